@@ -173,7 +173,7 @@ void Player::StopTask(TaskHandle handle)
     }
     // A task that stops itself is destroyed once it has suspended, in the next task step.
     if (!_runningTask) {
-        std::erase_if(_tasks, [](const auto& run) { return run->stopped; });
+        DropFinishedTasks();
     }
 }
 
@@ -186,7 +186,7 @@ void Player::StopTasksOf(Component* owner)
         }
     }
     if (!_runningTask) {
-        std::erase_if(_tasks, [](const auto& run) { return run->stopped; });
+        DropFinishedTasks();
     }
 }
 
@@ -198,13 +198,21 @@ size_t Player::taskCount() const
 void Player::RunTasks()
 {
     const size_t count = _tasks.size();
+    bool anyFinished = false;
     for (size_t i = 0; i < count; ++i) {
         TaskRun& run = *_tasks[i];
-        if (run.finished || run.owner->IsDestroyed() || !WaitIsOver(run)) {
-            continue;
+        if (!run.finished && !run.owner->IsDestroyed() && WaitIsOver(run)) {
+            Resume(run);
         }
-        Resume(run);
+        anyFinished |= run.finished;
     }
+    if (anyFinished || _tasks.size() > count) {
+        DropFinishedTasks();
+    }
+}
+
+void Player::DropFinishedTasks()
+{
     // TaskRun owns the coroutine frame through `root`; destroying it ends the task.
     std::erase_if(_tasks, [](const auto& run) { return run->finished; });
 }
@@ -299,6 +307,7 @@ GameObject* Player::CreateObject(const std::string& name)
 void Player::Awaken(Component* component)
 {
     component->_awake = true;
+    _unstarted.push_back(component);
     Guarded(*component, "Awake", [&] { component->Awake(); });
     if (component->_enabled && !component->_destroyRequested) {
         CallEnable(component);
@@ -362,6 +371,7 @@ void Player::RunDestroys()
             DestroyNow(component);
         }
         std::erase_if(_components, [](Component* c) { return c->_destroyRequested; });
+        std::erase_if(_unstarted, [](Component* c) { return c->_destroyRequested; });
         for (auto& object : _objects) {
             std::erase_if(object->_components, [](const auto& c) { return c->_destroyRequested; });
         }
@@ -382,6 +392,7 @@ void Player::UnloadAll()
         DestroyNow(component);
     }
     _pendingDestroys.clear();
+    _unstarted.clear();
     _components.clear();
     _tasks.clear();
     _calls.clear();
@@ -432,12 +443,18 @@ Result<void> Player::LoadSceneNow(const std::string& name)
 
 void Player::RunStarts()
 {
-    const size_t count = _components.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = _components[i];
-        if (!c->_started && c->IsActive()) {
+    // Only components that have not started are kept in _unstarted; a disabled one waits there.
+    auto waiting = std::move(_unstarted);
+    _unstarted.clear();
+    for (Component* c : waiting) {
+        if (c->_destroyRequested) {
+            continue;
+        }
+        if (c->IsActive()) {
             c->_started = true;
             Guarded(*c, "Start", [&] { c->Start(); });
+        } else {
+            _unstarted.push_back(c);
         }
     }
 }

@@ -141,6 +141,7 @@ private:
     void RunFixedUpdates();
     void RunUpdates();
     void RunTasks();
+    void DropFinishedTasks();
     void RunDelayedCalls();
     void RunDestroys();
     void RunHooks(FramePhase phase);
@@ -172,6 +173,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> _objects;
     std::vector<Component*> _components;  // every live component, in creation order
     std::vector<Component*> _pendingDestroys;
+    std::vector<Component*> _unstarted;  // awake, Start not yet called
     bool _objectDestroyPending = false;
 
     std::vector<std::unique_ptr<TaskRun>> _tasks;

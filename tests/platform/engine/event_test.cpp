@@ -1,0 +1,87 @@
+#include "platform/engine/event.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+using ::testing::ElementsAre;
+
+TEST(EventTest, RaisesInSubscriptionOrderOnlyWhenSubscribed)
+{
+    Event<int> event;
+    std::vector<std::string> calls;
+    event.Raise(1);  // nobody listens: nothing happens
+    EXPECT_FALSE(event.HasSubscribers());
+    event.Add([&](int v) { calls.push_back("a" + std::to_string(v)); });
+    event.Add([&](int v) { calls.push_back("b" + std::to_string(v)); });
+    event.Raise(2);
+    EXPECT_THAT(calls, ElementsAre("a2", "b2"));
+}
+
+TEST(EventTest, ChangesDuringRaise)
+{
+    struct Case
+    {
+        const char* name;
+        const char* action;  // what handler "a" does while called
+        std::vector<std::string> firstRaise;
+        std::vector<std::string> secondRaise;
+    } cases[] = {
+        {"removes itself", "remove self", {"a", "b"}, {"b"}},
+        {"removes the next one", "remove b", {"a"}, {"a"}},
+        {"adds a handler", "add c", {"a", "b"}, {"a", "b", "c"}},
+        {"clears all", "clear", {"a"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Event<> event;
+        std::vector<std::string> calls;
+        EventHandle a = 0, b = 0;
+        bool acted = false;
+        a = event.Add([&] {
+            calls.push_back("a");
+            if (acted) {
+                return;
+            }
+            acted = true;
+            std::string action = c.action;
+            if (action == "remove self") {
+                event.Remove(a);
+            } else if (action == "remove b") {
+                event.Remove(b);
+            } else if (action == "add c") {
+                event.Add([&] { calls.push_back("c"); });
+            } else if (action == "clear") {
+                event.Clear();
+            }
+        });
+        b = event.Add([&] { calls.push_back("b"); });
+        event.Raise();
+        EXPECT_EQ(calls, c.firstRaise);
+        calls.clear();
+        event.Raise();
+        EXPECT_EQ(calls, c.secondRaise);
+    }
+}
+
+TEST(EventTest, RemoveAllByOwnerAndMemberHandlers)
+{
+    struct Listener
+    {
+        int seen = 0;
+        void OnValue(int v) { seen += v; }
+    };
+    Event<int> event;
+    Listener first, second;
+    event.Add(&first, &Listener::OnValue);
+    event.Add(&second, &Listener::OnValue);
+    event.Raise(2);
+    event.RemoveAll(&first);
+    event.Raise(3);
+    EXPECT_EQ(first.seen, 2);
+    EXPECT_EQ(second.seen, 5);
+    EXPECT_EQ(event.SubscriberCount(), 1);
+}
