@@ -108,9 +108,19 @@ enum class WaitKind
     Until             // until `done()` answers true, asked once per frame
 };
 
-// Bookkeeping of one started task, owned by the player.
+// Bookkeeping of one started task, owned by the player; it owns the task's coroutine frame.
 struct TaskRun
 {
+    TaskRun() = default;
+    TaskRun(const TaskRun&) = delete;
+    TaskRun& operator=(const TaskRun&) = delete;
+    ~TaskRun()
+    {
+        if (root) {
+            root.destroy();
+        }
+    }
+
     TaskHandle id = 0;
     class Component* owner = nullptr;
     class Player* player = nullptr;

@@ -57,20 +57,8 @@ struct Host : Component
 class TaskTest : public ::testing::Test
 {
 protected:
-    Host* host = player.CreateObject("host")->AddComponent<Host>();
     Player player;
-
-    // Frames until `step` shows up in the host's steps (or -1 after `limit` frames).
-    int FramesUntil(const std::string& step, double delta, int limit = 1000)
-    {
-        for (int frame = 1; frame <= limit; ++frame) {
-            player.Step(delta);
-            if (std::find(host->steps.begin(), host->steps.end(), step) != host->steps.end()) {
-                return frame;
-            }
-        }
-        return -1;
-    }
+    Host* host = player.CreateObject("host")->AddComponent<Host>();
 };
 
 TEST_F(TaskTest, FirstStepRunsWhenStarted)
@@ -156,9 +144,24 @@ TEST_F(TaskTest, StoppedTaskNeverResumes)
 
 TEST_F(TaskTest, TasksEndWithTheirComponent)
 {
-    host->StartTask(host->WaitThen(Wait::Seconds(0.05), "t"));
-    host->Destroy();
-    EXPECT_EQ(FramesUntil("t:end", 0.1, 5), -1);
+    struct Mortal : Component
+    {
+        bool* ended = nullptr;
+        Task Run()
+        {
+            co_await Wait::Seconds(0.05);
+            *ended = true;
+        }
+    };
+    bool ended = false;
+    auto* mortal = player.CreateObject("m")->AddComponent<Mortal>();
+    mortal->ended = &ended;
+    mortal->StartTask(mortal->Run());
+    mortal->Destroy();
+    for (int i = 0; i < 5; ++i) {
+        player.Step(0.1);
+    }
+    EXPECT_FALSE(ended);
     EXPECT_EQ(player.taskCount(), 0u);
 }
 
