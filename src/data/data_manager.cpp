@@ -1,0 +1,152 @@
+#include "data/data_manager.h"
+
+#include "data/garden_reader.h"
+#include "platform/engine/log.h"
+#include "platform/engine/player.h"
+
+namespace garden {
+namespace {
+
+void LogFindings(const DataFindings& findings)
+{
+    for (const auto& finding : findings) {
+        engine::Log::Write(finding.level, finding.error.ToString());
+    }
+}
+
+}  // namespace
+
+void DataManager::Awake()
+{
+    if (_instance && _instance != this && !_instance->IsDestroyed()) {
+        Destroy();
+        return;
+    }
+    _instance = this;
+    Init();
+}
+
+void DataManager::OnDestroy()
+{
+    if (_instance == this) {
+        _instance = nullptr;
+    }
+}
+
+void DataManager::Init()
+{
+    readPOIDataFromFile();
+    readSignDataFromFile();
+}
+
+void DataManager::readPOIDataFromFile()
+{
+    _gardenPOIs.reset();
+    _beaconIndex.reset();
+    DataFindings findings;
+    gardenData = ReadGardenFile(player().AssetPath(gardenDataJson), findings);
+    LogFindings(findings);
+}
+
+void DataManager::readSignDataFromFile()
+{
+    _qrSigns.reset();
+    DataFindings findings;
+    qrsignData = ReadSignFile(player().AssetPath(qrsignDataJson), findings);
+    qrsignDataQuilloGardenNew25 = ReadSignFile(player().AssetPath(qrsignDataJson2), findings);
+    LogFindings(findings);
+}
+
+const GardenPOIMap& DataManager::GardenPOIs() const
+{
+    if (!_gardenPOIs) {
+        _gardenPOIs = std::make_unique<GardenPOIMap>();
+        for (const auto& category : gardenData.categories) {
+            for (const auto& poi : category.pois) {
+                _gardenPOIs->TryAdd(poi.title, poi);
+            }
+        }
+    }
+    return *_gardenPOIs;
+}
+
+const QRSignMap& DataManager::QRSigns() const
+{
+    if (!_qrSigns) {
+        _qrSigns = std::make_unique<QRSignMap>();
+        for (const auto* file : {&qrsignData, &qrsignDataQuilloGardenNew25}) {
+            for (const auto& sign : file->signs) {
+                if (!_qrSigns->TryAdd(sign.qrcode, sign)) {
+                    engine::Log::Error("QR duplicate: " + sign.qrcode + ". Please remove..");
+                }
+            }
+        }
+    }
+    return *_qrSigns;
+}
+
+const GardenPOI* DataManager::FindPOIWithBeacon(const BeaconIdentity& identity) const
+{
+    if (!_beaconIndex) {
+        _beaconIndex = std::make_unique<decltype(_beaconIndex)::element_type>();
+        for (const auto& entry : GardenPOIs()) {
+            if (entry.record->beacon) {
+                // The first POI holding a beacon keeps it.
+                _beaconIndex->try_emplace(BeaconIdentity(*entry.record->beacon), entry.record);
+            }
+        }
+    }
+    auto found = _beaconIndex->find(identity);
+    return found == _beaconIndex->end() ? nullptr : found->second;
+}
+
+const GardenPOI* DataManager::FindGardenPOIWithBeacon(const BeaconItem& beacon) const
+{
+    return FindPOIWithBeacon(BeaconIdentity(beacon));
+}
+
+const BeaconItem* DataManager::FindBeacon(std::string_view UUID, std::int32_t major, std::int32_t minor) const
+{
+    const GardenPOI* poi = FindPOIWithBeacon(BeaconIdentity(UUID, major, minor));
+    return poi ? &*poi->beacon : nullptr;
+}
+
+const GardenData& DataManager::LiveGardenData() const
+{
+    return _instance ? _instance->gardenData : gardenData;
+}
+
+const GardenCategory* DataManager::FindPOICategoryOfPOIname(const std::string& poiname) const
+{
+    engine::Log::Info("seacrhing for poiname: " + poiname);
+    for (const auto& category : LiveGardenData().categories) {
+        engine::Log::Info("lets explore pois of category: " + category.name);
+        for (const auto& poi : category.pois) {
+            engine::Log::Info("poi.title: " + poi.title);
+            if (poi.title == poiname) {
+                engine::Log::Info("bingo!!!");
+                return &category;
+            }
+        }
+    }
+    engine::Log::Info("oh no!!!!");
+    return nullptr;
+}
+
+const GardenCategory* DataManager::FindPOICategorye(const std::string& name) const
+{
+    for (const auto& category : LiveGardenData().categories) {
+        if (category.name == name) {
+            engine::Log::Info("bingo!!!");
+            return &category;
+        }
+    }
+    return nullptr;
+}
+
+void RegisterDataComponents(engine::ComponentRegistry& registry)
+{
+    registry.Register<DataManager>("DataManager");
+}
+
+}  // namespace garden

@@ -1,0 +1,219 @@
+#include "data/garden_reader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace garden;
+using engine::LogLevel;
+
+namespace {
+
+std::string Fixture(const std::string& name) { return std::string(GARDEN_TEST_DATA_DIR) + "/malformed/" + name; }
+
+// A finding as the table expects it: "{file}" in a message stands for the fixture's path.
+struct Expected
+{
+    LogLevel level;
+    std::string at;  // "line:column"
+    std::string message;
+};
+
+void ExpectFindings(const std::string& path, const DataFindings& findings, const std::vector<Expected>& expected)
+{
+    ASSERT_EQ(findings.size(), expected.size()) << [&] {
+        std::string all;
+        for (const auto& finding : findings) {
+            all += finding.ToString() + "\n";
+        }
+        return all;
+    }();
+    for (size_t i = 0; i < expected.size(); ++i) {
+        std::string message = expected[i].message;
+        if (auto file = message.find("{file}"); file != std::string::npos) {
+            message.replace(file, 6, path);
+        }
+        EXPECT_EQ(findings[i].level, expected[i].level) << findings[i].ToString();
+        EXPECT_EQ(findings[i].error.where, path + ":" + expected[i].at) << findings[i].ToString();
+        EXPECT_EQ(findings[i].error.message, message);
+    }
+}
+
+size_t CountPOIs(const GardenData& garden)
+{
+    size_t count = 0;
+    for (const auto& category : garden.categories) {
+        count += category.pois.size();
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(GardenReader, ReadsEveryFieldOfAValidFile)
+{
+    DataFindings findings;
+    const GardenData garden = ReadGardenFile(Fixture("garden_ok.json"), findings);
+    EXPECT_TRUE(findings.empty()) << findings.front().ToString();
+    ASSERT_EQ(garden.categories.size(), 1u);
+    EXPECT_EQ(garden.categories[0].name, "Trees");
+    ASSERT_EQ(garden.categories[0].pois.size(), 1u);
+    const GardenPOI& oak = garden.categories[0].pois[0];
+    EXPECT_EQ(oak.title, "Oak");
+    EXPECT_EQ(oak.subtitle, "Quercus robur");
+    EXPECT_EQ(oak.shortdescription, "A broad oak.");
+    EXPECT_EQ(oak.longdescription, "An old English oak by the pond.");
+    EXPECT_EQ(oak.position, (Vector2{0.25f, 0.5f}));
+    EXPECT_THAT(oak.photos, testing::ElementsAre("oak.jpg", "oak_bark.jpg"));
+    ASSERT_TRUE(oak.beacon);
+    EXPECT_EQ(oak.beacon->UUID, "e2c56db5-dffb-48d2-b060-d0f5a71096e0");
+    EXPECT_EQ(oak.beacon->Major, 1);
+    EXPECT_EQ(oak.beacon->Minor, 1);
+    EXPECT_EQ(oak.beacon->DistanceThreshold, 2.5f);
+    EXPECT_EQ(oak.beacon->iOSProximityThreshold, 1);
+}
+
+// Each fixture is the valid file with one fault; the table says what is reported, where, and what
+// of the POI is kept.
+TEST(GardenReader, ReportsEachFaultAtItsPlaceAndKeepsWhatIsValid)
+{
+    struct Case
+    {
+        const char* fixture;
+        std::vector<Expected> findings;
+        size_t pois;
+        bool beacon;
+    };
+    const LogLevel E = LogLevel::Error;
+    const Case cases[] = {
+        {"major_string.json", {{E, "15:22", "\"Major\" must be a 32-bit integer (found string)"}}, 1, false},
+        {"major_too_big.json", {{E, "15:22", "\"Major\" must be a 32-bit integer (found 3000000000)"}}, 1, false},
+        {"minor_fraction.json", {{E, "16:22", "\"Minor\" must be a 32-bit integer (found 1.5)"}}, 1, false},
+        {"threshold_missing.json", {{E, "13:21", "missing key \"DistanceThreshold\""}}, 1, true},
+        {"no_beacon.json", {{E, "6:9", "missing key \"beacon\""}}, 1, false},
+        {"photos_empty.json", {{E, "12:21", "\"photos\" is empty: the POI has no preview picture"}}, 1, true},
+        {"photo_not_string.json", {{E, "12:33", "a photo must be a file name string (found 7)"}}, 1, true},
+        {"position_outside.json", {{E, "11:23", "position (1.25, 0.5) is outside the map (0..1)"}}, 1, true},
+        {"position_string.json", {{E, "11:23", "\"position\" must be an object (found string)"}}, 1, true},
+        {"title_number.json", {{E, "7:20", "\"title\" must be a string (found 7)"}}, 0, false},
+        {"title_missing.json", {{E, "6:9", "missing key \"title\""}}, 0, false},
+        {"subtitle_misspelt.json",
+         {{E, "6:9", "missing key \"subtitle\""}, {LogLevel::Warning, "8:23", "unknown key \"subtitel\""}},
+         1,
+         true},
+        {"duplicate_title.json",
+         {{E, "22:20", "POI title \"Oak\" is already used at {file}:7:20; this POI is left out"}},
+         1,
+         true},
+        {"duplicate_beacon.json",
+         {{E, "28:21",
+           "beacon e2c56db5-dffb-48d2-b060-d0f5a71096e0:1:1 is already placed at POI \"Oak\" ({file}:13:21); beacon "
+           "lookups find that POI"}},
+         2,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        DataFindings findings;
+        const std::string path = Fixture(c.fixture);
+        const GardenData garden = ReadGardenFile(path, findings);
+        ExpectFindings(path, findings, c.findings);
+        ASSERT_EQ(CountPOIs(garden), c.pois);
+        if (c.pois > 0) {
+            const GardenPOI& first = garden.categories[0].pois[0];
+            EXPECT_EQ(first.title, "Oak");
+            EXPECT_EQ(first.beacon.has_value(), c.beacon);
+        }
+    }
+}
+
+TEST(GardenReader, AFileThatCannotBeUsedGivesAnEmptyGarden)
+{
+    struct Case
+    {
+        const char* fixture;
+        std::vector<Expected> findings;
+    };
+    const LogLevel E = LogLevel::Error;
+    const Case cases[] = {
+        {"syntax_error.json",
+         {{E, "3:24", "malformed JSON: syntax error while parsing object key - unexpected '}'; expected string literal"}}},
+        {"root_array.json", {{E, "1:1", "the garden file must be an object (found array)"}}},
+        {"categories_object.json", {{E, "2:17", "\"categories\" must be a list (found object)"}}},
+        {"category_string.json", {{E, "2:18", "a category must be an object (found string)"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        DataFindings findings;
+        const std::string path = Fixture(c.fixture);
+        EXPECT_TRUE(ReadGardenFile(path, findings).categories.empty());
+        ExpectFindings(path, findings, c.findings);
+    }
+}
+
+TEST(GardenReader, AMissingFileIsOneError)
+{
+    DataFindings findings;
+    const std::string path = Fixture("no_such_file.json");
+    EXPECT_TRUE(ReadGardenFile(path, findings).categories.empty());
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].ToString(), path + ": error: cannot open file");
+}
+
+TEST(GardenReader, ASharedCategoryNameIsAWarningAndBothAreKept)
+{
+    DataFindings findings;
+    const std::string path = Fixture("category_name_shared.json");
+    EXPECT_EQ(ReadGardenFile(path, findings).categories.size(), 2u);
+    ExpectFindings(path, findings,
+                   {{LogLevel::Warning, "4:15",
+                     "category name \"Trees\" is already used at {file}:3:15; its toggle finds that category"}});
+}
+
+TEST(GardenReader, ReportsPhotosAndThumbnailsMissingFromTheImages)
+{
+    const std::set<std::string> images = {"oak", "thumbs/oak_thumb", "oak_bark"};
+    DataFindings findings;
+    const std::string path = Fixture("garden_ok.json");
+    const GardenData garden = ReadGardenFile(path, findings, [&](const std::string& resource) {
+        return images.count(resource) > 0;
+    });
+    ExpectFindings(path, findings,
+                   {{LogLevel::Error, "12:33", "no image resource \"thumbs/oak_bark_thumb\" for photo \"oak_bark.jpg\""}});
+    EXPECT_EQ(garden.categories[0].pois[0].photos.size(), 2u);
+}
+
+TEST(SignReader, ASignWithoutQRCodeIsLeftOut)
+{
+    DataFindings findings;
+    const std::string path = Fixture("sign_without_qrcode.json");
+    const QRSignData data = ReadSignFile(path, findings);
+    ExpectFindings(path, findings, {{LogLevel::Error, "3:5", "missing key \"qrcode\""}});
+    ASSERT_EQ(data.signs.size(), 1u);
+    EXPECT_EQ(data.signs[0].name, "Gate");
+    EXPECT_EQ(data.signs[0].qrcode, "GATE");
+    EXPECT_EQ(data.signs[0].pdf, "gate.pdf");
+}
+
+TEST(SignReader, SignsOfTheWrongTypeGiveNoSigns)
+{
+    DataFindings findings;
+    const std::string path = Fixture("signs_string.json");
+    EXPECT_TRUE(ReadSignFile(path, findings).signs.empty());
+    ExpectFindings(path, findings, {{LogLevel::Error, "2:12", "\"signs\" must be a list (found string)"}});
+}
+
+TEST(SignReader, ATextSeenInAnEarlierFileIsAnError)
+{
+    SeenQRCodes seen;
+    DataFindings findings;
+    const std::string path = Fixture("sign_without_qrcode.json");
+    ReadSignFile(path, findings, &seen);
+    findings.clear();
+    const QRSignData again = ReadSignFile(path, findings, &seen);
+    EXPECT_EQ(again.signs.size(), 1u);
+    ExpectFindings(path, findings,
+                   {{LogLevel::Error, "3:5", "missing key \"qrcode\""},
+                    {LogLevel::Error, "4:33", "QR text \"GATE\" is already used at {file}:4:33; the first sign keeps it"}});
+}
