@@ -2,8 +2,8 @@
 // exits with 1 when there is any error.
 #include "data/content_check.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include <filesystem>
 
@@ -25,8 +25,9 @@ int main(int argc, char** argv)
     }
     const auto errors = check.Count(engine::LogLevel::Error);
     const auto warnings = check.Count(engine::LogLevel::Warning);
-    fmt::print("{}: {} error{}, {} warning{} ({} categories, {} POIs, {} QR signs, {} images looked up in {})\n", dir,
-               errors, errors == 1 ? "" : "s", warnings, warnings == 1 ? "" : "s", check.categories, check.pois,
-               check.signs, check.images, images);
+    fmt::print(
+        "{}: {} error{}, {} warning{} ({} categories, {} POIs, {} QR signs, {} images looked up in {})\n",
+        dir, errors, errors == 1 ? "" : "s", warnings, warnings == 1 ? "" : "s", check.categories, check.pois,
+        check.signs, check.images, images);
     return errors > 0 ? 1 : 0;
 }

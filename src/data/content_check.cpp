@@ -38,9 +38,18 @@ std::size_t ContentCheck::Count(engine::LogLevel level) const
                          [level](const DataFinding& finding) { return finding.level == level; });
 }
 
-std::string GardenFileName() { return FileNameOf(DataManagerSettings{}.gardenDataJson); }
-std::string SignFileName() { return FileNameOf(DataManagerSettings{}.qrsignDataJson); }
-std::string SecondSignFileName() { return FileNameOf(DataManagerSettings{}.qrsignDataJson2); }
+std::string GardenFileName()
+{
+    return FileNameOf(DataManagerSettings{}.gardenDataJson);
+}
+std::string SignFileName()
+{
+    return FileNameOf(DataManagerSettings{}.qrsignDataJson);
+}
+std::string SecondSignFileName()
+{
+    return FileNameOf(DataManagerSettings{}.qrsignDataJson2);
+}
 
 ContentCheck CheckContentFolder(const std::string& dir, const std::string& imagesDir)
 {
@@ -50,9 +59,10 @@ ContentCheck CheckContentFolder(const std::string& dir, const std::string& image
     const ImageExists imageExists = [&](const std::string& resource) {
         ++check.images;
         std::error_code error;
-        return std::any_of(std::begin(kImageExtensions), std::end(kImageExtensions), [&](const char* extension) {
-            return fs::is_regular_file(fs::path(imagesDir) / (resource + extension), error);
-        });
+        return std::any_of(
+            std::begin(kImageExtensions), std::end(kImageExtensions), [&](const char* extension) {
+                return fs::is_regular_file(fs::path(imagesDir) / (resource + extension), error);
+            });
     };
     const std::string gardenPath = (fs::path(dir) / GardenFileName()).string();
     if (Present(gardenPath, "gardenDataJson", findings)) {

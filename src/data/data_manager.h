@@ -19,7 +19,7 @@ struct DataManagerSettings
 {
     std::string gardenDataJson = "garden/garden.json";
     std::string qrsignDataJson = "garden/qrsigns.json";
-    std::string qrsignDataJson2 = "garden/qrsigns2.json";
+    std::string qrsignDataJson2 = "garden/qrsigns_new25.json";
 };
 GARDEN_SETTINGS(DataManagerSettings, gardenDataJson, qrsignDataJson, qrsignDataJson2)
 
@@ -79,7 +79,8 @@ private:
     mutable std::unique_ptr<GardenPOIMap> _gardenPOIs;
     mutable std::unique_ptr<QRSignMap> _qrSigns;
     // Beacon identity -> first POI holding it, in GardenPOIs order; built with the first beacon lookup.
-    mutable std::unique_ptr<std::unordered_map<BeaconIdentity, const GardenPOI*, BeaconIdentityHash>> _beaconIndex;
+    mutable std::unique_ptr<std::unordered_map<BeaconIdentity, const GardenPOI*, BeaconIdentityHash>>
+        _beaconIndex;
 };
 
 // Registers the data subsystem's components with a player's registry: "DataManager".

@@ -148,7 +148,8 @@ private:
     bool Expect(const char* key, const Json& value, bool ok, const char* expected)
     {
         if (!ok) {
-            _report.Error(_at / key, fmt::format("\"{}\" must be {} (found {})", key, expected, Found(value)));
+            _report.Error(_at / key,
+                          fmt::format("\"{}\" must be {} (found {})", key, expected, Found(value)));
         }
         return ok;
     }
@@ -185,8 +186,7 @@ class GardenReader
 public:
     GardenReader(const JsonFile& file, DataFindings& findings, const ImageExists& imageExists)
         : _report(file, findings), _imageExists(imageExists)
-    {
-    }
+    {}
 
     GardenData Read()
     {
@@ -194,8 +194,11 @@ public:
         ObjectReader root(_report, _report.file().json(), Pointer(), "the garden file");
         const Pointer at = root.At("categories");
         ReadList(
-            root.Array("categories"), at, [&](const Json& value, const Pointer& where) { return ReadCategory(value, where); },
-            [&](GardenCategory category, const Pointer&) { garden.categories.push_back(std::move(category)); });
+            root.Array("categories"), at,
+            [&](const Json& value, const Pointer& where) { return ReadCategory(value, where); },
+            [&](GardenCategory category, const Pointer&) {
+                garden.categories.push_back(std::move(category));
+            });
         root.ReportUnknownKeys();
         return garden;
     }
@@ -257,7 +260,8 @@ private:
         reader.ReportUnknownKeys();
         auto onMap = [](float fraction) { return fraction >= 0 && fraction <= 1; };
         if (x && y && !(onMap(position.x) && onMap(position.y))) {
-            _report.Error(at, fmt::format("position ({}, {}) is outside the map (0..1)", position.x, position.y));
+            _report.Error(at,
+                          fmt::format("position ({}, {}) is outside the map (0..1)", position.x, position.y));
         }
         return position;
     }
@@ -273,7 +277,8 @@ private:
         for (std::size_t i = 0; i < list->size(); ++i) {
             const Json& photo = (*list)[i];
             if (!photo.is_string()) {
-                _report.Error(at / i, fmt::format("a photo must be a file name string (found {})", Found(photo)));
+                _report.Error(at / i,
+                              fmt::format("a photo must be a file name string (found {})", Found(photo)));
                 continue;
             }
             photos.push_back(photo.get<std::string>());
@@ -315,17 +320,20 @@ private:
     {
         auto [title, newTitle] = _titles.try_emplace(poi.title, FirstHolder{at / "title", poi.title});
         if (!newTitle) {
-            _report.Error(at / "title", fmt::format("POI title \"{}\" is already used at {}; this POI is left out",
-                                                    poi.title, _report.Where(title->second.at)));
+            _report.Error(at / "title",
+                          fmt::format("POI title \"{}\" is already used at {}; this POI is left out",
+                                      poi.title, _report.Where(title->second.at)));
             return false;
         }
         if (poi.beacon) {
             const auto key = fmt::format("{}:{}:{}", poi.beacon->UUID, poi.beacon->Major, poi.beacon->Minor);
             auto [beacon, newBeacon] = _beacons.try_emplace(key, FirstHolder{at / "beacon", poi.title});
             if (!newBeacon) {
-                _report.Error(at / "beacon",
-                              fmt::format("beacon {} is already placed at POI \"{}\" ({}); beacon lookups find that POI",
-                                          key, beacon->second.title, _report.Where(beacon->second.at)));
+                _report.Error(
+                    at / "beacon",
+                    fmt::format(
+                        "beacon {} is already placed at POI \"{}\" ({}); beacon lookups find that POI", key,
+                        beacon->second.title, _report.Where(beacon->second.at)));
             }
         }
         return true;
@@ -335,8 +343,9 @@ private:
     {
         auto [first, added] = _categoryNames.try_emplace(name, FirstHolder{at, name});
         if (!added) {
-            _report.Warning(at, fmt::format("category name \"{}\" is already used at {}; its toggle finds that category",
-                                            name, _report.Where(first->second.at)));
+            _report.Warning(
+                at, fmt::format("category name \"{}\" is already used at {}; its toggle finds that category",
+                                name, _report.Where(first->second.at)));
         }
     }
 
@@ -400,8 +409,9 @@ QRSignData ReadSignData(const JsonFile& file, DataFindings& findings, SeenQRCode
             if (seen) {
                 auto [first, added] = seen->try_emplace(sign.qrcode, report.Where(at / "qrcode"));
                 if (!added) {
-                    report.Error(at / "qrcode", fmt::format("QR text \"{}\" is already used at {}; the first sign keeps it",
-                                                            sign.qrcode, first->second));
+                    report.Error(at / "qrcode",
+                                 fmt::format("QR text \"{}\" is already used at {}; the first sign keeps it",
+                                             sign.qrcode, first->second));
                 }
             }
             data.signs.push_back(std::move(sign));

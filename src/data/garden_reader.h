@@ -50,7 +50,8 @@ QRSignData ReadSignData(const engine::JsonFile& file, DataFindings& findings, Se
 
 // The same, from a file on disk: a file that cannot be read or is no JSON is one error and gives
 // empty data.
-GardenData ReadGardenFile(const std::string& path, DataFindings& findings, const ImageExists& imageExists = {});
+GardenData ReadGardenFile(const std::string& path, DataFindings& findings,
+                          const ImageExists& imageExists = {});
 QRSignData ReadSignFile(const std::string& path, DataFindings& findings, SeenQRCodes* seen = nullptr);
 
 }  // namespace garden

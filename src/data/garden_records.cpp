@@ -24,10 +24,14 @@ std::string PlainDecimal(float value)
 const char* ProximityName(Proximity proximity)
 {
     switch (proximity) {
-        case Proximity::Unknown: return "Unknown";
-        case Proximity::Immediate: return "Immediate";
-        case Proximity::Near: return "Near";
-        case Proximity::Far: return "Far";
+        case Proximity::Unknown:
+            return "Unknown";
+        case Proximity::Immediate:
+            return "Immediate";
+        case Proximity::Near:
+            return "Near";
+        case Proximity::Far:
+            return "Far";
     }
     return "Unknown";
 }
@@ -35,7 +39,8 @@ const char* ProximityName(Proximity proximity)
 std::string BeaconItem::ToString() const
 {
     return fmt::format(
-        "UUID: {}, Major: {}, Minor: {}, DistanceThreshold: {}, iOSProximityThreshold: {}, -=> RSSIValue: {}, "
+        "UUID: {}, Major: {}, Minor: {}, DistanceThreshold: {}, iOSProximityThreshold: {}, -=> RSSIValue: "
+        "{}, "
         "AndroidSignalPower: {}, Distance: {}, iOSProximity: {}",
         UUID, Major, Minor, PlainDecimal(DistanceThreshold), iOSProximityThreshold, RSSIValue,
         AndroidSignalPower, PlainDecimal(Distance), ProximityName(iOSProximity));

@@ -60,12 +60,10 @@ struct BeaconIdentity
 
     explicit BeaconIdentity(const BeaconItem& beacon)
         : UUID(beacon.UUID), Major(beacon.Major), Minor(beacon.Minor)
-    {
-    }
+    {}
     BeaconIdentity(std::string_view uuid, std::int32_t major, std::int32_t minor)
         : UUID(uuid), Major(major), Minor(minor)
-    {
-    }
+    {}
 
     friend bool operator==(const BeaconIdentity&, const BeaconIdentity&) = default;
 };

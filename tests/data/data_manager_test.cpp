@@ -63,7 +63,9 @@ TEST_F(DataManagerTest, LogsEachProblemOfItsFilesWithItsPlace)
     Add();
     const std::string garden = Path("lookups/garden.json");
     EXPECT_EQ(log.Count(LogLevel::Error, garden + ":71:9: missing key \"beacon\""), 1) << log.Dump();
-    EXPECT_EQ(log.CountContaining(garden + ":130:20: POI title \"Maple\" is already used at " + garden + ":27:20"), 1)
+    EXPECT_EQ(
+        log.CountContaining(garden + ":130:20: POI title \"Maple\" is already used at " + garden + ":27:20"),
+        1)
         << log.Dump();
     EXPECT_EQ(log.CountContaining("is already placed at POI \"Oak\""), 1) << log.Dump();
     EXPECT_EQ(log.CountLevel(LogLevel::Error), 3) << log.Dump();
@@ -185,8 +187,9 @@ TEST_F(DataManagerTest, FindPOICategoryOfPOInameTracesItsWalk)
     for (const auto& line : log.lines()) {
         lines.push_back(line.text);
     }
-    EXPECT_THAT(lines, testing::ElementsAre("seacrhing for poiname: Dog Rose", "lets explore pois of category: Trees",
-                                            "poi.title: Oak", "poi.title: Maple", "lets explore pois of category: Roses",
+    EXPECT_THAT(lines, testing::ElementsAre("seacrhing for poiname: Dog Rose",
+                                            "lets explore pois of category: Trees", "poi.title: Oak",
+                                            "poi.title: Maple", "lets explore pois of category: Roses",
                                             "poi.title: Damask Rose", "poi.title: Dog Rose", "bingo!!!"));
 
     log.Clear();
@@ -232,7 +235,8 @@ TEST_F(DataManagerTest, ANewcomerTakesOverFromOneBeingDestroyed)
 TEST_F(DataManagerTest, AnUnusableGardenFileGivesAnEmptyGardenAndLookupsFindNothing)
 {
     DataManager* data = Add("malformed/syntax_error.json");
-    EXPECT_EQ(log.CountContaining(Path("malformed/syntax_error.json") + ":3:24: malformed JSON"), 1) << log.Dump();
+    EXPECT_EQ(log.CountContaining(Path("malformed/syntax_error.json") + ":3:24: malformed JSON"), 1)
+        << log.Dump();
     EXPECT_TRUE(data->gardenData.categories.empty());
     EXPECT_TRUE(data->GardenPOIs().empty());
     EXPECT_EQ(data->FindBeacon(kUUID, 1, 1), nullptr);

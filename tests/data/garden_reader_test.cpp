@@ -10,7 +10,10 @@ using engine::LogLevel;
 
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(GARDEN_TEST_DATA_DIR) + "/malformed/" + name; }
+std::string Fixture(const std::string& name)
+{
+    return std::string(GARDEN_TEST_DATA_DIR) + "/malformed/" + name;
+}
 
 // A finding as the table expects it: "{file}" in a message stands for the fixture's path.
 struct Expected
@@ -20,7 +23,8 @@ struct Expected
     std::string message;
 };
 
-void ExpectFindings(const std::string& path, const DataFindings& findings, const std::vector<Expected>& expected)
+void ExpectFindings(const std::string& path, const DataFindings& findings,
+                    const std::vector<Expected>& expected)
 {
     ASSERT_EQ(findings.size(), expected.size()) << [&] {
         std::string all;
@@ -88,7 +92,10 @@ TEST(GardenReader, ReportsEachFaultAtItsPlaceAndKeepsWhatIsValid)
     const LogLevel E = LogLevel::Error;
     const Case cases[] = {
         {"major_string.json", {{E, "15:22", "\"Major\" must be a 32-bit integer (found string)"}}, 1, false},
-        {"major_too_big.json", {{E, "15:22", "\"Major\" must be a 32-bit integer (found 3000000000)"}}, 1, false},
+        {"major_too_big.json",
+         {{E, "15:22", "\"Major\" must be a 32-bit integer (found 3000000000)"}},
+         1,
+         false},
         {"minor_fraction.json", {{E, "16:22", "\"Minor\" must be a 32-bit integer (found 1.5)"}}, 1, false},
         {"threshold_missing.json", {{E, "13:21", "missing key \"DistanceThreshold\""}}, 1, true},
         {"no_beacon.json", {{E, "6:9", "missing key \"beacon\""}}, 1, false},
@@ -108,7 +115,8 @@ TEST(GardenReader, ReportsEachFaultAtItsPlaceAndKeepsWhatIsValid)
          true},
         {"duplicate_beacon.json",
          {{E, "28:21",
-           "beacon e2c56db5-dffb-48d2-b060-d0f5a71096e0:1:1 is already placed at POI \"Oak\" ({file}:13:21); beacon "
+           "beacon e2c56db5-dffb-48d2-b060-d0f5a71096e0:1:1 is already placed at POI \"Oak\" ({file}:13:21); "
+           "beacon "
            "lookups find that POI"}},
          2,
          true},
@@ -138,7 +146,9 @@ TEST(GardenReader, AFileThatCannotBeUsedGivesAnEmptyGarden)
     const LogLevel E = LogLevel::Error;
     const Case cases[] = {
         {"syntax_error.json",
-         {{E, "3:24", "malformed JSON: syntax error while parsing object key - unexpected '}'; expected string literal"}}},
+         {{E, "3:24",
+           "malformed JSON: syntax error while parsing object key - unexpected '}'; expected string "
+           "literal"}}},
         {"root_array.json", {{E, "1:1", "the garden file must be an object (found array)"}}},
         {"categories_object.json", {{E, "2:17", "\"categories\" must be a list (found object)"}}},
         {"category_string.json", {{E, "2:18", "a category must be an object (found string)"}}},
@@ -166,9 +176,10 @@ TEST(GardenReader, ASharedCategoryNameIsAWarningAndBothAreKept)
     DataFindings findings;
     const std::string path = Fixture("category_name_shared.json");
     EXPECT_EQ(ReadGardenFile(path, findings).categories.size(), 2u);
-    ExpectFindings(path, findings,
-                   {{LogLevel::Warning, "4:15",
-                     "category name \"Trees\" is already used at {file}:3:15; its toggle finds that category"}});
+    ExpectFindings(
+        path, findings,
+        {{LogLevel::Warning, "4:15",
+          "category name \"Trees\" is already used at {file}:3:15; its toggle finds that category"}});
 }
 
 TEST(GardenReader, ReportsPhotosAndThumbnailsMissingFromTheImages)
@@ -176,11 +187,11 @@ TEST(GardenReader, ReportsPhotosAndThumbnailsMissingFromTheImages)
     const std::set<std::string> images = {"oak", "thumbs/oak_thumb", "oak_bark"};
     DataFindings findings;
     const std::string path = Fixture("garden_ok.json");
-    const GardenData garden = ReadGardenFile(path, findings, [&](const std::string& resource) {
-        return images.count(resource) > 0;
-    });
+    const GardenData garden = ReadGardenFile(
+        path, findings, [&](const std::string& resource) { return images.count(resource) > 0; });
     ExpectFindings(path, findings,
-                   {{LogLevel::Error, "12:33", "no image resource \"thumbs/oak_bark_thumb\" for photo \"oak_bark.jpg\""}});
+                   {{LogLevel::Error, "12:33",
+                     "no image resource \"thumbs/oak_bark_thumb\" for photo \"oak_bark.jpg\""}});
     EXPECT_EQ(garden.categories[0].pois[0].photos.size(), 2u);
 }
 
@@ -215,5 +226,6 @@ TEST(SignReader, ATextSeenInAnEarlierFileIsAnError)
     EXPECT_EQ(again.signs.size(), 1u);
     ExpectFindings(path, findings,
                    {{LogLevel::Error, "3:5", "missing key \"qrcode\""},
-                    {LogLevel::Error, "4:33", "QR text \"GATE\" is already used at {file}:4:33; the first sign keeps it"}});
+                    {LogLevel::Error, "4:33",
+                     "QR text \"GATE\" is already used at {file}:4:33; the first sign keeps it"}});
 }

@@ -33,7 +33,8 @@ TEST(BeaconItem, LargeDistancesHaveNoExponent)
 {
     BeaconItem beacon;
     beacon.Distance = 1e20f;
-    EXPECT_NE(beacon.ToString().find("Distance: 100000002004087734272,"), std::string::npos) << beacon.ToString();
+    EXPECT_NE(beacon.ToString().find("Distance: 100000002004087734272,"), std::string::npos)
+        << beacon.ToString();
 }
 
 TEST(Proximity, NamesOfEveryClass)
