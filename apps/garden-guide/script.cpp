@@ -1,0 +1,179 @@
+#include "garden-guide/script.h"
+
+#include "backends/sdl/keys.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace garden {
+namespace {
+
+std::string_view Trim(std::string_view text)
+{
+    const char* space = " \t\r\n";
+    size_t first = text.find_first_not_of(space);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+std::vector<std::string_view> Words(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    while (!(text = Trim(text)).empty()) {
+        size_t end = std::min(text.find_first_of(" \t"), text.size());
+        words.push_back(text.substr(0, end));
+        text.remove_prefix(end);
+    }
+    return words;
+}
+
+std::optional<double> Number(std::string_view word)
+{
+    double value = 0;
+    auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// `count` numbers and nothing else, or none.
+std::optional<std::vector<double>> Numbers(std::string_view arguments, size_t count)
+{
+    auto words = Words(arguments);
+    if (words.size() != count) {
+        return std::nullopt;
+    }
+    std::vector<double> values;
+    for (auto word : words) {
+        auto value = Number(word);
+        if (!value) {
+            return std::nullopt;
+        }
+        values.push_back(*value);
+    }
+    return values;
+}
+
+using LineResult = engine::Result<ScriptCommand>;
+
+engine::Error Bad(std::string message) { return engine::Error{std::move(message), ""}; }
+
+LineResult ParseLine(std::string_view command, std::string_view arguments)
+{
+    using namespace script;
+    if (command == "wait") {
+        auto n = Numbers(arguments, 1);
+        if (!n || (*n)[0] < 0) {
+            return Bad("wait takes SECONDS (a number, 0 or more)");
+        }
+        return ScriptCommand(Wait{(*n)[0]});
+    }
+    if (command == "frames") {
+        auto n = Numbers(arguments, 1);
+        if (!n || (*n)[0] < 0 || (*n)[0] != std::floor((*n)[0]) || (*n)[0] > 1e9) {
+            return Bad("frames takes N (a whole number, 0 or more)");
+        }
+        return ScriptCommand(Frames{int((*n)[0])});
+    }
+    if (command == "tap") {
+        if (auto n = Numbers(arguments, 2)) {
+            return ScriptCommand(TapPoint{float((*n)[0]), float((*n)[1])});
+        }
+        if (arguments.empty()) {
+            return Bad("tap takes an element NAME or X Y");
+        }
+        return ScriptCommand(TapElement{std::string(arguments)});
+    }
+    if (command == "drag") {
+        auto n = Numbers(arguments, 5);
+        if (!n || (*n)[4] < 0) {
+            return Bad("drag takes X1 Y1 X2 Y2 SECONDS");
+        }
+        auto& v = *n;
+        return ScriptCommand(Drag{float(v[0]), float(v[1]), float(v[2]), float(v[3]), v[4]});
+    }
+    if (command == "pinch") {
+        auto n = Numbers(arguments, 5);
+        if (!n || (*n)[4] < 0) {
+            return Bad("pinch takes X Y FROM TO SECONDS");
+        }
+        auto& v = *n;
+        // Two fingers on one spot have no distance to scale by.
+        if (v[2] <= 0 || v[3] <= 0) {
+            return Bad("pinch distances FROM and TO must be more than 0");
+        }
+        return ScriptCommand(Pinch{float(v[0]), float(v[1]), float(v[2]), float(v[3]), v[4]});
+    }
+    if (command == "key") {
+        std::string name(arguments);
+        int code = backends::sdl::KeyCodeFromName(name);
+        if (code == 0) {
+            return Bad(name.empty() ? "key takes a key NAME" : fmt::format("unknown key \"{}\"", name));
+        }
+        return ScriptCommand(Key{name, code});
+    }
+    const bool takesText = command == "type" || command == "scene" || command == "screenshot" || command == "dump";
+    if (!takesText) {
+        return Bad(fmt::format("unknown command \"{}\"", command));
+    }
+    if (arguments.empty()) {
+        const char* what = command == "type" ? "TEXT" : command == "scene" ? "a scene NAME" : "a FILE";
+        return Bad(fmt::format("{} takes {}", command, what));
+    }
+    std::string text(arguments);
+    if (command == "type") {
+        return ScriptCommand(Type{text});
+    }
+    if (command == "scene") {
+        return ScriptCommand(Scene{text});
+    }
+    if (command == "screenshot") {
+        return ScriptCommand(Screenshot{text});
+    }
+    return ScriptCommand(Dump{text});
+}
+
+}  // namespace
+
+engine::Result<Script> ParseScript(std::string_view text, std::string path)
+{
+    Script script;
+    script.path = std::move(path);
+    int number = 0;
+    for (size_t start = 0; start <= text.size(); ++number) {
+        size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = Trim(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        size_t split = std::min(line.find_first_of(" \t"), line.size());
+        auto command = ParseLine(line.substr(0, split), Trim(line.substr(split)));
+        if (!command) {
+            return engine::Error{command.error().message, script.Where(number + 1)};
+        }
+        script.lines.push_back({number + 1, std::move(command.value())});
+    }
+    return script;
+}
+
+engine::Result<Script> ReadScript(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return engine::Error{"cannot read the script", path};
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    return ParseScript(text.str(), path);
+}
+
+}  // namespace garden

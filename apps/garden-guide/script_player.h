@@ -1,0 +1,93 @@
+#pragma once
+
+#include "backends/sdl/input_sink.h"
+#include "garden-guide/script.h"
+#include "platform/engine/result.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace garden {
+
+struct PanelPoint
+{
+    float x = 0;
+    float y = 0;
+};
+
+// What a script drives: the player's input, its scenes and its captures.
+class ScriptHost
+{
+public:
+    virtual ~ScriptHost() = default;
+    virtual backends::sdl::InputSink& input() = 0;
+    // Screen pixels (origin top-left) of a panel point.
+    virtual PanelPoint PanelToScreen(PanelPoint panel) const = 0;
+    // The centre, in panel pixels, of the first visible element named `name` in tree order.
+    virtual std::optional<PanelPoint> FindVisibleElement(const std::string& name) const = 0;
+    virtual engine::Result<void> LoadScene(const std::string& name) = 0;
+    // Captures of the frame just drawn.
+    virtual engine::Result<void> SaveScreenshot(const std::string& file) = 0;
+    virtual engine::Result<void> DumpTree(const std::string& file) = 0;
+};
+
+// Plays a script against the frame loop, one line after the other. A line that moves fingers
+// takes frames: a tap is down in one frame and up in the next; a drag or pinch is down in one
+// frame, moves in each frame until its time is over, and is up in the frame after. Key, type,
+// screenshot and dump take one frame each; wait and frames let time or frames pass; scene and
+// comments take none. Fingers are 0 (and 1 for the second finger of a pinch).
+class ScriptPlayer
+{
+public:
+    ScriptPlayer(Script script, ScriptHost& host) : _script(std::move(script)), _host(host) {}
+
+    // Before a frame of `seconds`: the frame's input and the lines due now.
+    void BeforeFrame(double seconds);
+    // After the frame has been drawn: the screenshots and dumps asked for in it.
+    void AfterFrame();
+
+    // Every line has run (or one failed); the last frame's captures still come in AfterFrame.
+    bool finished() const { return _next >= _script.lines.size() && _captures.empty(); }
+    // The line that failed while running ("path:line: message"), if one did.
+    const std::optional<engine::Error>& error() const { return _error; }
+    const Script& script() const { return _script; }
+
+private:
+    enum class Outcome
+    {
+        Next,      // the line is over; the next one starts in this frame
+        Consumed,  // the line is over; the next one starts in the next frame
+        Busy,      // the line goes on in the next frame
+        Failed
+    };
+    struct Progress
+    {
+        int frame = 0;  // frames of this line so far
+        double elapsed = 0;
+        double remaining = 0;
+        int framesLeft = 0;
+        bool arrived = false;  // the fingers reached their end in the last frame
+        PanelPoint at;
+    };
+    struct Capture
+    {
+        int line;
+        bool screenshot;
+        std::string file;
+    };
+
+    Outcome Run(const ScriptCommand& command, double seconds);
+    Outcome Tap(PanelPoint at);
+    Outcome Fingers(const PanelPoint* from, const PanelPoint* to, int count, double duration, double seconds);
+    Outcome Fail(engine::Error error);
+
+    Script _script;
+    ScriptHost& _host;
+    size_t _next = 0;
+    Progress _progress;
+    std::vector<Capture> _captures;
+    std::optional<engine::Error> _error;
+};
+
+}  // namespace garden

@@ -1,0 +1,64 @@
+#include "backends/sdl/picture_cache.h"
+
+#include "platform/engine/log.h"
+
+#include <SDL_image.h>
+
+#include <filesystem>
+
+namespace backends::sdl {
+
+const Picture* PictureCache::Get(std::string_view path)
+{
+    auto it = _pictures.find(path);
+    if (it == _pictures.end()) {
+        it = _pictures.emplace(std::string(path), Load(std::string(path))).first;
+    }
+    return it->second.texture ? &it->second : nullptr;
+}
+
+std::string PictureCache::FileOf(std::string_view path) const
+{
+    namespace fs = std::filesystem;
+    if (path.empty()) {
+        return {};
+    }
+    fs::path base = fs::path(_assetsRoot) / fs::path(path);
+    std::error_code error;
+    if (fs::is_regular_file(base, error)) {
+        return base.string();
+    }
+    for (const char* extension : {".png", ".jpg", ".jpeg", ".PNG", ".JPG", ".JPEG"}) {
+        fs::path candidate = base;
+        candidate += extension;
+        if (fs::is_regular_file(candidate, error)) {
+            return candidate.string();
+        }
+    }
+    return {};
+}
+
+Picture PictureCache::Load(const std::string& path) const
+{
+    Picture picture;
+    std::string file = FileOf(path);
+    if (file.empty()) {
+        engine::Log::Warning("Missing picture \"{}\"", path);
+        return picture;
+    }
+    SurfacePtr surface(IMG_Load(file.c_str()));
+    if (surface) {
+        picture.texture.reset(SDL_CreateTextureFromSurface(_renderer, surface.get()));
+    }
+    if (!picture.texture) {
+        engine::Log::Warning("Cannot read picture \"{}\": {}", file, surface ? SDL_GetError() : IMG_GetError());
+        return picture;
+    }
+    SDL_SetTextureBlendMode(picture.texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(picture.texture.get(), SDL_ScaleModeLinear);
+    picture.width = surface->w;
+    picture.height = surface->h;
+    return picture;
+}
+
+}  // namespace backends::sdl

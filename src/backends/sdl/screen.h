@@ -1,0 +1,36 @@
+#pragma once
+
+#include "backends/sdl/input_sink.h"
+#include "platform/engine/result.h"
+
+#include <string>
+
+struct SDL_Renderer;
+
+namespace backends::sdl {
+
+// Where frames are drawn and input comes from: a desktop window or an offscreen surface.
+class Screen
+{
+public:
+    virtual ~Screen() = default;
+
+    // Valid while the screen lives.
+    virtual SDL_Renderer* renderer() const = 0;
+    // The drawable size in pixels; it changes when a window is resized.
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    // Frames follow real time (a window at the display's rate) or fixed steps (headless).
+    virtual bool realTime() const = 0;
+
+    // Hands the input that arrived since the last call to `input`, with `seconds` passed since
+    // then. False once the user asked to quit.
+    virtual bool PumpEvents(InputSink& input, double seconds) = 0;
+    // Shows the frame drawn since the last call.
+    virtual void Present() = 0;
+
+    // Writes what has been drawn since the last Present as a PNG file.
+    engine::Result<void> SaveScreenshot(const std::string& path) const;
+};
+
+}  // namespace backends::sdl

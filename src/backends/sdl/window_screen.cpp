@@ -1,0 +1,71 @@
+#include "backends/sdl/window_screen.h"
+
+#include "platform/engine/log.h"
+
+#include <SDL.h>
+
+namespace backends::sdl {
+
+engine::Result<std::unique_ptr<WindowScreen>> WindowScreen::Open(const std::string& title, int width, int height)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return engine::Error{std::string("no display: ") + SDL_GetError(), ""};
+    }
+    std::unique_ptr<WindowScreen> screen(new WindowScreen());
+    screen->_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!screen->_window) {
+        return engine::Error{std::string("cannot open a window: ") + SDL_GetError(), ""};
+    }
+    screen->_renderer =
+        SDL_CreateRenderer(screen->_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!screen->_renderer) {
+        engine::Log::Warning("No accelerated renderer ({}); drawing in software", SDL_GetError());
+        screen->_renderer = SDL_CreateRenderer(screen->_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!screen->_renderer) {
+        return engine::Error{std::string("cannot draw into the window: ") + SDL_GetError(), ""};
+    }
+    screen->UpdateSize();
+    return screen;
+}
+
+WindowScreen::~WindowScreen()
+{
+    if (_renderer) {
+        SDL_DestroyRenderer(_renderer);
+    }
+    if (_window) {
+        SDL_DestroyWindow(_window);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowScreen::UpdateSize()
+{
+    int windowWidth = 0;
+    int windowHeight = 0;
+    SDL_GetWindowSize(_window, &windowWidth, &windowHeight);
+    SDL_GetRendererOutputSize(_renderer, &_pixelWidth, &_pixelHeight);
+    _input.SetWindowSize(windowWidth, windowHeight, _pixelWidth, _pixelHeight);
+}
+
+bool WindowScreen::PumpEvents(InputSink& input, double seconds)
+{
+    _input.Advance(seconds, input);
+    SDL_Event event;
+    bool running = true;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            running = false;
+        } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            UpdateSize();
+        }
+        _input.Handle(event, input);
+    }
+    return running;
+}
+
+void WindowScreen::Present() { SDL_RenderPresent(_renderer); }
+
+}  // namespace backends::sdl

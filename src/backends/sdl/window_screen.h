@@ -1,0 +1,40 @@
+#pragma once
+
+#include "backends/sdl/input_translator.h"
+#include "backends/sdl/screen.h"
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace backends::sdl {
+
+// A resizable desktop window with a renderer presenting at the display's rate, and the input
+// of its mouse, touch screen and keyboard. Needs a display.
+class WindowScreen : public Screen
+{
+public:
+    // `width` x `height` is the window's first size in screen units.
+    static engine::Result<std::unique_ptr<WindowScreen>> Open(const std::string& title, int width, int height);
+    ~WindowScreen() override;
+
+    SDL_Renderer* renderer() const override { return _renderer; }
+    int width() const override { return _pixelWidth; }
+    int height() const override { return _pixelHeight; }
+    bool realTime() const override { return true; }
+    bool PumpEvents(InputSink& input, double seconds) override;
+    void Present() override;
+
+private:
+    WindowScreen() = default;
+    void UpdateSize();
+
+    SDL_Window* _window = nullptr;
+    SDL_Renderer* _renderer = nullptr;
+    int _pixelWidth = 0;
+    int _pixelHeight = 0;
+    InputTranslator _input;
+};
+
+}  // namespace backends::sdl

@@ -1,0 +1,161 @@
+#include "garden-guide/script_player.h"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace garden;
+using ::testing::ElementsAre;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// Writes everything the script does as "frame: what", with screen points at half the panel's.
+class RecordingHost : public ScriptHost, public backends::sdl::InputSink
+{
+public:
+    std::vector<std::string> journal;
+    int frame = 0;
+    std::map<std::string, PanelPoint> elements;
+    bool failCaptures = false;
+
+    void Note(const std::string& what) { journal.push_back(fmt::format("{}: {}", frame, what)); }
+
+    backends::sdl::InputSink& input() override { return *this; }
+    PanelPoint PanelToScreen(PanelPoint panel) const override { return {panel.x / 2, panel.y / 2}; }
+    std::optional<PanelPoint> FindVisibleElement(const std::string& name) const override
+    {
+        auto it = elements.find(name);
+        return it == elements.end() ? std::nullopt : std::optional<PanelPoint>(it->second);
+    }
+    engine::Result<void> LoadScene(const std::string& name) override
+    {
+        if (name == "Nowhere") {
+            return engine::Error{"no such scene", "assets/scenes/Nowhere.json"};
+        }
+        Note("scene " + name);
+        return {};
+    }
+    engine::Result<void> SaveScreenshot(const std::string& file) override { return Capture("screenshot", file); }
+    engine::Result<void> DumpTree(const std::string& file) override { return Capture("dump", file); }
+    engine::Result<void> Capture(const char* what, const std::string& file)
+    {
+        if (failCaptures) {
+            return engine::Error{"disk full", file};
+        }
+        Note(fmt::format("{} {}", what, file));
+        return {};
+    }
+
+    void FingerDown(int id, float x, float y) override { Note(fmt::format("down {} {} {}", id, x, y)); }
+    void FingerMove(int id, float x, float y) override { Note(fmt::format("move {} {} {}", id, x, y)); }
+    void FingerUp(int id, float x, float y) override { Note(fmt::format("up {} {} {}", id, x, y)); }
+    void KeyDown(int keyCode) override { Note(fmt::format("key {}", keyCode)); }
+    void TextInput(std::string_view text) override { Note(fmt::format("text {}", text)); }
+};
+
+struct ScriptPlayerTest : ::testing::Test
+{
+    RecordingHost host;
+
+    // Plays the script frame by frame (at most `limit` frames) and returns how many frames it took.
+    int Play(const std::string& text, int limit = 1000)
+    {
+        auto script = ParseScript(text, "test.txt");
+        EXPECT_TRUE(script.ok()) << script.error().ToString();
+        player.emplace(std::move(script.value()), host);
+        for (host.frame = 1; host.frame <= limit; ++host.frame) {
+            player->BeforeFrame(kFrame);
+            player->AfterFrame();
+            if (player->finished()) {
+                return host.frame;
+            }
+        }
+        return limit;
+    }
+    std::optional<ScriptPlayer> player;
+};
+
+TEST_F(ScriptPlayerTest, TapIsDownInOneFrameAndUpInTheNext)
+{
+    host.elements["Rose Garden"] = {200, 400};
+    Play("tap 100 60\ntap Rose Garden\nkey Escape");
+    EXPECT_THAT(host.journal, ElementsAre("1: down 0 50 30", "2: up 0 50 30", "3: down 0 100 200", "4: up 0 100 200",
+                                          "5: key 27"));
+}
+
+TEST_F(ScriptPlayerTest, TapOfAnElementNotShownStopsTheScriptAtItsLine)
+{
+    Play("frames 1\ntap Hidden Gate\ntype never");
+    ASSERT_TRUE(player->error());
+    EXPECT_EQ(player->error()->ToString(), "test.txt:2: no visible element \"Hidden Gate\" to tap");
+    EXPECT_TRUE(host.journal.empty());
+}
+
+TEST_F(ScriptPlayerTest, DragMovesEachFrameAndLiftsAfterArriving)
+{
+    Play("drag 0 0 120 60 0.05\ntype done");
+    EXPECT_THAT(host.journal, ElementsAre("1: down 0 0 0", "2: move 0 20 10", "3: move 0 40 20", "4: move 0 60 30",
+                                          "5: up 0 60 30", "6: text done"));
+}
+
+TEST_F(ScriptPlayerTest, DragOfNoTimeStillMovesOnceBeforeLifting)
+{
+    Play("drag 0 0 100 100 0");
+    EXPECT_THAT(host.journal, ElementsAre("1: down 0 0 0", "2: move 0 50 50", "3: up 0 50 50"));
+}
+
+TEST_F(ScriptPlayerTest, PinchMovesTwoFingersApartAboutItsCentre)
+{
+    Play("pinch 400 800 200 400 0.0333333333");
+    EXPECT_THAT(host.journal,
+                ElementsAre("1: down 0 150 400", "1: down 1 250 400", "2: move 0 125 400", "2: move 1 275 400",
+                            "3: move 0 100 400", "3: move 1 300 400", "4: up 0 100 400", "4: up 1 300 400"));
+}
+
+TEST_F(ScriptPlayerTest, WaitAndFramesLetTheirTimePass)
+{
+    struct Case
+    {
+        const char* script;
+        int firstFrameAfter;
+    };
+    const Case cases[] = {
+        {"wait 0\nkey a", 1},     {"wait 0.05\nkey a", 4}, {"wait 1\nkey a", 61},
+        {"frames 0\nkey a", 1},   {"frames 3\nkey a", 4},  {"wait 0.01\nkey a", 2},
+        {"frames 2\nwait 0.05\nframes 1\nkey a", 7},
+    };
+    for (const Case& c : cases) {
+        host.journal.clear();
+        Play(c.script);
+        EXPECT_THAT(host.journal, ElementsAre(fmt::format("{}: key 97", c.firstFrameAfter))) << c.script;
+    }
+}
+
+TEST_F(ScriptPlayerTest, SceneLoadsAtOnceAndCapturesComeAfterTheFrame)
+{
+    int frames = Play("scene Menu\nscreenshot out/a.png\ndump out/a.json");
+    EXPECT_THAT(host.journal, ElementsAre("1: scene Menu", "1: screenshot out/a.png", "2: dump out/a.json"));
+    EXPECT_EQ(frames, 2);
+    EXPECT_FALSE(player->error());
+}
+
+TEST_F(ScriptPlayerTest, FailedSceneOrCaptureStopsTheScript)
+{
+    Play("scene Nowhere\nkey a");
+    ASSERT_TRUE(player->error());
+    EXPECT_EQ(player->error()->ToString(),
+              "test.txt:1: cannot load scene \"Nowhere\": assets/scenes/Nowhere.json: no such scene");
+
+    host.journal.clear();
+    host.failCaptures = true;
+    Play("frames 1\nscreenshot /full/a.png\nkey a");
+    ASSERT_TRUE(player->error());
+    EXPECT_EQ(player->error()->ToString(), "test.txt:2: /full/a.png: disk full");
+    EXPECT_TRUE(host.journal.empty());
+}
+
+}  // namespace

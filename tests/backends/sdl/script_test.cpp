@@ -1,0 +1,119 @@
+#include "garden-guide/script.h"
+
+#include <SDL_keycode.h>
+#include <gtest/gtest.h>
+
+using namespace garden;
+
+namespace {
+
+ScriptCommand ParseOne(const std::string& line)
+{
+    auto script = ParseScript(line, "demo.txt");
+    EXPECT_TRUE(script.ok()) << line << ": " << (script.ok() ? "" : script.error().ToString());
+    EXPECT_EQ(script.ok() ? script->lines.size() : 0u, 1u) << line;
+    return script.ok() && !script->lines.empty() ? script->lines[0].command : ScriptCommand(script::Frames{-1});
+}
+
+TEST(ScriptTest, ReadsEveryKindOfLine)
+{
+    using namespace script;
+    {
+        auto c = std::get<Wait>(ParseOne("wait 1.5"));
+        EXPECT_DOUBLE_EQ(c.seconds, 1.5);
+    }
+    EXPECT_EQ(std::get<Frames>(ParseOne("frames 30")).count, 30);
+    EXPECT_EQ(std::get<TapElement>(ParseOne("tap Rose Garden Gate")).name, "Rose Garden Gate");
+    {
+        auto c = std::get<TapPoint>(ParseOne("tap 540 960.5"));
+        EXPECT_FLOAT_EQ(c.x, 540);
+        EXPECT_FLOAT_EQ(c.y, 960.5f);
+    }
+    {
+        auto c = std::get<Drag>(ParseOne("drag 100 200 -300 400 0.25"));
+        EXPECT_FLOAT_EQ(c.x1, 100);
+        EXPECT_FLOAT_EQ(c.y1, 200);
+        EXPECT_FLOAT_EQ(c.x2, -300);
+        EXPECT_FLOAT_EQ(c.y2, 400);
+        EXPECT_DOUBLE_EQ(c.seconds, 0.25);
+    }
+    {
+        auto c = std::get<Pinch>(ParseOne("pinch 540 960 200 400 0.5"));
+        EXPECT_FLOAT_EQ(c.from, 200);
+        EXPECT_FLOAT_EQ(c.to, 400);
+        EXPECT_DOUBLE_EQ(c.seconds, 0.5);
+    }
+    EXPECT_EQ(std::get<Key>(ParseOne("key Return")).keyCode, SDLK_RETURN);
+    EXPECT_EQ(std::get<Key>(ParseOne("key keypad enter")).keyCode, SDLK_KP_ENTER);
+    EXPECT_EQ(std::get<Key>(ParseOne("key Enter")).keyCode, SDLK_RETURN);
+    EXPECT_EQ(std::get<Type>(ParseOne("type  visitor@example.org ")).text, "visitor@example.org");
+    EXPECT_EQ(std::get<Type>(ParseOne("type two words")).text, "two words");
+    EXPECT_EQ(std::get<Scene>(ParseOne("scene Menu")).name, "Menu");
+    EXPECT_EQ(std::get<Screenshot>(ParseOne("screenshot out/a b.png")).file, "out/a b.png");
+    EXPECT_EQ(std::get<Dump>(ParseOne("\tdump out/tree.json")).file, "out/tree.json");
+}
+
+TEST(ScriptTest, SkipsCommentsAndBlankLinesButCountsThem)
+{
+    auto script = ParseScript("# attract loop\r\n\r\n   \nwait 1\r\n  # again\nframes 2", "loop.txt");
+    ASSERT_TRUE(script.ok()) << script.error().ToString();
+    ASSERT_EQ(script->lines.size(), 2u);
+    EXPECT_EQ(script->lines[0].line, 4);
+    EXPECT_EQ(script->lines[1].line, 6);
+    EXPECT_TRUE(ParseScript("", "empty.txt")->lines.empty());
+}
+
+TEST(ScriptTest, BadLineIsAnErrorWithItsLineNumber)
+{
+    struct Case
+    {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"jump 3", "unknown command \"jump\""},
+        {"Wait 1", "unknown command \"Wait\""},
+        {"wait", "wait takes SECONDS (a number, 0 or more)"},
+        {"wait soon", "wait takes SECONDS (a number, 0 or more)"},
+        {"wait -1", "wait takes SECONDS (a number, 0 or more)"},
+        {"wait 1 2", "wait takes SECONDS (a number, 0 or more)"},
+        {"wait inf", "wait takes SECONDS (a number, 0 or more)"},
+        {"frames 2.5", "frames takes N (a whole number, 0 or more)"},
+        {"frames -3", "frames takes N (a whole number, 0 or more)"},
+        {"tap", "tap takes an element NAME or X Y"},
+        {"drag 1 2 3 4", "drag takes X1 Y1 X2 Y2 SECONDS"},
+        {"drag 1 2 3 4 -1", "drag takes X1 Y1 X2 Y2 SECONDS"},
+        {"drag 1 2 3 4 x", "drag takes X1 Y1 X2 Y2 SECONDS"},
+        {"pinch 1 2 3 4", "pinch takes X Y FROM TO SECONDS"},
+        {"pinch 540 960 0 300 1", "pinch distances FROM and TO must be more than 0"},
+        {"pinch 540 960 300 -5 1", "pinch distances FROM and TO must be more than 0"},
+        {"key", "key takes a key NAME"},
+        {"key Hyper Space", "unknown key \"Hyper Space\""},
+        {"type", "type takes TEXT"},
+        {"scene", "scene takes a scene NAME"},
+        {"screenshot", "screenshot takes a FILE"},
+        {"dump   ", "dump takes a FILE"},
+    };
+    for (const Case& c : cases) {
+        auto script = ParseScript(std::string("# start\nwait 1\n") + c.line + "\nframes 1\n", "bad.txt");
+        ASSERT_FALSE(script.ok()) << c.line;
+        EXPECT_EQ(script.error().where, "bad.txt:3") << c.line;
+        EXPECT_EQ(script.error().message, c.message) << c.line;
+    }
+}
+
+TEST(ScriptTest, TapWithSomethingOtherThanTwoNumbersIsAName)
+{
+    EXPECT_EQ(std::get<script::TapElement>(ParseOne("tap 12")).name, "12");
+    EXPECT_EQ(std::get<script::TapElement>(ParseOne("tap 1 2 3")).name, "1 2 3");
+    EXPECT_EQ(std::get<script::TapElement>(ParseOne("tap Bed 7")).name, "Bed 7");
+}
+
+TEST(ScriptTest, MissingFileIsAnError)
+{
+    auto script = ReadScript("/nonexistent/demo.txt");
+    ASSERT_FALSE(script.ok());
+    EXPECT_EQ(script.error().where, "/nonexistent/demo.txt");
+}
+
+}  // namespace
