@@ -37,21 +37,24 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     int64_t frames = 0;
 
     app.add_option("--scene", options.scene, "scene to start with (assets/scenes/NAME.json)");
-    app.add_flag("--headless", options.headless, "draw offscreen with no display, 1/60 s of game time per frame");
+    app.add_flag("--headless", options.headless,
+                 "draw offscreen with no display, 1/60 s of game time per frame");
     app.add_option("--size", size, "window or headless screen size in pixels, WxH")
         ->check(CLI::Validator(
             [](std::string& text) {
                 int width = 0;
                 int height = 0;
-                return ParseSize(text, width, height) ? std::string()
-                                                      : "expected WxH with sides from 1 to " + std::to_string(kMaxSide);
+                return ParseSize(text, width, height)
+                           ? std::string()
+                           : "expected WxH with sides from 1 to " + std::to_string(kMaxSide);
             },
             "WxH"));
-    app.add_option("--script", options.script, "script to play (see Scripts in README.md)")->check(CLI::ExistingFile);
+    app.add_option("--script", options.script, "script to play (see Scripts in README.md)")
+        ->check(CLI::ExistingFile);
     app.add_option("--screenshot", options.screenshot, "PNG file written after the last frame");
     app.add_option("--dump-tree", options.dumpTree, "JSON file of the UI tree written after the last frame");
-    auto* framesOption =
-        app.add_option("--frames", frames, "stop after N frames")->check(CLI::Range(int64_t(1), int64_t(1) << 40));
+    auto* framesOption = app.add_option("--frames", frames, "stop after N frames")
+                             ->check(CLI::Range(int64_t(1), int64_t(1) << 40));
     app.add_option("--config", options.config, "deployment settings (JSON)")->check(CLI::ExistingFile);
     app.add_option("--log-level", level, "lowest level logged: info, warning or error")
         ->check(CLI::IsMember({"info", "warning", "error"}, CLI::ignore_case));
@@ -66,8 +69,9 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     if (framesOption->count() > 0) {
         options.frames = frames;
     }
-    static const std::map<std::string, engine::LogLevel> kLevels = {
-        {"info", engine::LogLevel::Info}, {"warning", engine::LogLevel::Warning}, {"error", engine::LogLevel::Error}};
+    static const std::map<std::string, engine::LogLevel> kLevels = {{"info", engine::LogLevel::Info},
+                                                                    {"warning", engine::LogLevel::Warning},
+                                                                    {"error", engine::LogLevel::Error}};
     options.logLevel = kLevels.at(CLI::detail::to_lower(level));
     return options;
 }

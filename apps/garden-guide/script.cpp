@@ -64,7 +64,10 @@ std::optional<std::vector<double>> Numbers(std::string_view arguments, size_t co
 
 using LineResult = engine::Result<ScriptCommand>;
 
-engine::Error Bad(std::string message) { return engine::Error{std::move(message), ""}; }
+engine::Error Bad(std::string message)
+{
+    return engine::Error{std::move(message), ""};
+}
 
 LineResult ParseLine(std::string_view command, std::string_view arguments)
 {
@@ -120,7 +123,8 @@ LineResult ParseLine(std::string_view command, std::string_view arguments)
         }
         return ScriptCommand(Key{name, code});
     }
-    const bool takesText = command == "type" || command == "scene" || command == "screenshot" || command == "dump";
+    const bool takesText =
+        command == "type" || command == "scene" || command == "screenshot" || command == "dump";
     if (!takesText) {
         return Bad(fmt::format("unknown command \"{}\"", command));
     }

@@ -63,9 +63,9 @@ struct Dump
 
 }  // namespace script
 
-using ScriptCommand = std::variant<script::Wait, script::Frames, script::TapElement, script::TapPoint,
-                                   script::Drag, script::Pinch, script::Key, script::Type, script::Scene,
-                                   script::Screenshot, script::Dump>;
+using ScriptCommand =
+    std::variant<script::Wait, script::Frames, script::TapElement, script::TapPoint, script::Drag,
+                 script::Pinch, script::Key, script::Type, script::Scene, script::Screenshot, script::Dump>;
 
 struct ScriptLine
 {

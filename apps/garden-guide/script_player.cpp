@@ -96,14 +96,17 @@ ScriptPlayer::Outcome ScriptPlayer::Run(const ScriptCommand& command, double sec
                 }
                 return Tap(_progress.at);
             },
-            [&](const script::TapPoint& tap) { return Tap({tap.x, tap.y}); },
+            [&](const script::TapPoint& tap) {
+                return Tap({tap.x, tap.y});
+            },
             [&](const script::Drag& drag) {
                 PanelPoint from{drag.x1, drag.y1};
                 PanelPoint to{drag.x2, drag.y2};
                 return Fingers(&from, &to, 1, drag.seconds, seconds);
             },
             [&](const script::Pinch& pinch) {
-                PanelPoint from[2] = {{pinch.x - pinch.from / 2, pinch.y}, {pinch.x + pinch.from / 2, pinch.y}};
+                PanelPoint from[2] = {{pinch.x - pinch.from / 2, pinch.y},
+                                      {pinch.x + pinch.from / 2, pinch.y}};
                 PanelPoint to[2] = {{pinch.x - pinch.to / 2, pinch.y}, {pinch.x + pinch.to / 2, pinch.y}};
                 return Fingers(from, to, 2, pinch.seconds, seconds);
             },
@@ -174,7 +177,8 @@ ScriptPlayer::Outcome ScriptPlayer::Fingers(const PanelPoint* from, const PanelP
         _progress.arrived = true;
     }
     for (int i = 0; i < count; ++i) {
-        PanelPoint at{float(from[i].x + (to[i].x - from[i].x) * t), float(from[i].y + (to[i].y - from[i].y) * t)};
+        PanelPoint at{float(from[i].x + (to[i].x - from[i].x) * t),
+                      float(from[i].y + (to[i].y - from[i].y) * t)};
         PanelPoint screen = _host.PanelToScreen(at);
         input.FingerMove(i, screen.x, screen.y);
     }

@@ -34,7 +34,10 @@ HeadlessScreen::~HeadlessScreen()
     }
 }
 
-void HeadlessScreen::Present() { SDL_RenderPresent(_renderer); }
+void HeadlessScreen::Present()
+{
+    SDL_RenderPresent(_renderer);
+}
 
 SDL_Color HeadlessScreen::PixelAt(int x, int y) const
 {

@@ -8,7 +8,10 @@ namespace {
 
 constexpr float kMinPinchSpan = 20;
 
-bool IsCtrl(SDL_Keycode key) { return key == SDLK_LCTRL || key == SDLK_RCTRL; }
+bool IsCtrl(SDL_Keycode key)
+{
+    return key == SDLK_LCTRL || key == SDLK_RCTRL;
+}
 
 }  // namespace
 
@@ -68,7 +71,9 @@ void InputTranslator::Handle(const SDL_Event& event, InputSink& input)
         }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: TouchFinger(event.tfinger, event.type, input); return;
+        case SDL_FINGERUP:
+            TouchFinger(event.tfinger, event.type, input);
+            return;
         case SDL_KEYDOWN:
             if (IsCtrl(event.key.keysym.sym)) {
                 SetCtrl(true, input);
@@ -80,7 +85,9 @@ void InputTranslator::Handle(const SDL_Event& event, InputSink& input)
                 SetCtrl(false, input);
             }
             return;
-        case SDL_TEXTINPUT: input.TextInput(event.text.text); return;
+        case SDL_TEXTINPUT:
+            input.TextInput(event.text.text);
+            return;
         case SDL_WINDOWEVENT:
             // A finger held while the window lost focus would never come up.
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -88,7 +95,8 @@ void InputTranslator::Handle(const SDL_Event& event, InputSink& input)
                 ReleaseMouseFingers(input);
             }
             return;
-        default: return;
+        default:
+            return;
     }
 }
 
@@ -243,7 +251,8 @@ void InputTranslator::TouchFinger(const SDL_TouchFingerEvent& finger, Uint32 typ
         if (slot != _touches.end()) {
             return;
         }
-        auto empty = std::find_if(_touches.begin(), _touches.end(), [](const TouchSlot& s) { return s.id < 0; });
+        auto empty =
+            std::find_if(_touches.begin(), _touches.end(), [](const TouchSlot& s) { return s.id < 0; });
         int id = TakeId();
         if (empty == _touches.end() || id < 0) {
             ReleaseId(id);

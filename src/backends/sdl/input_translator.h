@@ -27,8 +27,8 @@ public:
     // so that a pinch begun in a frame first moves in the next one.
     void Advance(double seconds, InputSink& input);
 
-    static constexpr float kMirrorStartDistance = 8;  // pixels the cursor leaves the press point
-    static constexpr float kWheelPinchSpan = 200;     // pixels between the two wheel fingers at first
+    static constexpr float kMirrorStartDistance = 8;   // pixels the cursor leaves the press point
+    static constexpr float kWheelPinchSpan = 200;      // pixels between the two wheel fingers at first
     static constexpr float kWheelPinchFactor = 1.25f;  // span change per notch
     static constexpr double kWheelPinchSeconds = 0.15;
 

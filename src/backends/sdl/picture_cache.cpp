@@ -51,7 +51,8 @@ Picture PictureCache::Load(const std::string& path) const
         picture.texture.reset(SDL_CreateTextureFromSurface(_renderer, surface.get()));
     }
     if (!picture.texture) {
-        engine::Log::Warning("Cannot read picture \"{}\": {}", file, surface ? SDL_GetError() : IMG_GetError());
+        engine::Log::Warning("Cannot read picture \"{}\": {}", file,
+                             surface ? SDL_GetError() : IMG_GetError());
         return picture;
     }
     SDL_SetTextureBlendMode(picture.texture.get(), SDL_BLENDMODE_BLEND);

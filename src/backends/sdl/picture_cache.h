@@ -23,8 +23,7 @@ class PictureCache
 public:
     PictureCache(SDL_Renderer* renderer, std::string assetsRoot)
         : _renderer(renderer), _assetsRoot(std::move(assetsRoot))
-    {
-    }
+    {}
 
     // The picture, or null when there is none at that path: the first miss of a path is one
     // warning, later ones are silent. Valid while the cache lives.

@@ -32,7 +32,8 @@ public:
     {
         ++_frame;
         if (_frame % 60 == 0) {
-            std::erase_if(_entries, [&](const auto& entry) { return _frame - entry.second.lastUsed > keepFrames; });
+            std::erase_if(_entries,
+                          [&](const auto& entry) { return _frame - entry.second.lastUsed > keepFrames; });
         }
     }
 

@@ -12,7 +12,8 @@ engine::Result<void> Screen::SaveScreenshot(const std::string& path) const
 {
     std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> shot(
         SDL_CreateRGBSurfaceWithFormat(0, width(), height(), 32, SDL_PIXELFORMAT_ABGR8888), SDL_FreeSurface);
-    if (!shot || SDL_RenderReadPixels(renderer(), nullptr, SDL_PIXELFORMAT_ABGR8888, shot->pixels, shot->pitch) != 0) {
+    if (!shot ||
+        SDL_RenderReadPixels(renderer(), nullptr, SDL_PIXELFORMAT_ABGR8888, shot->pixels, shot->pitch) != 0) {
         return engine::Error{std::string("cannot read the frame: ") + SDL_GetError(), path};
     }
     std::error_code ignored;

@@ -24,7 +24,8 @@ LineTexture TextTextures::Draw(std::string_view line, int pixelSize) const
     if (!font) {
         return drawn;
     }
-    SurfacePtr surface(TTF_RenderUTF8_Blended(font, std::string(line).c_str(), SDL_Color{255, 255, 255, 255}));
+    SurfacePtr surface(
+        TTF_RenderUTF8_Blended(font, std::string(line).c_str(), SDL_Color{255, 255, 255, 255}));
     if (!surface) {
         return drawn;
     }

@@ -6,14 +6,15 @@
 
 namespace backends::sdl {
 
-engine::Result<std::unique_ptr<WindowScreen>> WindowScreen::Open(const std::string& title, int width, int height)
+engine::Result<std::unique_ptr<WindowScreen>> WindowScreen::Open(const std::string& title, int width,
+                                                                 int height)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return engine::Error{std::string("no display: ") + SDL_GetError(), ""};
     }
     std::unique_ptr<WindowScreen> screen(new WindowScreen());
-    screen->_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    screen->_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                       height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!screen->_window) {
         return engine::Error{std::string("cannot open a window: ") + SDL_GetError(), ""};
     }
@@ -66,6 +67,9 @@ bool WindowScreen::PumpEvents(InputSink& input, double seconds)
     return running;
 }
 
-void WindowScreen::Present() { SDL_RenderPresent(_renderer); }
+void WindowScreen::Present()
+{
+    SDL_RenderPresent(_renderer);
+}
 
 }  // namespace backends::sdl

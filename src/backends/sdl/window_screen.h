@@ -16,7 +16,8 @@ class WindowScreen : public Screen
 {
 public:
     // `width` x `height` is the window's first size in screen units.
-    static engine::Result<std::unique_ptr<WindowScreen>> Open(const std::string& title, int width, int height);
+    static engine::Result<std::unique_ptr<WindowScreen>> Open(const std::string& title, int width,
+                                                              int height);
     ~WindowScreen() override;
 
     SDL_Renderer* renderer() const override { return _renderer; }

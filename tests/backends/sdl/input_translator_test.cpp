@@ -16,9 +16,18 @@ namespace {
 struct Recorder : InputSink
 {
     std::vector<std::string> calls;
-    void FingerDown(int id, float x, float y) override { calls.push_back(fmt::format("down {} {} {}", id, x, y)); }
-    void FingerMove(int id, float x, float y) override { calls.push_back(fmt::format("move {} {} {}", id, x, y)); }
-    void FingerUp(int id, float x, float y) override { calls.push_back(fmt::format("up {} {} {}", id, x, y)); }
+    void FingerDown(int id, float x, float y) override
+    {
+        calls.push_back(fmt::format("down {} {} {}", id, x, y));
+    }
+    void FingerMove(int id, float x, float y) override
+    {
+        calls.push_back(fmt::format("move {} {} {}", id, x, y));
+    }
+    void FingerUp(int id, float x, float y) override
+    {
+        calls.push_back(fmt::format("up {} {} {}", id, x, y));
+    }
     void KeyDown(int keyCode) override { calls.push_back(fmt::format("key {}", keyCode)); }
     void TextInput(std::string_view text) override { calls.push_back(fmt::format("text {}", text)); }
 };
@@ -106,9 +115,10 @@ TEST_F(InputTranslatorTest, CtrlDragAddsAFingerMirroredAboutThePressPoint)
     Motion(300, 500);
     Motion(350, 450);
     Button(SDL_MOUSEBUTTONUP, 350, 450);
-    EXPECT_THAT(sink.calls, ElementsAre(fmt::format("key {}", SDLK_LCTRL), "down 0 500 1000", "move 0 504 1002",
-                                        "move 0 600 1000", "down 1 400 1000", "move 0 700 900", "move 1 300 1100",
-                                        "up 1 300 1100", "up 0 700 900"));
+    EXPECT_THAT(sink.calls,
+                ElementsAre(fmt::format("key {}", SDLK_LCTRL), "down 0 500 1000", "move 0 504 1002",
+                            "move 0 600 1000", "down 1 400 1000", "move 0 700 900", "move 1 300 1100",
+                            "up 1 300 1100", "up 0 700 900"));
 }
 
 TEST_F(InputTranslatorTest, CtrlPressedOrReleasedMidDragAddsOrLiftsTheMirror)
@@ -120,9 +130,10 @@ TEST_F(InputTranslatorTest, CtrlPressedOrReleasedMidDragAddsOrLiftsTheMirror)
     Key(SDL_KEYUP, SDLK_RCTRL);
     Motion(320, 500);
     Button(SDL_MOUSEBUTTONUP, 320, 500);
-    EXPECT_THAT(sink.calls, ElementsAre("down 0 500 1000", "move 0 600 1000", "down 1 400 1000",
-                                        fmt::format("key {}", SDLK_RCTRL), "move 0 620 1000", "move 1 380 1000",
-                                        "up 1 380 1000", "move 0 640 1000", "up 0 640 1000"));
+    EXPECT_THAT(sink.calls,
+                ElementsAre("down 0 500 1000", "move 0 600 1000", "down 1 400 1000",
+                            fmt::format("key {}", SDLK_RCTRL), "move 0 620 1000", "move 1 380 1000",
+                            "up 1 380 1000", "move 0 640 1000", "up 0 640 1000"));
 }
 
 TEST_F(InputTranslatorTest, WheelNotchIsAShortPinchAboutTheCursor)
@@ -140,7 +151,9 @@ TEST_F(InputTranslatorTest, WheelNotchIsAShortPinchAboutTheCursor)
     EXPECT_EQ(sink.calls.back(), "up 1 625 1000");
     EXPECT_EQ(sink.calls[sink.calls.size() - 4], "move 0 375 1000");
     EXPECT_EQ(sink.calls[sink.calls.size() - 3], "move 1 625 1000");
-    EXPECT_EQ(std::count_if(sink.calls.begin(), sink.calls.end(), [](auto& c) { return c.rfind("up", 0) == 0; }), 2);
+    EXPECT_EQ(
+        std::count_if(sink.calls.begin(), sink.calls.end(), [](auto& c) { return c.rfind("up", 0) == 0; }),
+        2);
 
     // The fingers are free again: the mouse takes id 0.
     sink.calls.clear();
@@ -166,8 +179,8 @@ TEST_F(InputTranslatorTest, TouchFingersTakeTheLowestFreeIds)
     Finger(SDL_FINGERUP, 77, 0.6f, 0.25f);
     Finger(SDL_FINGERDOWN, 79, 0.2f, 0.5f);
     Finger(SDL_FINGERMOTION, 80, 0.2f, 0.5f);  // never came down: ignored
-    EXPECT_THAT(sink.calls,
-                ElementsAre("down 0 500 500", "down 1 100 200", "move 0 600 500", "up 0 600 500", "down 0 200 1000"));
+    EXPECT_THAT(sink.calls, ElementsAre("down 0 500 500", "down 1 100 200", "move 0 600 500", "up 0 600 500",
+                                        "down 0 200 1000"));
 }
 
 TEST_F(InputTranslatorTest, KeysTextAndFocusLoss)
@@ -182,7 +195,8 @@ TEST_F(InputTranslatorTest, KeysTextAndFocusLoss)
     focus.type = SDL_WINDOWEVENT;
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     Send(focus);
-    EXPECT_THAT(sink.calls, ElementsAre(fmt::format("key {}", SDLK_BACKSPACE), "text ä", "down 0 200 200", "up 0 200 200"));
+    EXPECT_THAT(sink.calls, ElementsAre(fmt::format("key {}", SDLK_BACKSPACE), "text ä", "down 0 200 200",
+                                        "up 0 200 200"));
 }
 
 }  // namespace

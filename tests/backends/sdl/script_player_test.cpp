@@ -39,7 +39,10 @@ public:
         Note("scene " + name);
         return {};
     }
-    engine::Result<void> SaveScreenshot(const std::string& file) override { return Capture("screenshot", file); }
+    engine::Result<void> SaveScreenshot(const std::string& file) override
+    {
+        return Capture("screenshot", file);
+    }
     engine::Result<void> DumpTree(const std::string& file) override { return Capture("dump", file); }
     engine::Result<void> Capture(const char* what, const std::string& file)
     {
@@ -83,8 +86,8 @@ TEST_F(ScriptPlayerTest, TapIsDownInOneFrameAndUpInTheNext)
 {
     host.elements["Rose Garden"] = {200, 400};
     Play("tap 100 60\ntap Rose Garden\nkey Escape");
-    EXPECT_THAT(host.journal, ElementsAre("1: down 0 50 30", "2: up 0 50 30", "3: down 0 100 200", "4: up 0 100 200",
-                                          "5: key 27"));
+    EXPECT_THAT(host.journal, ElementsAre("1: down 0 50 30", "2: up 0 50 30", "3: down 0 100 200",
+                                          "4: up 0 100 200", "5: key 27"));
 }
 
 TEST_F(ScriptPlayerTest, TapOfAnElementNotShownStopsTheScriptAtItsLine)
@@ -98,8 +101,8 @@ TEST_F(ScriptPlayerTest, TapOfAnElementNotShownStopsTheScriptAtItsLine)
 TEST_F(ScriptPlayerTest, DragMovesEachFrameAndLiftsAfterArriving)
 {
     Play("drag 0 0 120 60 0.05\ntype done");
-    EXPECT_THAT(host.journal, ElementsAre("1: down 0 0 0", "2: move 0 20 10", "3: move 0 40 20", "4: move 0 60 30",
-                                          "5: up 0 60 30", "6: text done"));
+    EXPECT_THAT(host.journal, ElementsAre("1: down 0 0 0", "2: move 0 20 10", "3: move 0 40 20",
+                                          "4: move 0 60 30", "5: up 0 60 30", "6: text done"));
 }
 
 TEST_F(ScriptPlayerTest, DragOfNoTimeStillMovesOnceBeforeLifting)
@@ -111,9 +114,9 @@ TEST_F(ScriptPlayerTest, DragOfNoTimeStillMovesOnceBeforeLifting)
 TEST_F(ScriptPlayerTest, PinchMovesTwoFingersApartAboutItsCentre)
 {
     Play("pinch 400 800 200 400 0.0333333333");
-    EXPECT_THAT(host.journal,
-                ElementsAre("1: down 0 150 400", "1: down 1 250 400", "2: move 0 125 400", "2: move 1 275 400",
-                            "3: move 0 100 400", "3: move 1 300 400", "4: up 0 100 400", "4: up 1 300 400"));
+    EXPECT_THAT(host.journal, ElementsAre("1: down 0 150 400", "1: down 1 250 400", "2: move 0 125 400",
+                                          "2: move 1 275 400", "3: move 0 100 400", "3: move 1 300 400",
+                                          "4: up 0 100 400", "4: up 1 300 400"));
 }
 
 TEST_F(ScriptPlayerTest, WaitAndFramesLetTheirTimePass)
@@ -124,8 +127,12 @@ TEST_F(ScriptPlayerTest, WaitAndFramesLetTheirTimePass)
         int firstFrameAfter;
     };
     const Case cases[] = {
-        {"wait 0\nkey a", 1},     {"wait 0.05\nkey a", 4}, {"wait 1\nkey a", 61},
-        {"frames 0\nkey a", 1},   {"frames 3\nkey a", 4},  {"wait 0.01\nkey a", 2},
+        {"wait 0\nkey a", 1},
+        {"wait 0.05\nkey a", 4},
+        {"wait 1\nkey a", 61},
+        {"frames 0\nkey a", 1},
+        {"frames 3\nkey a", 4},
+        {"wait 0.01\nkey a", 2},
         {"frames 2\nwait 0.05\nframes 1\nkey a", 7},
     };
     for (const Case& c : cases) {

@@ -12,7 +12,8 @@ ScriptCommand ParseOne(const std::string& line)
     auto script = ParseScript(line, "demo.txt");
     EXPECT_TRUE(script.ok()) << line << ": " << (script.ok() ? "" : script.error().ToString());
     EXPECT_EQ(script.ok() ? script->lines.size() : 0u, 1u) << line;
-    return script.ok() && !script->lines.empty() ? script->lines[0].command : ScriptCommand(script::Frames{-1});
+    return script.ok() && !script->lines.empty() ? script->lines[0].command
+                                                 : ScriptCommand(script::Frames{-1});
 }
 
 TEST(ScriptTest, ReadsEveryKindOfLine)
