@@ -1,0 +1,168 @@
+#include "backends/sdl/geometry_batch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace backends::sdl {
+namespace {
+
+constexpr int kMaxSegments = 12;
+
+// CSS shrinks all radii by one factor when two of them do not fit along a side.
+Radii FitRadii(Radii r, float w, float h)
+{
+    float factor = 1;
+    auto limit = [&](float side, float sum) {
+        if (sum > side && sum > 0) {
+            factor = std::min(factor, side / sum);
+        }
+    };
+    limit(w, r.topLeft + r.topRight);
+    limit(w, r.bottomLeft + r.bottomRight);
+    limit(h, r.topLeft + r.bottomLeft);
+    limit(h, r.topRight + r.bottomRight);
+    return {std::max(0.f, r.topLeft * factor), std::max(0.f, r.topRight * factor),
+            std::max(0.f, r.bottomRight * factor), std::max(0.f, r.bottomLeft * factor)};
+}
+
+}  // namespace
+
+float Affine::Scale() const
+{
+    return std::sqrt(std::abs(a * d - b * c));
+}
+
+void GeometryBatch::Use(SDL_Texture* texture)
+{
+    if (texture != _texture) {
+        Flush();
+        _texture = texture;
+    }
+}
+
+int GeometryBatch::SegmentsFor(float screenRadius)
+{
+    if (screenRadius < 0.5f) {
+        return 0;
+    }
+    return std::clamp(int(std::ceil(screenRadius / 4)) + 1, 2, kMaxSegments);
+}
+
+void GeometryBatch::Outline(const Affine& toScreen, float x0, float y0, float x1, float y1,
+                            const float (&rx)[4], const float (&ry)[4], int segments,
+                            std::vector<SDL_FPoint>& points) const
+{
+    // Corner centres and the angle each corner's arc starts at, clockwise on screen (y down).
+    const float cx[4] = {x0 + rx[0], x1 - rx[1], x1 - rx[2], x0 + rx[3]};
+    const float cy[4] = {y0 + ry[0], y0 + ry[1], y1 - ry[2], y1 - ry[3]};
+    constexpr float kPi = std::numbers::pi_v<float>;
+    const float start[4] = {kPi, 1.5f * kPi, 0, 0.5f * kPi};
+    points.clear();
+    for (int corner = 0; corner < 4; ++corner) {
+        for (int i = 0; i <= segments; ++i) {
+            float angle = start[corner] + (segments ? 0.5f * kPi * float(i) / float(segments) : 0.25f * kPi);
+            float x = cx[corner] + rx[corner] * std::cos(angle);
+            float y = cy[corner] + ry[corner] * std::sin(angle);
+            if (segments == 0) {  // a sharp corner
+                x = corner == 0 || corner == 3 ? x0 : x1;
+                y = corner < 2 ? y0 : y1;
+            }
+            points.push_back(toScreen.Apply(x, y));
+        }
+    }
+}
+
+void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radii& radii, SDL_Color color,
+                            const UvMap* uv)
+{
+    if (w <= 0 || h <= 0 || color.a == 0) {
+        return;
+    }
+    Radii r = FitRadii(radii, w, h);
+    float rx[4] = {r.topLeft, r.topRight, r.bottomRight, r.bottomLeft};
+    int segments =
+        SegmentsFor(std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft}) * toScreen.Scale());
+    Outline(toScreen, 0, 0, w, h, rx, rx, segments, _outer);
+
+    // Texture coordinates follow the local position; the inverse map gives it back from the screen.
+    float det = toScreen.a * toScreen.d - toScreen.b * toScreen.c;
+    auto vertex = [&](SDL_FPoint at) {
+        SDL_Vertex v{at, color, {0, 0}};
+        if (uv && det != 0) {
+            float px = at.x - toScreen.tx;
+            float py = at.y - toScreen.ty;
+            float lx = (toScreen.d * px - toScreen.c * py) / det;
+            float ly = (-toScreen.b * px + toScreen.a * py) / det;
+            v.tex_coord = {uv->u0 + lx * uv->du, uv->v0 + ly * uv->dv};
+        }
+        return v;
+    };
+    int base = int(_vertices.size());
+    if (segments == 0) {
+        // Two triangles: the software renderer draws an upright one as a plain rectangle copy.
+        for (SDL_FPoint p : _outer) {
+            _vertices.push_back(vertex(p));
+        }
+        _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        return;
+    }
+    _vertices.push_back(vertex(toScreen.Apply(w / 2, h / 2)));
+    for (SDL_FPoint p : _outer) {
+        _vertices.push_back(vertex(p));
+    }
+    int count = int(_outer.size());
+    for (int i = 0; i < count; ++i) {
+        _indices.insert(_indices.end(), {base, base + 1 + i, base + 1 + (i + 1) % count});
+    }
+}
+
+void GeometryBatch::StrokeBox(const Affine& toScreen, float w, float h, const Radii& radii,
+                              const Edges& widths, SDL_Color color)
+{
+    if (w <= 0 || h <= 0 || color.a == 0 || !widths.Any()) {
+        return;
+    }
+    Radii r = FitRadii(radii, w, h);
+    Edges e{std::min(widths.left, w), std::min(widths.top, h), std::min(widths.right, w),
+            std::min(widths.bottom, h)};
+    float outer[4] = {r.topLeft, r.topRight, r.bottomRight, r.bottomLeft};
+    float innerX[4] = {std::max(0.f, r.topLeft - e.left), std::max(0.f, r.topRight - e.right),
+                       std::max(0.f, r.bottomRight - e.right), std::max(0.f, r.bottomLeft - e.left)};
+    float innerY[4] = {std::max(0.f, r.topLeft - e.top), std::max(0.f, r.topRight - e.top),
+                       std::max(0.f, r.bottomRight - e.bottom), std::max(0.f, r.bottomLeft - e.bottom)};
+    int segments =
+        SegmentsFor(std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft}) * toScreen.Scale());
+    Outline(toScreen, 0, 0, w, h, outer, outer, segments, _outer);
+    Outline(toScreen, e.left, e.top, std::max(e.left, w - e.right), std::max(e.top, h - e.bottom), innerX,
+            innerY, segments, _inner);
+
+    int base = int(_vertices.size());
+    int count = int(_outer.size());
+    for (int i = 0; i < count; ++i) {
+        _vertices.push_back({_outer[size_t(i)], color, {0, 0}});
+        _vertices.push_back({_inner[size_t(i)], color, {0, 0}});
+    }
+    for (int i = 0; i < count; ++i) {
+        int o0 = base + 2 * i;
+        int i0 = o0 + 1;
+        int o1 = base + 2 * ((i + 1) % count);
+        int i1 = o1 + 1;
+        _indices.insert(_indices.end(), {o0, o1, i1, o0, i1, i0});
+    }
+}
+
+void GeometryBatch::Flush()
+{
+    if (_indices.empty()) {
+        _vertices.clear();
+        return;
+    }
+    SDL_RenderGeometry(_renderer, _texture, _vertices.data(), int(_vertices.size()), _indices.data(),
+                       int(_indices.size()));
+    ++_drawCalls;
+    _vertices.clear();
+    _indices.clear();
+}
+
+}  // namespace backends::sdl

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <SDL_render.h>
+
+#include <vector>
+
+namespace backends::sdl {
+
+// A 2D affine map: x' = a x + c y + tx, y' = b x + d y + ty. Element transforms (translation,
+// rotation, uniform scale) and the panel's fit into the screen are all of this kind.
+struct Affine
+{
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+    SDL_FPoint Apply(float x, float y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
+    // This map after `inner`: first inner, then this.
+    Affine Then(const Affine& inner) const
+    {
+        return {a * inner.a + c * inner.b,        b * inner.a + d * inner.b,
+                a * inner.c + c * inner.d,        b * inner.c + d * inner.d,
+                a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
+    }
+    Affine Translated(float x, float y) const { return Then(Affine{1, 0, 0, 1, x, y}); }
+    // How many screen pixels one local unit covers (the map's uniform scale).
+    float Scale() const;
+    bool AxisAligned() const { return b == 0 && c == 0; }
+};
+
+// Corner radii of a box: top-left, top-right, bottom-right, bottom-left.
+struct Radii
+{
+    float topLeft = 0, topRight = 0, bottomRight = 0, bottomLeft = 0;
+    bool Any() const { return topLeft > 0 || topRight > 0 || bottomRight > 0 || bottomLeft > 0; }
+};
+
+struct Edges
+{
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool Any() const { return left > 0 || top > 0 || right > 0 || bottom > 0; }
+};
+
+// Texture coordinates of a local point: u = u0 + x du, v = v0 + y dv.
+struct UvMap
+{
+    float u0 = 0, v0 = 0, du = 0, dv = 0;
+};
+
+// Triangles for SDL_RenderGeometry, gathered while they share one texture and one clip
+// rectangle, then drawn in one call. Shapes are given in a box's local space (0,0)-(w,h) and
+// mapped to the screen by an Affine. Keeps its buffers between frames (no allocation once warm).
+class GeometryBatch
+{
+public:
+    explicit GeometryBatch(SDL_Renderer* renderer) : _renderer(renderer) {}
+
+    // Draws what is gathered when the texture changes; null texture is plain colour.
+    void Use(SDL_Texture* texture);
+    // The box (0,0)-(w,h) with rounded corners, filled with `color` (times the texture at `uv`).
+    void FillBox(const Affine& toScreen, float w, float h, const Radii& radii, SDL_Color color,
+                 const UvMap* uv = nullptr);
+    // The ring between the box's outline and the outline inset by `widths`.
+    void StrokeBox(const Affine& toScreen, float w, float h, const Radii& radii, const Edges& widths,
+                   SDL_Color color);
+    // Draws everything gathered; call before changing the clip rectangle and at the end of a frame.
+    void Flush();
+
+    size_t drawCalls() const { return _drawCalls; }
+    void ResetCounters() { _drawCalls = 0; }
+
+private:
+    // The outline of a box with elliptic corners, clockwise from the top-left corner's start.
+    void Outline(const Affine& toScreen, float x0, float y0, float x1, float y1, const float (&rx)[4],
+                 const float (&ry)[4], int segments, std::vector<SDL_FPoint>& points) const;
+    static int SegmentsFor(float screenRadius);
+
+    SDL_Renderer* _renderer;
+    SDL_Texture* _texture = nullptr;
+    std::vector<SDL_Vertex> _vertices;
+    std::vector<int> _indices;
+    std::vector<SDL_FPoint> _outer;
+    std::vector<SDL_FPoint> _inner;
+    size_t _drawCalls = 0;
+};
+
+}  // namespace backends::sdl
