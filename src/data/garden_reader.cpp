@@ -168,8 +168,9 @@ void ReadList(const Json* list, const Pointer& at, Read read, Add add)
         return;
     }
     for (std::size_t i = 0; i < list->size(); ++i) {
-        if (auto record = read((*list)[i], at / i)) {
-            add(std::move(*record), at / i);
+        const Pointer where = at / i;
+        if (auto record = read((*list)[i], where)) {
+            add(std::move(*record), where);
         }
     }
 }
@@ -192,9 +193,8 @@ public:
     {
         GardenData garden;
         ObjectReader root(_report, _report.file().json(), Pointer(), "the garden file");
-        const Pointer at = root.At("categories");
         ReadList(
-            root.Array("categories"), at,
+            root.Array("categories"), root.At("categories"),
             [&](const Json& value, const Pointer& where) { return ReadCategory(value, where); },
             [&](GardenCategory category, const Pointer&) {
                 garden.categories.push_back(std::move(category));
