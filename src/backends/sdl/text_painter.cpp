@@ -1,0 +1,55 @@
+#include "backends/sdl/text_painter.h"
+
+#include "backends/sdl/text_layout.h"
+#include "backends/sdl/text_textures.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace backends::sdl {
+
+int TextPainter::RasterSize(float size, float screenScale)
+{
+    float steps = screenScale > 0 ? std::round(4 * std::log2(screenScale)) / 4 : 0;
+    return std::clamp(int(std::lround(size * std::exp2(steps))), 1, 512);
+}
+
+void TextPainter::Draw(const Affine& toScreen, float w, float h, std::string_view text,
+                       const TextStyle& style)
+{
+    if (text.empty() || style.color.a == 0 || style.size <= 0) {
+        return;
+    }
+    // Lines are broken in local pixels at the text's own size; only the glyphs follow the zoom.
+    int layoutSize = std::max(1, int(std::lround(style.size)));
+    const TextBlock& block = _layout.Lay(text, layoutSize, style.wrap, w);
+    int raster = RasterSize(style.size, toScreen.Scale());
+    float toLocal = style.size / float(raster);
+    float scale = style.size / float(layoutSize);
+
+    float y = 0;
+    if (style.vertical == VerticalAlign::Middle) {
+        y = (h - block.height * scale) / 2;
+    } else if (style.vertical == VerticalAlign::Bottom) {
+        y = h - block.height * scale;
+    }
+    for (const TextLine& line : block.lines) {
+        const LineTexture* drawn = _textures.Get(line.text, raster);
+        if (drawn) {
+            float width = float(drawn->width) * toLocal;
+            float height = float(drawn->height) * toLocal;
+            float x = 0;
+            if (style.horizontal == HorizontalAlign::Center) {
+                x = (w - line.width * scale) / 2;
+            } else if (style.horizontal == HorizontalAlign::Right) {
+                x = w - line.width * scale;
+            }
+            UvMap uv{0, 0, 1 / width, 1 / height};
+            _batch.Use(drawn->texture.get());
+            _batch.FillBox(toScreen.Translated(x, y), width, height, {}, style.color, &uv);
+        }
+        y += block.lineHeight * scale;
+    }
+}
+
+}  // namespace backends::sdl

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "backends/sdl/geometry_batch.h"
+
+#include <string_view>
+
+namespace backends::sdl {
+
+class TextLayout;
+class TextTextures;
+
+enum class HorizontalAlign
+{
+    Left,
+    Center,
+    Right
+};
+enum class VerticalAlign
+{
+    Top,
+    Middle,
+    Bottom
+};
+
+struct TextStyle
+{
+    float size = 16;  // pixels of the box's local space
+    SDL_Color color{0, 0, 0, 255};
+    HorizontalAlign horizontal = HorizontalAlign::Left;
+    VerticalAlign vertical = VerticalAlign::Top;
+    bool wrap = false;
+};
+
+// Draws a text inside a box: broken into lines by TextLayout, each line a cached white texture
+// tinted with the text's colour. Glyphs are drawn at the size the box has on the screen (in
+// steps of a quarter octave, so that a zoom in progress does not make a texture per frame).
+class TextPainter
+{
+public:
+    TextPainter(TextLayout& layout, TextTextures& textures, GeometryBatch& batch)
+        : _layout(layout), _textures(textures), _batch(batch)
+    {}
+
+    // The box is (0,0)-(w,h) in the local space of `toScreen`.
+    void Draw(const Affine& toScreen, float w, float h, std::string_view text, const TextStyle& style);
+
+    // The pixel size glyphs are drawn at for `size` at `screenScale` screen pixels per unit.
+    static int RasterSize(float size, float screenScale);
+
+private:
+    TextLayout& _layout;
+    TextTextures& _textures;
+    GeometryBatch& _batch;
+};
+
+}  // namespace backends::sdl
