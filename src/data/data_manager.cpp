@@ -88,7 +88,7 @@ const QRSignMap& DataManager::QRSigns() const
 const GardenPOI* DataManager::FindPOIWithBeacon(const BeaconIdentity& identity) const
 {
     if (!_beaconIndex) {
-        _beaconIndex = std::make_unique<decltype(_beaconIndex)::element_type>();
+        _beaconIndex = std::make_unique<BeaconIndex>();
         for (const auto& entry : GardenPOIs()) {
             if (entry.record->beacon) {
                 // The first POI holding a beacon keeps it.

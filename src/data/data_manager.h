@@ -74,13 +74,14 @@ private:
     const GardenData& LiveGardenData() const;
     const GardenPOI* FindPOIWithBeacon(const BeaconIdentity& identity) const;
 
+    // Beacon identity -> first POI holding it, in GardenPOIs order.
+    using BeaconIndex = std::unordered_map<BeaconIdentity, const GardenPOI*, BeaconIdentityHash>;
+
     static inline DataManager* _instance = nullptr;
 
     mutable std::unique_ptr<GardenPOIMap> _gardenPOIs;
     mutable std::unique_ptr<QRSignMap> _qrSigns;
-    // Beacon identity -> first POI holding it, in GardenPOIs order; built with the first beacon lookup.
-    mutable std::unique_ptr<std::unordered_map<BeaconIdentity, const GardenPOI*, BeaconIdentityHash>>
-        _beaconIndex;
+    mutable std::unique_ptr<BeaconIndex> _beaconIndex;  // built by the first beacon lookup
 };
 
 // Registers the data subsystem's components with a player's registry: "DataManager".
