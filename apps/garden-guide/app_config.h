@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/engine/json_file.h"
+#include "platform/engine/result.h"
+
+#include <string>
+
+namespace garden {
+
+// Deployment settings read at start: a JSON object from --config FILE, then environment
+// variables, which win. The player's own are "assets" (GARDEN_ASSETS), the folder of scenes,
+// documents and pictures, and "font" (GARDEN_FONT), a font file used instead of DejaVu Sans.
+// Other keys are kept, unread, for the subsystems that own them.
+struct AppConfig
+{
+    std::string assetsRoot;
+    std::string fontFile;  // empty: DejaVu Sans through fontconfig
+    engine::Json settings = engine::Json::object();
+
+    // Reads `path` (none when empty) over the defaults; a bad file is an error at its position.
+    static engine::Result<AppConfig> Read(const std::string& path, std::string defaultAssetsRoot);
+};
+
+}  // namespace garden

@@ -1,0 +1,62 @@
+#include "garden-guide/app_config.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace garden;
+
+namespace {
+
+struct AppConfigTest : ::testing::Test
+{
+    std::filesystem::path file = std::filesystem::temp_directory_path() / "garden-app-config-test.json";
+
+    void Write(const std::string& text) { std::ofstream(file) << text; }
+    void TearDown() override
+    {
+        unsetenv("GARDEN_FONT");
+        std::filesystem::remove(file);
+    }
+};
+
+TEST_F(AppConfigTest, FileSettingsOverDefaultsAndEnvironmentOverFile)
+{
+    EXPECT_EQ(AppConfig::Read("", "assets")->assetsRoot, "assets");
+    EXPECT_EQ(AppConfig::Read("", "assets")->fontFile, "");
+
+    Write(R"({"assets": "/srv/garden", "font": "/fonts/a.ttf", "siteHost": "garden.example"})");
+    auto config = AppConfig::Read(file.string(), "assets");
+    ASSERT_TRUE(config.ok()) << config.error().ToString();
+    EXPECT_EQ(config->assetsRoot, "/srv/garden");
+    EXPECT_EQ(config->fontFile, "/fonts/a.ttf");
+    EXPECT_EQ(config->settings.at("siteHost"), "garden.example");
+
+    setenv("GARDEN_FONT", "/fonts/b.ttf", 1);
+    EXPECT_EQ(AppConfig::Read(file.string(), "assets")->fontFile, "/fonts/b.ttf");
+}
+
+TEST_F(AppConfigTest, BadFileIsAnErrorAtItsPosition)
+{
+    struct Case
+    {
+        const char* text;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"{\n  \"font\": 12\n}", ":2:11"},
+        {"[1, 2]", ":1:1"},
+        {"{\n  \"assets\": \"x\",\n  oops\n}", ":3:"},
+    };
+    for (const Case& c : cases) {
+        Write(c.text);
+        auto config = AppConfig::Read(file.string(), "assets");
+        ASSERT_FALSE(config.ok()) << c.text;
+        EXPECT_NE(config.error().where.find(file.string() + c.where), std::string::npos)
+            << c.text << " -> " << config.error().ToString();
+    }
+}
+
+}  // namespace
