@@ -4,7 +4,23 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace backends::sdl {
+namespace {
+
+// A portrait window of the panel's shape, nine tenths of the desktop's usable height.
+void FitToDesktop(int& width, int& height)
+{
+    SDL_Rect usable{0, 0, 1080, 1920};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+        usable = {0, 0, 720, 1280};
+    }
+    height = std::max(320, usable.h * 9 / 10);
+    width = height * kPanelWidth / kPanelHeight;
+}
+
+}  // namespace
 
 engine::Result<std::unique_ptr<WindowScreen>> WindowScreen::Open(const std::string& title, int width,
                                                                  int height)
@@ -13,6 +29,9 @@ engine::Result<std::unique_ptr<WindowScreen>> WindowScreen::Open(const std::stri
         return engine::Error{std::string("no display: ") + SDL_GetError(), ""};
     }
     std::unique_ptr<WindowScreen> screen(new WindowScreen());
+    if (width <= 0 || height <= 0) {
+        FitToDesktop(width, height);
+    }
     screen->_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                        height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!screen->_window) {
@@ -27,6 +46,9 @@ engine::Result<std::unique_ptr<WindowScreen>> WindowScreen::Open(const std::stri
     if (!screen->_renderer) {
         return engine::Error{std::string("cannot draw into the window: ") + SDL_GetError(), ""};
     }
+    SDL_RendererInfo info;
+    screen->_vsync =
+        SDL_GetRendererInfo(screen->_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     screen->UpdateSize();
     return screen;
 }

@@ -3,6 +3,8 @@
 #include "backends/sdl/input_translator.h"
 #include "backends/sdl/screen.h"
 
+#include <SDL_stdinc.h>
+
 #include <memory>
 #include <string>
 
@@ -10,12 +12,17 @@ struct SDL_Window;
 
 namespace backends::sdl {
 
+// The app's panel: a portrait phone screen in panel pixels.
+constexpr int kPanelWidth = 1080;
+constexpr int kPanelHeight = 1920;
+
 // A resizable desktop window with a renderer presenting at the display's rate, and the input
 // of its mouse, touch screen and keyboard. Needs a display.
 class WindowScreen : public Screen
 {
 public:
-    // `width` x `height` is the window's first size in screen units.
+    // `width` x `height` is the window's first size in screen units; 0 x 0 fits a portrait
+    // window of the panel's shape to the desktop.
     static engine::Result<std::unique_ptr<WindowScreen>> Open(const std::string& title, int width,
                                                               int height);
     ~WindowScreen() override;
@@ -35,6 +42,8 @@ private:
     SDL_Renderer* _renderer = nullptr;
     int _pixelWidth = 0;
     int _pixelHeight = 0;
+    bool _vsync = false;
+    Uint64 _lastPresent = 0;  // SDL performance counter
     InputTranslator _input;
 };
 
