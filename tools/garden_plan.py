@@ -159,9 +159,9 @@ PLANTS = {
     # Water garden
     "sacred_lotus": (_pond("sacred_lotus"), ("lotus", 40, "#f08fb0")),
     "white_water_lily": (_pond("white_water_lily"), ("lilies", 46, "#ffffff")),
-    "papyrus": (_pond("papyrus"), ("reeds", 34, "#7faa4a")),
-    "yellow_flag": (_pond("yellow_flag"), ("reeds", 28, "#f0d040")),
-    "bulrush": (_pond("bulrush"), ("reeds", 38, "#8a6a44")),
+    "papyrus": (_pond("papyrus"), ("reeds", 44, "#7faa4a")),
+    "yellow_flag": (_pond("yellow_flag"), ("reeds", 36, "#f0d040")),
+    "bulrush": (_pond("bulrush"), ("reeds", 44, "#8a6a44")),
     "weeping_willow": (_pond("weeping_willow"), ("willow", 80, "#a6c060")),
     # Tropical glasshouse
     "bird_of_paradise": ((905, 345), ("glass", 26, "#f08a30")),
