@@ -266,3 +266,18 @@ TEST_F(DataManagerTest, IsMadeFromASceneByItsTypeName)
     EXPECT_EQ(DataManager::Instance()->gardenData.categories.size(), 3u);
     EXPECT_EQ(DataManager::Instance()->QRSigns().size(), 3u);
 }
+
+TEST(DataManagerContent, DefaultSettingsReadTheShippedGardenCleanly)
+{
+    engine::CaptureLog log;
+    engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}};
+    auto* data = player.CreateObject("Data")->AddComponent<DataManager>();
+    EXPECT_EQ(log.CountLevel(LogLevel::Error) + log.CountLevel(LogLevel::Warning), 0) << log.Dump();
+    EXPECT_FALSE(data->gardenData.categories.empty());
+    EXPECT_FALSE(data->qrsignData.signs.empty());
+    EXPECT_FALSE(data->qrsignDataQuilloGardenNew25.signs.empty());
+    for (const auto& entry : data->GardenPOIs()) {
+        ASSERT_TRUE(entry.record->beacon) << entry.key;
+        EXPECT_EQ(data->FindGardenPOIWithBeacon(*entry.record->beacon), entry.record) << entry.key;
+    }
+}
