@@ -507,6 +507,8 @@ class MapDrawing:
                     "picnic": (26, 38), "lawn": (22, 34)}[zone]
             tr = rng.uniform(*size)
             pt = (x, y)
+            if not (l + tr + 12 < x < r - tr - 12 and t + tr + 12 < y < b - tr - 12):
+                continue  # crowns stay inside the hedge
             if any(in_rect(pt, rc, tr * 0.6) for rc in avoid_rects):
                 continue
             if math.dist(pt, plan.ROSE_GARDEN[:2]) < plan.ROSE_GARDEN[2] + 30 + tr:

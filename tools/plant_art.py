@@ -628,15 +628,18 @@ def lavender_spike(a, x, y, length, angle=-90, colour="#7a5cb8", width=14):
 
 def lavender_plants(a):
     a.sky_ground(sky=("#7ab8e8", "#f4f0e8"), ground=("#c8b888", "#a08a5a"), horizon=0.45, hills="#a8b890")
-    for row, (y, scale) in enumerate(((0.5, 0.35), (0.58, 0.55), (0.7, 0.8), (0.88, 1.2))):
-        for k in range(int(8 / scale)):
-            cx = (k + 0.5 + (row % 2) * 0.5) * a.w / int(8 / scale)
-            cy = a.h * y
-            r = 90 * scale
-            a.add(f'<ellipse cx="{n(cx)}" cy="{n(cy)}" rx="{n(r * 1.2)}" ry="{n(r * 0.5)}" fill="#8a9a80"/>')
-            for _ in range(int(26 * scale) + 6):
-                ang = a.rng.uniform(-125, -55)
-                lavender_spike(a, cx + a.rng.uniform(-r, r), cy, r * 0.6, ang, "#7a5cb8", 10 * scale)
+    for row, (y, scale) in enumerate(((0.5, 0.3), (0.57, 0.45), (0.67, 0.65), (0.82, 0.95), (1.02, 1.35))):
+        count = max(2, int(7 / scale))
+        cy, r = a.h * y, 95 * scale
+        centres = [(k + 0.5 + (row % 2) * 0.5) * a.w / count for k in range(count)]
+        for cx in centres:
+            a.add(f'<path d="M{n(cx - r * 1.1)},{n(cy)} Q{n(cx - r)},{n(cy - r * 0.75)} {n(cx)},{n(cy - r * 0.75)} '
+                  f'Q{n(cx + r)},{n(cy - r * 0.75)} {n(cx + r * 1.1)},{n(cy)} Z" fill="#8a9a80" stroke="#6a7a60" stroke-width="1.5"/>')
+        for cx in centres:
+            for _ in range(int(34 * scale) + 8):
+                ang = a.rng.uniform(-135, -45)
+                sx = cx + a.rng.uniform(-r * 0.8, r * 0.8)
+                lavender_spike(a, sx, cy - r * 0.45 + abs(sx - cx) * 0.3, r * 0.5, ang, "#7a5cb8", 12 * scale)
 
 
 def lavender_spikes(a):
