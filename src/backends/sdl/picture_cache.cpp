@@ -17,22 +17,29 @@ const Picture* PictureCache::Get(std::string_view path)
     return it->second.texture ? &it->second : nullptr;
 }
 
+std::vector<std::string> PictureCache::AssetFolders(const std::string& assetsRoot)
+{
+    return {assetsRoot, (std::filesystem::path(assetsRoot) / "garden/photos").string()};
+}
+
 std::string PictureCache::FileOf(std::string_view path) const
 {
     namespace fs = std::filesystem;
     if (path.empty()) {
         return {};
     }
-    fs::path base = fs::path(_assetsRoot) / fs::path(path);
     std::error_code error;
-    if (fs::is_regular_file(base, error)) {
-        return base.string();
-    }
-    for (const char* extension : {".png", ".jpg", ".jpeg", ".PNG", ".JPG", ".JPEG"}) {
-        fs::path candidate = base;
-        candidate += extension;
-        if (fs::is_regular_file(candidate, error)) {
-            return candidate.string();
+    for (const std::string& folder : _folders) {
+        fs::path base = fs::path(folder) / fs::path(path);
+        if (fs::is_regular_file(base, error)) {
+            return base.string();
+        }
+        for (const char* extension : {".png", ".jpg", ".jpeg", ".PNG", ".JPG", ".JPEG"}) {
+            fs::path candidate = base;
+            candidate += extension;
+            if (fs::is_regular_file(candidate, error)) {
+                return candidate.string();
+            }
         }
     }
     return {};

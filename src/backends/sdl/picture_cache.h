@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace backends::sdl {
 
@@ -15,15 +16,18 @@ struct Picture
     int height = 0;
 };
 
-// Pictures by resource path under the assets folder, each loaded once. A resource path names a
-// PNG or JPEG file with or without its extension ("photos/rose" finds photos/rose.jpg). Needs the
-// renderer and SdlLibraries alive; main thread only.
+// Pictures by resource path, each loaded once. A resource path names a PNG or JPEG file under
+// one of the picture folders, with or without its extension ("thumbs/rose_thumb" finds
+// thumbs/rose_thumb.jpg); the first folder that has it wins. Needs the renderer and
+// SdlLibraries alive; main thread only.
 class PictureCache
 {
 public:
-    PictureCache(SDL_Renderer* renderer, std::string assetsRoot)
-        : _renderer(renderer), _assetsRoot(std::move(assetsRoot))
+    PictureCache(SDL_Renderer* renderer, std::vector<std::string> folders)
+        : _renderer(renderer), _folders(std::move(folders))
     {}
+    // The app's picture folders: the assets folder itself, then the garden's photos.
+    static std::vector<std::string> AssetFolders(const std::string& assetsRoot);
 
     // The picture, or null when there is none at that path: the first miss of a path is one
     // warning, later ones are silent. Valid while the cache lives.
@@ -36,7 +40,7 @@ private:
     Picture Load(const std::string& path) const;
 
     SDL_Renderer* _renderer;
-    std::string _assetsRoot;
+    std::vector<std::string> _folders;
     std::map<std::string, Picture, std::less<>> _pictures;  // a miss is kept as an empty picture
 };
 

@@ -24,14 +24,17 @@ struct PictureCacheTest : SdlFixture
         SDL_FillRect(image.get(), nullptr, SDL_MapRGB(image->format, 200, 30, 30));
         ASSERT_EQ(IMG_SavePNG(image.get(), (folder / "photos/rose.png").c_str()), 0);
         ASSERT_EQ(IMG_SaveJPG(image.get(), (folder / "photos/fern.jpg").c_str(), 90), 0);
+        std::filesystem::create_directories(folder / "garden/photos/thumbs");
+        ASSERT_EQ(IMG_SaveJPG(image.get(), (folder / "garden/photos/thumbs/lily.jpg").c_str(), 90), 0);
         std::ofstream(folder / "photos/broken.png") << "not a picture";
     }
 };
 
-TEST_F(PictureCacheTest, FindsPngAndJpegWithOrWithoutExtensionOnce)
+TEST_F(PictureCacheTest, FindsPngAndJpegInEitherFolderWithOrWithoutExtensionOnce)
 {
-    PictureCache cache(screen->renderer(), folder.string());
-    for (const char* path : {"photos/rose", "photos/rose.png", "photos/fern", "photos/fern.jpg"}) {
+    PictureCache cache(screen->renderer(), PictureCache::AssetFolders(folder.string()));
+    for (const char* path :
+         {"photos/rose", "photos/rose.png", "photos/fern", "photos/fern.jpg", "thumbs/lily"}) {
         const Picture* picture = cache.Get(path);
         ASSERT_NE(picture, nullptr) << path;
         EXPECT_EQ(picture->width, 40);
@@ -43,7 +46,7 @@ TEST_F(PictureCacheTest, FindsPngAndJpegWithOrWithoutExtensionOnce)
 TEST_F(PictureCacheTest, MissingOrBrokenPictureIsOneWarningAndNothing)
 {
     engine::CaptureLog log;
-    PictureCache cache(screen->renderer(), folder.string());
+    PictureCache cache(screen->renderer(), {folder.string()});
     EXPECT_EQ(cache.Get("photos/tulip"), nullptr);
     EXPECT_EQ(cache.Get("photos/tulip"), nullptr);
     EXPECT_EQ(cache.Get("photos/broken"), nullptr);
