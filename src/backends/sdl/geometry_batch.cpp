@@ -33,11 +33,12 @@ float Affine::Scale() const
     return std::sqrt(std::abs(a * d - b * c));
 }
 
-void GeometryBatch::Use(SDL_Texture* texture)
+void GeometryBatch::Use(SDL_Texture* texture, bool opaque)
 {
-    if (texture != _texture) {
+    if (texture != _texture || opaque != _textureOpaque) {
         Flush();
         _texture = texture;
+        _textureOpaque = opaque;
     }
 }
 
@@ -79,6 +80,7 @@ void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radi
     if (w <= 0 || h <= 0 || color.a == 0) {
         return;
     }
+    _translucent |= color.a < 255;
     Radii r = FitRadii(radii, w, h);
     float rx[4] = {r.topLeft, r.topRight, r.bottomRight, r.bottomLeft};
     int segments =
@@ -123,6 +125,7 @@ void GeometryBatch::StrokeBox(const Affine& toScreen, float w, float h, const Ra
     if (w <= 0 || h <= 0 || color.a == 0 || !widths.Any()) {
         return;
     }
+    _translucent |= color.a < 255;
     Radii r = FitRadii(radii, w, h);
     Edges e{std::min(widths.left, w), std::min(widths.top, h), std::min(widths.right, w),
             std::min(widths.bottom, h)};
@@ -158,8 +161,16 @@ void GeometryBatch::Flush()
         _vertices.clear();
         return;
     }
+    SDL_BlendMode mode =
+        _translucent || (_texture && !_textureOpaque) ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+    if (_texture) {
+        SDL_SetTextureBlendMode(_texture, mode);
+    } else {
+        SDL_SetRenderDrawBlendMode(_renderer, mode);
+    }
     SDL_RenderGeometry(_renderer, _texture, _vertices.data(), int(_vertices.size()), _indices.data(),
                        int(_indices.size()));
+    _translucent = false;
     ++_drawCalls;
     _vertices.clear();
     _indices.clear();

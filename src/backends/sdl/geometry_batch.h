@@ -53,8 +53,10 @@ class GeometryBatch
 public:
     explicit GeometryBatch(SDL_Renderer* renderer) : _renderer(renderer) {}
 
-    // Draws what is gathered when the texture changes; null texture is plain colour.
-    void Use(SDL_Texture* texture);
+    // Draws what is gathered when the texture changes; null texture is plain colour. An opaque
+    // texture (no alpha) drawn in opaque colours is copied without blending, which the software
+    // renderer does many times faster.
+    void Use(SDL_Texture* texture, bool opaque = false);
     // The box (0,0)-(w,h) with rounded corners, filled with `color` (times the texture at `uv`).
     void FillBox(const Affine& toScreen, float w, float h, const Radii& radii, SDL_Color color,
                  const UvMap* uv = nullptr);
@@ -75,6 +77,8 @@ private:
 
     SDL_Renderer* _renderer;
     SDL_Texture* _texture = nullptr;
+    bool _textureOpaque = false;
+    bool _translucent = false;  // a shape gathered since the last flush has alpha below 255
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
     std::vector<SDL_FPoint> _outer;

@@ -7,6 +7,24 @@
 #include <filesystem>
 
 namespace backends::sdl {
+namespace {
+
+bool IsOpaque(SDL_Surface& surface)
+{
+    if (SDL_ISPIXELFORMAT_ALPHA(surface.format->format) || SDL_HasColorKey(&surface)) {
+        return false;
+    }
+    if (const SDL_Palette* palette = surface.format->palette) {
+        for (int i = 0; i < palette->ncolors; ++i) {
+            if (palette->colors[i].a != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 const Picture* PictureCache::Get(std::string_view path)
 {
@@ -64,6 +82,7 @@ Picture PictureCache::Load(const std::string& path) const
     }
     SDL_SetTextureBlendMode(picture.texture.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(picture.texture.get(), SDL_ScaleModeLinear);
+    picture.opaque = IsOpaque(*surface);
     picture.width = surface->w;
     picture.height = surface->h;
     return picture;

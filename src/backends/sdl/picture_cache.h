@@ -14,6 +14,7 @@ struct Picture
     TexturePtr texture;
     int width = 0;
     int height = 0;
+    bool opaque = false;  // no pixel is see-through
 };
 
 // Pictures by resource path, each loaded once. A resource path names a PNG or JPEG file under

@@ -34,7 +34,7 @@ void TextPainter::Draw(const Affine& toScreen, float w, float h, std::string_vie
         y = h - block.height * scale;
     }
     for (const TextLine& line : block.lines) {
-        const LineTexture* drawn = _textures.Get(line.text, raster);
+        const LineTexture* drawn = _textures.Get(line.text, raster, style.color);
         if (drawn) {
             float width = float(drawn->width) * toLocal;
             float height = float(drawn->height) * toLocal;
@@ -46,7 +46,7 @@ void TextPainter::Draw(const Affine& toScreen, float w, float h, std::string_vie
             }
             UvMap uv{0, 0, 1 / width, 1 / height};
             _batch.Use(drawn->texture.get());
-            _batch.FillBox(toScreen.Translated(x, y), width, height, {}, style.color, &uv);
+            _batch.FillBox(toScreen.Translated(x, y), width, height, {}, {255, 255, 255, style.color.a}, &uv);
         }
         y += block.lineHeight * scale;
     }

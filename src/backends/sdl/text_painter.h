@@ -31,8 +31,8 @@ struct TextStyle
     bool wrap = false;
 };
 
-// Draws a text inside a box: broken into lines by TextLayout, each line a cached white texture
-// tinted with the text's colour. Glyphs are drawn at the size the box has on the screen (in
+// Draws a text inside a box: broken into lines by TextLayout, each line a cached texture of
+// its colour. Glyphs are drawn at the size the box has on the screen (in
 // steps of a quarter octave, so that a zoom in progress does not make a texture per frame).
 class TextPainter
 {

@@ -8,24 +8,25 @@
 
 namespace backends::sdl {
 
-const LineTexture* TextTextures::Get(std::string_view line, int pixelSize)
+const LineTexture* TextTextures::Get(std::string_view line, int pixelSize, SDL_Color color)
 {
     if (line.empty()) {
         return nullptr;
     }
-    const LineTexture& drawn = _lines.Get(line, pixelSize, 0, [&] { return Draw(line, pixelSize); });
+    color.a = 255;
+    int rgb = (color.r << 16) | (color.g << 8) | color.b;
+    const LineTexture& drawn = _lines.Get(line, pixelSize, rgb, [&] { return Draw(line, pixelSize, color); });
     return drawn.texture ? &drawn : nullptr;
 }
 
-LineTexture TextTextures::Draw(std::string_view line, int pixelSize) const
+LineTexture TextTextures::Draw(std::string_view line, int pixelSize, SDL_Color color) const
 {
     LineTexture drawn;
     TTF_Font* font = _fonts.Get(pixelSize);
     if (!font) {
         return drawn;
     }
-    SurfacePtr surface(
-        TTF_RenderUTF8_Blended(font, std::string(line).c_str(), SDL_Color{255, 255, 255, 255}));
+    SurfacePtr surface(TTF_RenderUTF8_Blended(font, std::string(line).c_str(), color));
     if (!surface) {
         return drawn;
     }

@@ -9,7 +9,7 @@ namespace backends::sdl {
 
 class FontLibrary;
 
-// One line of text drawn in white on a transparent texture; drawing it tinted gives any colour.
+// One line of text drawn in its colour on a transparent texture.
 struct LineTexture
 {
     TexturePtr texture;
@@ -23,13 +23,17 @@ class TextTextures
 public:
     TextTextures(SDL_Renderer* renderer, FontLibrary& fonts) : _renderer(renderer), _fonts(fonts) {}
 
-    // `line` at `pixelSize`; null for an empty line or one SDL_ttf cannot draw. Valid until EndFrame.
-    const LineTexture* Get(std::string_view line, int pixelSize);
+    // `line` at `pixelSize` in `color` (its alpha is left out: opacity is applied when drawing);
+    // null for an empty line or one SDL_ttf cannot draw. Valid until EndFrame.
+    //
+    // Glyphs are drawn in their colour rather than in white and tinted: the software renderer
+    // blends an untinted texture several times faster.
+    const LineTexture* Get(std::string_view line, int pixelSize, SDL_Color color);
     void EndFrame() { _lines.EndFrame(); }
     size_t cachedLines() const { return _lines.size(); }
 
 private:
-    LineTexture Draw(std::string_view line, int pixelSize) const;
+    LineTexture Draw(std::string_view line, int pixelSize, SDL_Color color) const;
 
     SDL_Renderer* _renderer;
     FontLibrary& _fonts;
