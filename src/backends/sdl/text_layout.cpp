@@ -74,8 +74,16 @@ void BreakParagraph(TTF_Font* font, std::string_view paragraph, int maxWidth, st
 
 const TextBlock& TextLayout::Lay(std::string_view text, int pixelSize, bool wrap, float maxWidth)
 {
-    int width = wrap ? std::max(1, int(std::floor(maxWidth))) : -1;
+    // Whole pixels, rounded: a box laid out to a measured width may come back a hair narrower.
+    int width = wrap && std::isfinite(maxWidth) ? std::max(1, int(std::lround(maxWidth))) : -1;
     return _blocks.Get(text, pixelSize, width, [&] { return Break(text, pixelSize, width); });
+}
+
+TextLayout::Scaled TextLayout::LayAtSize(std::string_view text, float size, bool wrap, float maxWidth)
+{
+    int whole = std::max(1, int(std::lround(size)));
+    float scale = size / float(whole);
+    return {Lay(text, whole, wrap, maxWidth / scale), scale};
 }
 
 TextBlock TextLayout::Break(std::string_view text, int pixelSize, int maxWidth) const

@@ -33,9 +33,19 @@ public:
     explicit TextLayout(FontLibrary& fonts) : _fonts(fonts) {}
 
     // `text` at `pixelSize`: lines end at each '\n' and, when `wrap`, wherever the next word
-    // would pass `maxWidth` (a word wider than that alone is broken between characters).
+    // would pass `maxWidth` rounded to whole pixels (a word wider than that alone is broken
+    // between characters). An infinite `maxWidth` does not wrap.
     // The reference stays valid until the next EndFrame.
     const TextBlock& Lay(std::string_view text, int pixelSize, bool wrap, float maxWidth);
+
+    // A block for a fractional font size: laid out at the nearest whole size; `scale` times its
+    // sizes gives the sizes at `size`.
+    struct Scaled
+    {
+        const TextBlock& block;
+        float scale;
+    };
+    Scaled LayAtSize(std::string_view text, float size, bool wrap, float maxWidth);
 
     // Forgets the blocks no frame asked for lately; call once per frame.
     void EndFrame() { _blocks.EndFrame(); }

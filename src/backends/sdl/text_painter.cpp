@@ -21,16 +21,14 @@ void TextPainter::Draw(const Affine& toScreen, float w, float h, std::string_vie
         return;
     }
     // Lines are broken in local pixels at the text's own size; only the glyphs follow the zoom.
-    int layoutSize = std::max(1, int(std::lround(style.size)));
-    const TextBlock& block = _layout.Lay(text, layoutSize, style.wrap, w);
+    auto [block, scale] = _layout.LayAtSize(text, style.size, style.wrap, w);
     int raster = RasterSize(style.size, toScreen.Scale());
     float toLocal = style.size / float(raster);
-    float scale = style.size / float(layoutSize);
 
     float y = 0;
-    if (style.vertical == VerticalAlign::Middle) {
+    if (style.vertical == ui::VerticalAlign::Middle) {
         y = (h - block.height * scale) / 2;
-    } else if (style.vertical == VerticalAlign::Bottom) {
+    } else if (style.vertical == ui::VerticalAlign::Bottom) {
         y = h - block.height * scale;
     }
     for (const TextLine& line : block.lines) {
@@ -39,9 +37,9 @@ void TextPainter::Draw(const Affine& toScreen, float w, float h, std::string_vie
             float width = float(drawn->width) * toLocal;
             float height = float(drawn->height) * toLocal;
             float x = 0;
-            if (style.horizontal == HorizontalAlign::Center) {
+            if (style.horizontal == ui::TextAlign::Center) {
                 x = (w - line.width * scale) / 2;
-            } else if (style.horizontal == HorizontalAlign::Right) {
+            } else if (style.horizontal == ui::TextAlign::Right) {
                 x = w - line.width * scale;
             }
             UvMap uv{0, 0, 1 / width, 1 / height};

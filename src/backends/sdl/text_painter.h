@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backends/sdl/geometry_batch.h"
+#include "platform/ui/style_types.h"
 
 #include <string_view>
 
@@ -9,25 +10,12 @@ namespace backends::sdl {
 class TextLayout;
 class TextTextures;
 
-enum class HorizontalAlign
-{
-    Left,
-    Center,
-    Right
-};
-enum class VerticalAlign
-{
-    Top,
-    Middle,
-    Bottom
-};
-
 struct TextStyle
 {
     float size = 16;  // pixels of the box's local space
     SDL_Color color{0, 0, 0, 255};
-    HorizontalAlign horizontal = HorizontalAlign::Left;
-    VerticalAlign vertical = VerticalAlign::Top;
+    ui::TextAlign horizontal = ui::TextAlign::Left;
+    ui::VerticalAlign vertical = ui::VerticalAlign::Top;
     bool wrap = false;
 };
 

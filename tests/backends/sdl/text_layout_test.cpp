@@ -4,6 +4,8 @@
 
 #include <SDL_ttf.h>
 
+#include <cmath>
+
 using namespace backends::sdl;
 
 namespace {
@@ -31,13 +33,14 @@ TEST_F(TextLayoutTest, WrapsAtWordsWithinTheWidthAndLosesNothing)
         std::string joined;
         for (size_t i = 0; i < block.lines.size(); ++i) {
             const TextLine& line = block.lines[i];
-            EXPECT_LE(line.width, maxWidth) << line.text;
+            EXPECT_LE(line.width, std::round(maxWidth)) << line.text;
             EXPECT_FLOAT_EQ(line.width, Width(line.text, 24));
             joined += (i ? " " : "") + line.text;
             // Greedy: the next line's first word would not have fitted on this one.
             if (i + 1 < block.lines.size()) {
                 std::string next = block.lines[i + 1].text.substr(0, block.lines[i + 1].text.find(' '));
-                EXPECT_GT(Width(line.text + " " + next, 24), maxWidth) << line.text << " | " << next;
+                EXPECT_GT(Width(line.text + " " + next, 24), std::round(maxWidth))
+                    << line.text << " | " << next;
             }
         }
         EXPECT_EQ(joined, kPage);
@@ -75,7 +78,7 @@ TEST_F(TextLayoutTest, KeepsBlocksWhileFramesAskForThem)
 {
     TextLayout layout(*fonts);
     const TextBlock* first = &layout.Lay("Palm house", 30, true, 400.4f);
-    EXPECT_EQ(first, &layout.Lay("Palm house", 30, true, 400.9f));  // the same whole-pixel width
+    EXPECT_EQ(first, &layout.Lay("Palm house", 30, true, 399.6f));  // the same whole-pixel width
     layout.Lay("Fern house", 30, false, 0);
     for (int frame = 0; frame < 300; ++frame) {
         layout.Lay("Palm house", 30, true, 400);

@@ -61,14 +61,14 @@ TEST_F(TextPainterTest, AlignsInsideTheBoxInItsColour)
     const Affine box{1, 0, 0, 1, 50, 50};  // a 300 x 200 box at (50, 50)
     struct Case
     {
-        HorizontalAlign h;
-        VerticalAlign v;
+        ui::TextAlign h;
+        ui::VerticalAlign v;
         int minLeft, maxRight, minTop, maxBottom;
     };
     const Case cases[] = {
-        {HorizontalAlign::Left, VerticalAlign::Top, 50, 200, 50, 100},
-        {HorizontalAlign::Right, VerticalAlign::Bottom, 200, 350, 200, 250},
-        {HorizontalAlign::Center, VerticalAlign::Middle, 125, 275, 125, 175},
+        {ui::TextAlign::Left, ui::VerticalAlign::Top, 50, 200, 50, 100},
+        {ui::TextAlign::Right, ui::VerticalAlign::Bottom, 200, 350, 200, 250},
+        {ui::TextAlign::Center, ui::VerticalAlign::Middle, 125, 275, 125, 175},
     };
     for (const Case& c : cases) {
         Draw(box, 300, 200, "Orchids", {30, {255, 0, 0, 255}, c.h, c.v, false});
