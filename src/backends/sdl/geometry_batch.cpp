@@ -28,9 +28,9 @@ Radii FitRadii(Radii r, float w, float h)
 
 }  // namespace
 
-float Affine::Scale() const
+float ScaleOf(const Affine& toScreen)
 {
-    return std::sqrt(std::abs(a * d - b * c));
+    return std::sqrt(std::abs(toScreen.a * toScreen.d - toScreen.b * toScreen.c));
 }
 
 void GeometryBatch::Use(SDL_Texture* texture, bool opaque)
@@ -69,7 +69,8 @@ void GeometryBatch::Outline(const Affine& toScreen, float x0, float y0, float x1
                 x = corner == 0 || corner == 3 ? x0 : x1;
                 y = corner < 2 ? y0 : y1;
             }
-            points.push_back(toScreen.Apply(x, y));
+            ui::Vec2 p = toScreen.Apply({x, y});
+            points.push_back({p.x, p.y});
         }
     }
 }
@@ -84,7 +85,7 @@ void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radi
     Radii r = FitRadii(radii, w, h);
     float rx[4] = {r.topLeft, r.topRight, r.bottomRight, r.bottomLeft};
     int segments =
-        SegmentsFor(std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft}) * toScreen.Scale());
+        SegmentsFor(std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft}) * ScaleOf(toScreen));
     Outline(toScreen, 0, 0, w, h, rx, rx, segments, _outer);
 
     // Texture coordinates follow the local position; the inverse map gives it back from the screen.
@@ -92,8 +93,8 @@ void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radi
     auto vertex = [&](SDL_FPoint at) {
         SDL_Vertex v{at, color, {0, 0}};
         if (uv && det != 0) {
-            float px = at.x - toScreen.tx;
-            float py = at.y - toScreen.ty;
+            float px = at.x - toScreen.e;
+            float py = at.y - toScreen.f;
             float lx = (toScreen.d * px - toScreen.c * py) / det;
             float ly = (-toScreen.b * px + toScreen.a * py) / det;
             v.tex_coord = {uv->u0 + lx * uv->du, uv->v0 + ly * uv->dv};
@@ -109,7 +110,8 @@ void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radi
         _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
         return;
     }
-    _vertices.push_back(vertex(toScreen.Apply(w / 2, h / 2)));
+    ui::Vec2 centre = toScreen.Apply({w / 2, h / 2});
+    _vertices.push_back(vertex({centre.x, centre.y}));
     for (SDL_FPoint p : _outer) {
         _vertices.push_back(vertex(p));
     }
@@ -135,7 +137,7 @@ void GeometryBatch::StrokeBox(const Affine& toScreen, float w, float h, const Ra
     float innerY[4] = {std::max(0.f, r.topLeft - e.top), std::max(0.f, r.topRight - e.top),
                        std::max(0.f, r.bottomRight - e.bottom), std::max(0.f, r.bottomLeft - e.bottom)};
     int segments =
-        SegmentsFor(std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft}) * toScreen.Scale());
+        SegmentsFor(std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft}) * ScaleOf(toScreen));
     Outline(toScreen, 0, 0, w, h, outer, outer, segments, _outer);
     Outline(toScreen, e.left, e.top, std::max(e.left, w - e.right), std::max(e.top, h - e.bottom), innerX,
             innerY, segments, _inner);

@@ -1,30 +1,22 @@
 #pragma once
 
+#include "platform/ui/geometry.h"
+
 #include <SDL_render.h>
 
 #include <vector>
 
 namespace backends::sdl {
 
-// A 2D affine map: x' = a x + c y + tx, y' = b x + d y + ty. Element transforms (translation,
-// rotation, uniform scale) and the panel's fit into the screen are all of this kind.
-struct Affine
-{
-    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+using ui::Affine;
 
-    SDL_FPoint Apply(float x, float y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
-    // This map after `inner`: first inner, then this.
-    Affine Then(const Affine& inner) const
-    {
-        return {a * inner.a + c * inner.b,        b * inner.a + d * inner.b,
-                a * inner.c + c * inner.d,        b * inner.c + d * inner.d,
-                a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
-    }
-    Affine Translated(float x, float y) const { return Then(Affine{1, 0, 0, 1, x, y}); }
-    // How many screen pixels one local unit covers (the map's uniform scale).
-    float Scale() const;
-    bool AxisAligned() const { return b == 0 && c == 0; }
-};
+// How many screen pixels one local unit covers under `toScreen` (its uniform scale).
+float ScaleOf(const Affine& toScreen);
+// `toScreen` for a box whose local origin sits at (x, y) of the current local space.
+inline Affine Translated(const Affine& toScreen, float x, float y)
+{
+    return toScreen * Affine::Translation(x, y);
+}
 
 // Corner radii of a box: top-left, top-right, bottom-right, bottom-left.
 struct Radii

@@ -22,7 +22,7 @@ void TextPainter::Draw(const Affine& toScreen, float w, float h, std::string_vie
     }
     // Lines are broken in local pixels at the text's own size; only the glyphs follow the zoom.
     auto [block, scale] = _layout.LayAtSize(text, style.size, style.wrap, w);
-    int raster = RasterSize(style.size, toScreen.Scale());
+    int raster = RasterSize(style.size, ScaleOf(toScreen));
     float toLocal = style.size / float(raster);
 
     float y = 0;
@@ -44,7 +44,8 @@ void TextPainter::Draw(const Affine& toScreen, float w, float h, std::string_vie
             }
             UvMap uv{0, 0, 1 / width, 1 / height};
             _batch.Use(drawn->texture.get());
-            _batch.FillBox(toScreen.Translated(x, y), width, height, {}, {255, 255, 255, style.color.a}, &uv);
+            _batch.FillBox(Translated(toScreen, x, y), width, height, {}, {255, 255, 255, style.color.a},
+                           &uv);
         }
         y += block.lineHeight * scale;
     }
