@@ -1,0 +1,338 @@
+#pragma once
+
+#include "platform/ui/event.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/style.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+namespace ui {
+
+class Panel;
+class StyleSheet;
+
+enum class PickingMode : std::uint8_t
+{
+    Position,  // the element can be the target of pointer events
+    Ignore     // pointers go through it (its children can still be hit)
+};
+
+// Observes an element without owning it: get() is null once the element is destroyed.
+class ElementRef
+{
+public:
+    ElementRef() = default;
+    ElementRef(Element* element);
+    Element* get() const { return _life.expired() ? nullptr : _element; }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Element* element) const { return get() == element; }
+
+private:
+    Element* _element = nullptr;
+    std::weak_ptr<void> _life;
+};
+
+// A range over children as plain pointers.
+class ChildRange
+{
+public:
+    using Base = std::vector<std::unique_ptr<Element>>::const_iterator;
+    class Iterator
+    {
+    public:
+        explicit Iterator(Base it) : _it(it) {}
+        Element* operator*() const { return _it->get(); }
+        Iterator& operator++()
+        {
+            ++_it;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return _it != other._it; }
+
+    private:
+        Base _it;
+    };
+    ChildRange(Base begin, Base end) : _begin(begin), _end(end) {}
+    Iterator begin() const { return Iterator(_begin); }
+    Iterator end() const { return Iterator(_end); }
+
+private:
+    Base _begin;
+    Base _end;
+};
+
+// A node of the UI tree. A parent owns its children: adding takes a unique_ptr and returns a
+// plain pointer, valid until the child is removed or its parent is destroyed; removing gives the
+// unique_ptr back. Main thread only.
+//
+// Children of a control may go to its content container (a scroll view's content); Add, Insert,
+// Remove, childCount, ChildAt and Children work there. The Hierarchy* calls see the real
+// children, internal parts of controls included; parent() is always the real parent.
+class Element
+{
+public:
+    Element();
+    explicit Element(std::string name);
+    virtual ~Element();
+    Element(const Element&) = delete;
+    Element& operator=(const Element&) = delete;
+
+    // The type name that documents and type selectors use ("VisualElement", "Button", ...).
+    virtual std::string_view typeName() const { return "VisualElement"; }
+
+    const std::string& name() const { return _name; }
+    void SetName(std::string name);
+
+    // ---- Style classes ----
+    const std::vector<std::string>& classes() const { return _classes; }
+    void AddClass(std::string_view className);
+    void RemoveClass(std::string_view className);
+    bool HasClass(std::string_view className) const;
+    void ToggleClass(std::string_view className);
+    // Adds the class when `enable`, removes it otherwise.
+    void EnableClass(std::string_view className, bool enable);
+    void ClearClasses();
+
+    // ---- Style ----
+    InlineStyle& style() { return _inline; }
+    const InlineStyle& style() const { return _inline; }
+    // The resolved value of every property: initial values, inherited ones, the matching rules of
+    // the style sheets of this element and its ancestors (by specificity, then order), then the
+    // inline style. Always current.
+    const ComputedStyle& computedStyle() const;
+    // Sheets apply to this element and its descendants. Sheets of inner elements come later in
+    // the order than those of outer ones.
+    void AddStyleSheet(std::shared_ptr<const StyleSheet> sheet);
+    const std::vector<std::shared_ptr<const StyleSheet>>& styleSheets() const { return _sheets; }
+
+    // ---- Tree ----
+    Element* parent() const { return _parent; }
+    Element* Add(std::unique_ptr<Element> child);
+    template <class T>
+    T* Add(std::unique_ptr<T> child)
+    {
+        return static_cast<T*>(Add(std::unique_ptr<Element>(std::move(child))));
+    }
+    // Inserts before child `index` (clamped to 0..childCount()).
+    Element* Insert(int index, std::unique_ptr<Element> child);
+    // The child given back, or null when `child` is not a child of this element.
+    std::unique_ptr<Element> Remove(Element* child);
+    std::unique_ptr<Element> RemoveAt(int index);
+    // This element taken out of its parent (null when it has none or its parent is a control
+    // that does not hand its parts out).
+    std::unique_ptr<Element> RemoveFromParent();
+    void Clear();
+    int childCount() const;
+    // Null out of range.
+    Element* ChildAt(int index) const;
+    // -1 when `child` is not a child.
+    int IndexOf(const Element* child) const;
+    ChildRange Children() const;
+    // Where children added to this element go; itself unless a control says otherwise.
+    virtual Element* contentContainer() { return this; }
+    const Element* contentContainer() const { return const_cast<Element*>(this)->contentContainer(); }
+
+    int hierarchyChildCount() const { return static_cast<int>(_children.size()); }
+    Element* HierarchyChildAt(int index) const;
+    ChildRange HierarchyChildren() const { return {_children.begin(), _children.end()}; }
+    // Whether `other` is this element or lies inside it.
+    bool Contains(const Element* other) const;
+
+    // ---- Lookup, in tree order (depth first, children in order), descendants only ----
+    // The first descendant of kind T with this name (empty: any) and this class (empty: any).
+    template <class T = Element>
+    T* Q(std::string_view name = {}, std::string_view className = {}) const
+    {
+        T* found = nullptr;
+        VisitDescendants([&](Element& e) {
+            auto* typed = dynamic_cast<T*>(&e);
+            if (typed && e.Matches(name, className)) {
+                found = typed;
+                return false;
+            }
+            return true;
+        });
+        return found;
+    }
+    // Every such descendant.
+    template <class T = Element>
+    std::vector<T*> Query(std::string_view name = {}, std::string_view className = {}) const
+    {
+        std::vector<T*> all;
+        VisitDescendants([&](Element& e) {
+            if (auto* typed = dynamic_cast<T*>(&e); typed && e.Matches(name, className)) {
+                all.push_back(typed);
+            }
+            return true;
+        });
+        return all;
+    }
+    // Calls `visit` on every descendant in tree order until it returns false.
+    void VisitDescendants(const std::function<bool(Element&)>& visit) const;
+
+    // ---- Layout (as of the last layout pass) ----
+    // The border box relative to the parent's border box, before transforms.
+    const Rect& layout() const { return _layout; }
+    // The box inside padding and border, in local space.
+    Rect contentRect() const;
+    // The box around this element's border box on the panel, transforms applied.
+    Rect worldBound() const;
+
+    // ---- Transforms: inline setters; getters read the resolved style ----
+    Vec3 translate() const { return computedStyle().translate; }
+    void SetTranslate(Vec3 translation) { _inline.SetTranslate(translation); }
+    float scale() const { return computedStyle().scale; }
+    void SetScale(float scale) { _inline.SetScale(scale); }
+    // Degrees about the axis facing the viewer, clockwise on the panel.
+    float rotate() const { return computedStyle().rotate; }
+    void SetRotate(float degrees) { _inline.SetRotate(degrees); }
+    const TransformOrigin& transformOrigin() const { return computedStyle().transformOrigin; }
+    void SetTransformOrigin(const TransformOrigin& origin) { _inline.SetTransformOrigin(origin); }
+
+    // ---- Coordinates ----
+    // Local space: origin at the top-left of the border box, before this element's transforms.
+    // World space: the panel (or the topmost ancestor when not on a panel).
+    // Local to parent = layout offset + translation, then rotation and scale about the origin.
+    Affine LocalToParent() const;
+    Affine LocalToWorld() const;
+    Vec2 LocalToWorld(Vec2 point) const { return LocalToWorld().Apply(point); }
+    Vec2 WorldToLocal(Vec2 point) const { return LocalToWorld().Inverse().Apply(point); }
+    Rect LocalToWorld(const Rect& rect) const { return LocalToWorld().ApplyToRect(rect); }
+    Rect WorldToLocal(const Rect& rect) const { return LocalToWorld().Inverse().ApplyToRect(rect); }
+    // A point of this element's local space in `destination`'s local space.
+    Vec2 ChangeCoordinatesTo(const Element& destination, Vec2 point) const;
+    Rect ChangeCoordinatesTo(const Element& destination, const Rect& rect) const;
+
+    // ---- Picking ----
+    PickingMode pickingMode() const { return _pickingMode; }
+    void SetPickingMode(PickingMode mode) { _pickingMode = mode; }
+    // Whether a local point lies in this element's border box.
+    virtual bool ContainsPoint(Vec2 localPoint) const;
+
+    // ---- Focus (on a panel) ----
+    bool focusable() const { return _focusable; }
+    void SetFocusable(bool focusable) { _focusable = focusable; }
+    void Focus();
+    void Blur();
+    bool IsFocused() const;
+
+    // ---- Events ----
+    // Registers `handler` for events of class E (PointerDownEvent, ClickEvent,
+    // ChangeEvent<bool>, ...). `owner` tags it for UnregisterCallbacks(owner). A handler added
+    // while an event is being dispatched first runs for the next event.
+    template <class E>
+    CallbackHandle RegisterCallback(std::function<void(E&)> handler, Listen listen = Listen::BubbleUp,
+                                    const void* owner = nullptr)
+    {
+        return AddCallback(E::kType, typeid(E), listen, owner,
+                           [handler = std::move(handler)](EventBase& e) { handler(static_cast<E&>(e)); });
+    }
+    void UnregisterCallback(CallbackHandle handle);
+    void UnregisterCallbacks(const void* owner);
+    bool HasCallbacks(EventType type) const { return (_callbackTypes >> static_cast<int>(type)) & 1u; }
+    // Dispatches `event` with this element as its target (trickle-down, target, bubble-up).
+    void SendEvent(EventBase& event);
+
+    // ---- Pointer capture (on a panel) ----
+    // The pointer's events go to this element, and bubble from it, until it is released (at the
+    // latest after the pointer's up) or the element leaves the panel.
+    void CapturePointer(int pointerId);
+    bool HasPointerCapture(int pointerId) const;
+    void ReleasePointer(int pointerId);
+
+    // The panel this element is on, or null.
+    Panel* panel() const { return _panel; }
+
+    // ---- Documents ----
+    // Sets a document attribute ("name", "class", "style", "picking-mode", "focusable" here;
+    // controls add theirs). Returns an error message for an unknown attribute or a bad value.
+    virtual std::optional<std::string> SetAttribute(std::string_view name, std::string_view value);
+
+protected:
+    // Internal parts of controls, outside the content container.
+    Element* AddHierarchy(std::unique_ptr<Element> child)
+    {
+        return InsertHierarchy(hierarchyChildCount(), std::move(child));
+    }
+    Element* InsertHierarchy(int index, std::unique_ptr<Element> child);
+    std::unique_ptr<Element> RemoveHierarchy(Element* child);
+
+    // The size of the element's own content (text, a picture) without padding and border, for
+    // an element laid out from it; null for an element laid out from its children. `maxWidth`
+    // is the content width available (infinite when unbounded).
+    virtual std::optional<Vec2> MeasureContent(float maxWidth) const;
+    // Asks for a layout pass (after a change of text or of what MeasureContent reports).
+    void MarkLayoutDirty();
+    // Called after this element joined a panel or before it leaves one.
+    virtual void OnAttachedToPanel() {}
+    virtual void OnDetachingFromPanel() {}
+
+private:
+    friend class ElementRef;
+    friend class InlineStyle;
+    friend class EventDispatcher;
+    friend class LayoutEngine;
+    friend class Panel;
+
+    struct Callback
+    {
+        CallbackHandle handle;  // 0 once unregistered
+        EventType type;
+        std::type_index eventClass;
+        Listen listen;
+        const void* owner;
+        std::function<void(EventBase&)> call;
+    };
+
+    bool Matches(std::string_view name, std::string_view className) const;
+    CallbackHandle AddCallback(EventType type, std::type_index eventClass, Listen listen, const void* owner,
+                               std::function<void(EventBase&)> call);
+    void CompactCallbacks();
+    void InlineChanged(Property property);
+    void MarkStyleDirty();
+    void MarkSubtreeStyleDirty();
+    void ResolveStyle() const;
+    void ResolvePicture(Picture& picture) const;
+    void SetPanel(Panel* panel);
+    void Adopt(Element& child);
+    std::unique_ptr<Element> Release(size_t index);
+
+    std::shared_ptr<void> _life;
+    std::string _name;
+    std::vector<std::string> _classes;
+    Element* _parent = nullptr;
+    std::vector<std::unique_ptr<Element>> _children;
+    Panel* _panel = nullptr;
+
+    InlineStyle _inline;
+    mutable ComputedStyle _computed;
+    mutable bool _styleDirty = true;
+    std::vector<std::shared_ptr<const StyleSheet>> _sheets;
+
+    Rect _layout;
+    PickingMode _pickingMode = PickingMode::Position;
+    bool _focusable = false;
+
+    std::vector<std::shared_ptr<Callback>> _callbacks;
+    std::uint32_t _callbackTypes = 0;  // bit per EventType that has (or had) a handler
+    int _dispatching = 0;              // dispatches running handlers of this element
+    bool _callbacksToCompact = false;
+
+    // Scratch of the layout pass.
+    struct LayoutScratch
+    {
+        std::uint32_t pass = 0;
+        float maxWidth = -1;
+        Vec2 measured;
+    };
+    mutable LayoutScratch _scratch;
+};
+
+}  // namespace ui

@@ -1,0 +1,386 @@
+#include "platform/ui/panel.h"
+
+#include "platform/ui/event_dispatcher.h"
+#include "platform/ui/layout_engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+namespace {
+
+int CodePoints(std::string_view text)
+{
+    return static_cast<int>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// The panel's root fills it and is never picked itself.
+class PanelRoot : public Element
+{
+public:
+    PanelRoot() : Element("PanelRoot") { SetPickingMode(PickingMode::Ignore); }
+};
+
+// Picks in `element` at a point of its parent's space: children from the topmost down.
+Element* PickIn(Element& element, Vec2 parentPoint)
+{
+    const ComputedStyle& s = element.computedStyle();
+    if (s.display == Display::None) {
+        return nullptr;
+    }
+    const Vec2 local = element.LocalToParent().Inverse().Apply(parentPoint);
+    if (s.overflow == Overflow::Hidden) {
+        const Rect& box = element.layout();
+        const Rect padding{s.borderLeftWidth, s.borderTopWidth,
+                           box.width - s.borderLeftWidth - s.borderRightWidth,
+                           box.height - s.borderTopWidth - s.borderBottomWidth};
+        if (!padding.Contains(local)) {
+            return nullptr;
+        }
+    }
+    for (int i = element.hierarchyChildCount() - 1; i >= 0; --i) {
+        if (Element* hit = PickIn(*element.HierarchyChildAt(i), local)) {
+            return hit;
+        }
+    }
+    const bool pickable =
+        s.visibility == Visibility::Visible && element.pickingMode() == PickingMode::Position;
+    return pickable && element.ContainsPoint(local) ? &element : nullptr;
+}
+
+}  // namespace
+
+Vec2 FixedWidthTextMeasurer::Measure(std::string_view text, float fontSize, bool wrap, float maxWidth)
+{
+    const float advance = fontSize / 2;
+    float widest = 0;
+    int lines = 0;
+    auto addLine = [&](float width) {
+        widest = std::max(widest, width);
+        ++lines;
+    };
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find('\n', start);
+        std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+        if (!wrap || !std::isfinite(maxWidth)) {
+            addLine(CodePoints(line) * advance);
+        } else {
+            // Greedy: words join the line while they fit; a word too wide stays whole.
+            float width = 0;
+            bool empty = true;
+            size_t at = 0;
+            while (at <= line.size()) {
+                size_t space = line.find(' ', at);
+                const float word =
+                    CodePoints(line.substr(at, space == line.npos ? line.npos : space - at)) * advance;
+                if (!empty && width + advance + word > maxWidth) {
+                    addLine(width);
+                    width = 0;
+                    empty = true;
+                }
+                width += (empty ? 0 : advance) + word;
+                empty = false;
+                if (space == line.npos) {
+                    break;
+                }
+                at = space + 1;
+            }
+            addLine(width);
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return {widest, lines * fontSize};
+}
+
+Panel::Panel(PanelContext context, Vec2 size)
+    : _context(context), _size(size), _root(std::make_unique<PanelRoot>())
+{
+    _root->SetPanel(this);
+    UpdateScreenMapping();
+}
+
+Panel::~Panel()
+{
+    // Elements still in the tree must not call back into a panel that is going away.
+    _root->SetPanel(nullptr);
+}
+
+// ---- Screen ----
+
+void Panel::SetScreenSize(int width, int height)
+{
+    _screen = {static_cast<float>(width), static_cast<float>(height)};
+    UpdateScreenMapping();
+}
+
+void Panel::UpdateScreenMapping()
+{
+    _scale = std::min(_screen.x / _size.x, _screen.y / _size.y);
+    if (!(_scale > 0)) {
+        _scale = 1;
+    }
+    _offset = {(_screen.x - _size.x * _scale) / 2, (_screen.y - _size.y * _scale) / 2};
+}
+
+Vec2 Panel::ScreenToPanel(Vec2 screenBottomLeft) const
+{
+    return ScreenTopLeftToPanel({screenBottomLeft.x, _screen.y - screenBottomLeft.y});
+}
+
+Vec2 Panel::ScreenTopLeftToPanel(Vec2 screenTopLeft) const
+{
+    return (screenTopLeft - _offset) / _scale;
+}
+
+Vec2 Panel::PanelToScreen(Vec2 panelPoint) const
+{
+    const Vec2 topLeft = PanelToScreenTopLeft(panelPoint);
+    return {topLeft.x, _screen.y - topLeft.y};
+}
+
+Vec2 Panel::PanelToScreenTopLeft(Vec2 panelPoint) const
+{
+    return panelPoint * _scale + _offset;
+}
+
+// ---- Hooks ----
+
+void Panel::SetTextMeasurer(TextMeasurer* measurer)
+{
+    _measurer = measurer ? measurer : &_fixedMeasurer;
+    _layoutDirty = true;
+}
+
+void Panel::SetPictureSource(PictureSource* source)
+{
+    _pictures = source;
+    _pictureCache.clear();
+}
+
+Picture Panel::LoadPicture(const std::string& path)
+{
+    if (path.empty()) {
+        return {};
+    }
+    auto it = _pictureCache.find(path);
+    if (it == _pictureCache.end()) {
+        it = _pictureCache.emplace(path, _pictures ? _pictures->Find(path) : Picture(path)).first;
+    }
+    return it->second;
+}
+
+// ---- Layout ----
+
+void Panel::UpdateLayout()
+{
+    if (!_layoutDirty) {
+        return;
+    }
+    // Cleared first: a geometry handler that changes the tree asks for the next pass.
+    _layoutDirty = false;
+    LayoutEngine engine(static_cast<std::uint32_t>(++_layoutPasses));
+    engine.Run(*_root, _size);
+    for (const auto& change : engine.changes()) {
+        if (Element* element = change.element.get()) {
+            GeometryChangedEvent event(change.oldRect, element->layout());
+            EventDispatcher::Dispatch(event, *element);
+        }
+    }
+}
+
+// ---- Picking ----
+
+Element* Panel::Pick(Vec2 panelPoint)
+{
+    return PickIn(*_root, panelPoint);
+}
+
+// ---- Pointers ----
+
+Element* Panel::TargetOf(int pointerId, Vec2 point)
+{
+    auto it = _pointers.find(pointerId);
+    if (it != _pointers.end()) {
+        if (Element* captured = it->second.capture.get(); captured && captured->panel() == this) {
+            return captured;
+        }
+    }
+    return Pick(point);
+}
+
+void Panel::MoveOver(int pointerId, Element* now, Vec2 point)
+{
+    PointerState& state = StateOf(pointerId);
+    state.position = point;
+    Element* before = state.over.get();
+    if (before == now) {
+        return;
+    }
+    state.over = now;
+    if (before && before->panel() == this) {
+        PointerOutEvent out(pointerId, point);
+        EventDispatcher::Dispatch(out, *before);
+    }
+}
+
+void Panel::PointerDown(int pointerId, Vec2 panelPoint)
+{
+    Element* target = TargetOf(pointerId, panelPoint);
+    MoveOver(pointerId, target, panelPoint);
+    StateOf(pointerId).pressed = target;
+    if (!target) {
+        FocusOn(nullptr);
+        return;
+    }
+    const ElementRef pressed(target);
+    PointerDownEvent event(pointerId, panelPoint);
+    EventDispatcher::Dispatch(event, *target);
+    // The press moves the focus to the nearest focusable element around the target, or away.
+    Element* focus = pressed.get();
+    while (focus && !focus->focusable()) {
+        focus = focus->parent();
+    }
+    FocusOn(focus);
+}
+
+void Panel::PointerMove(int pointerId, Vec2 panelPoint)
+{
+    Element* target = TargetOf(pointerId, panelPoint);
+    MoveOver(pointerId, target, panelPoint);
+    if (target) {
+        PointerMoveEvent event(pointerId, panelPoint);
+        EventDispatcher::Dispatch(event, *target);
+    }
+}
+
+void Panel::PointerUp(int pointerId, Vec2 panelPoint)
+{
+    Element* target = TargetOf(pointerId, panelPoint);
+    MoveOver(pointerId, target, panelPoint);
+    if (target) {
+        PointerUpEvent event(pointerId, panelPoint);
+        EventDispatcher::Dispatch(event, *target);
+    }
+    // The capture ends with the press; a click needs the release over the pressed element.
+    StateOf(pointerId).capture = nullptr;
+    if (Element* pressed = StateOf(pointerId).pressed.get(); pressed && pressed->panel() == this) {
+        if (Element* under = Pick(panelPoint); under && pressed->Contains(under)) {
+            ClickEvent click(pointerId, panelPoint);
+            EventDispatcher::Dispatch(click, *pressed);
+        }
+    }
+    PointerOut(pointerId);
+}
+
+void Panel::PointerOut(int pointerId)
+{
+    auto it = _pointers.find(pointerId);
+    if (it == _pointers.end()) {
+        return;
+    }
+    const ElementRef over = it->second.over;
+    const Vec2 position = it->second.position;
+    _pointers.erase(it);
+    if (Element* element = over.get(); element && element->panel() == this) {
+        PointerOutEvent out(pointerId, position);
+        EventDispatcher::Dispatch(out, *element);
+    }
+}
+
+void Panel::Wheel(Vec2 panelPoint, Vec2 delta)
+{
+    if (Element* target = Pick(panelPoint)) {
+        WheelEvent event(panelPoint, delta);
+        EventDispatcher::Dispatch(event, *target);
+    }
+}
+
+// ---- Keys and focus ----
+
+void Panel::KeyDown(KeyCode keyCode)
+{
+    Element* target = _focused.get() ? _focused.get() : _root.get();
+    KeyDownEvent event(keyCode);
+    EventDispatcher::Dispatch(event, *target);
+    // The running app's navigation submits with the Return keys.
+    if (_context == PanelContext::Player && (keyCode == KeyCode::Return || keyCode == KeyCode::KeypadEnter)) {
+        Submit();
+    }
+}
+
+void Panel::TextInput(std::string_view text)
+{
+    Element* target = _focused.get() ? _focused.get() : _root.get();
+    TextInputEvent event{std::string(text)};
+    EventDispatcher::Dispatch(event, *target);
+}
+
+void Panel::Submit()
+{
+    if (Element* target = _focused.get()) {
+        NavigationSubmitEvent event;
+        EventDispatcher::Dispatch(event, *target);
+    }
+}
+
+void Panel::FocusOn(Element* element)
+{
+    if (element && element->panel() != this) {
+        element = nullptr;
+    }
+    const ElementRef before = _focused;
+    if (before.get() == element) {
+        return;
+    }
+    _focused = element;
+    const ElementRef now(element);
+    if (Element* old = before.get(); old && old->panel() == this) {
+        FocusOutEvent out(element);
+        EventDispatcher::Dispatch(out, *old);
+    }
+    // A focus-out handler may have moved the focus elsewhere already.
+    if (Element* gained = now.get(); gained && _focused.get() == gained) {
+        FocusInEvent in(before.get());
+        EventDispatcher::Dispatch(in, *gained);
+    }
+}
+
+// ---- Capture ----
+
+Element* Panel::capturingElement(int pointerId) const
+{
+    auto it = _pointers.find(pointerId);
+    return it == _pointers.end() ? nullptr : it->second.capture.get();
+}
+
+void Panel::SetCapture(int pointerId, Element* element)
+{
+    if (element) {
+        StateOf(pointerId).capture = element;
+    } else if (auto it = _pointers.find(pointerId); it != _pointers.end()) {
+        it->second.capture = nullptr;
+    }
+}
+
+void Panel::ElementLeaving(Element& element)
+{
+    // Nothing of the panel keeps pointing into a subtree that leaves it.
+    auto inside = [&](const ElementRef& ref) { return ref.get() && element.Contains(ref.get()); };
+    for (auto& [id, state] : _pointers) {
+        for (ElementRef* ref : {&state.capture, &state.over, &state.pressed}) {
+            if (inside(*ref)) {
+                *ref = nullptr;
+            }
+        }
+    }
+    if (inside(_focused)) {
+        _focused = nullptr;
+    }
+}
+
+}  // namespace ui

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "platform/ui/element.h"
+#include "platform/ui/event.h"
+#include "platform/ui/geometry.h"
+#include "platform/ui/picture.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+// Measures text for layout (the renderer's fonts; a fixed-width stand-in in tests).
+class TextMeasurer
+{
+public:
+    virtual ~TextMeasurer() = default;
+    // The size of `text` (UTF-8) at `fontSize` pixels: lines break at '\n' and, when `wrap`,
+    // wherever the next word would pass `maxWidth` (infinite when unbounded).
+    virtual Vec2 Measure(std::string_view text, float fontSize, bool wrap, float maxWidth) = 0;
+};
+
+// The deterministic measure used when no renderer is there: every character (code point) is
+// half the font size wide, a line is the font size high; wrapping breaks at spaces (a word wider
+// than the line stays whole on its own line).
+class FixedWidthTextMeasurer : public TextMeasurer
+{
+public:
+    Vec2 Measure(std::string_view text, float fontSize, bool wrap, float maxWidth) override;
+};
+
+// Whose panel this is: the running app's, or an editing tool's. Controls may behave differently.
+enum class PanelContext
+{
+    Player,
+    Editor
+};
+
+// The root of a screen's UI: a 1080 x 1920 panel (portrait phone; panel pixels, origin
+// top-left), scaled to fit the screen keeping its aspect and centred. It lays out its tree once
+// per frame when something changed, picks elements under points and dispatches input: pointer
+// events, keys and text to the focused element, navigation submit. Main thread only.
+class Panel
+{
+public:
+    static constexpr float kWidth = 1080;
+    static constexpr float kHeight = 1920;
+
+    explicit Panel(PanelContext context = PanelContext::Player, Vec2 size = {kWidth, kHeight});
+    ~Panel();
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+
+    PanelContext contextType() const { return _context; }
+    // The root of the tree; it fills the panel. Valid while the panel lives.
+    Element& visualTree() { return *_root; }
+    const Element& visualTree() const { return *_root; }
+    Vec2 size() const { return _size; }
+
+    // ---- Screen ----
+    // The screen in pixels; the panel is scaled by min(width / 1080, height / 1920) and centred.
+    void SetScreenSize(int width, int height);
+    Vec2 screenSize() const { return _screen; }
+    float scaleFactor() const { return _scale; }
+    // Screen pixels of the panel's top-left corner, from the screen's top-left.
+    Vec2 screenOffset() const { return _offset; }
+    // Screen pixels with the origin at the bottom-left (as touches come) to panel pixels.
+    Vec2 ScreenToPanel(Vec2 screenBottomLeft) const;
+    // Screen pixels with the origin at the top-left (already flipped) to panel pixels.
+    Vec2 ScreenTopLeftToPanel(Vec2 screenTopLeft) const;
+    // Panel pixels to screen pixels with the origin at the bottom-left / top-left.
+    Vec2 PanelToScreen(Vec2 panelPoint) const;
+    Vec2 PanelToScreenTopLeft(Vec2 panelPoint) const;
+
+    // ---- Hooks (not owned; valid until replaced) ----
+    // Null restores the fixed-width measure.
+    void SetTextMeasurer(TextMeasurer* measurer);
+    TextMeasurer& textMeasurer() { return *_measurer; }
+    // Null: picture sizes stay unknown.
+    void SetPictureSource(PictureSource* source);
+    // The picture at a resource path with its size, or an empty picture when there is none;
+    // asked of the source once per path.
+    Picture LoadPicture(const std::string& path);
+
+    // ---- Layout ----
+    bool layoutDirty() const { return _layoutDirty; }
+    void SetLayoutDirty() { _layoutDirty = true; }
+    // Lays the tree out when something changed since the last pass, then sends the
+    // geometry-changed events. The player's layout hook calls it once per frame.
+    void UpdateLayout();
+    // Layout passes run so far.
+    int layoutPasses() const { return _layoutPasses; }
+
+    // ---- Picking ----
+    // The topmost element under a panel point that can be picked: displayed, visible, picking
+    // mode Position, not clipped away by an ancestor with overflow hidden. Null for none.
+    Element* Pick(Vec2 panelPoint);
+
+    // ---- Input: dispatched at once ----
+    void PointerDown(int pointerId, Vec2 panelPoint);
+    void PointerMove(int pointerId, Vec2 panelPoint);
+    void PointerUp(int pointerId, Vec2 panelPoint);
+    // The pointer left the panel or was cancelled: out to the element it was over; its capture
+    // ends.
+    void PointerOut(int pointerId);
+    void Wheel(Vec2 panelPoint, Vec2 delta);
+    // To the focused element, or the tree's root when nothing has focus. On a player panel,
+    // Return and keypad Enter then also submit.
+    void KeyDown(KeyCode keyCode);
+    void TextInput(std::string_view text);
+    // A navigation submit to the focused element, if any.
+    void Submit();
+
+    // ---- Focus and capture ----
+    Element* focusedElement() const { return _focused.get(); }
+    // Null for none.
+    Element* capturingElement(int pointerId) const;
+
+private:
+    friend class Element;
+
+    // What the panel knows of a pointer from its first event (or capture) to its up or out.
+    struct PointerState
+    {
+        ElementRef capture;
+        ElementRef over;     // the target of its last event, for pointer out
+        ElementRef pressed;  // where it went down, for click
+        Vec2 position;
+    };
+
+    PointerState& StateOf(int pointerId) { return _pointers[pointerId]; }
+    Element* TargetOf(int pointerId, Vec2 point);
+    void MoveOver(int pointerId, Element* now, Vec2 point);
+    void FocusOn(Element* element);
+    void SetCapture(int pointerId, Element* element);
+    void ElementLeaving(Element& element);
+    void UpdateScreenMapping();
+
+    PanelContext _context;
+    Vec2 _size;
+    std::unique_ptr<Element> _root;
+    Vec2 _screen{kWidth, kHeight};
+    float _scale = 1;
+    Vec2 _offset;
+
+    FixedWidthTextMeasurer _fixedMeasurer;
+    TextMeasurer* _measurer = &_fixedMeasurer;
+    PictureSource* _pictures = nullptr;
+    std::map<std::string, Picture, std::less<>> _pictureCache;
+
+    bool _layoutDirty = true;
+    int _layoutPasses = 0;
+
+    std::map<int, PointerState> _pointers;  // nodes stay put while handlers add or drop others
+    ElementRef _focused;
+};
+
+}  // namespace ui

@@ -1,0 +1,235 @@
+#include "platform/ui/style.h"
+
+#include "platform/ui/element.h"
+#include "platform/ui/style_parser.h"
+
+#include <array>
+
+namespace ui {
+namespace {
+
+constexpr std::array<PropertyInfo, kPropertyCount> kInfos = {{
+#define GARDEN_UI_X(id, field, css, type, init, flags, parser) {css, static_cast<std::uint8_t>(flags)},
+    GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
+#undef GARDEN_UI_X
+}};
+
+// One declaration of a longhand property; nothing is declared on failure.
+std::optional<std::string> DeclareLonghand(Property property, std::string_view text, StyleValues& out)
+{
+    switch (property) {
+#define GARDEN_UI_X(id, field, css, type, init, flags, parser) \
+    case Property::id: {                                       \
+        type value{};                                          \
+        if (auto error = Parse##parser(text, value)) {         \
+            return error;                                      \
+        }                                                      \
+        out.Set##id(value);                                    \
+        return std::nullopt;                                   \
+    }
+        GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
+#undef GARDEN_UI_X
+        case Property::Count:
+            break;
+    }
+    return "no such property";
+}
+
+// Shorthands of four sides, in CSS order (top, right, bottom, left; corners from the top-left).
+struct Shorthand
+{
+    std::string_view name;
+    std::array<Property, 4> sides;
+};
+constexpr std::array<Shorthand, 4> kShorthands = {{
+    {"margin", {Property::MarginTop, Property::MarginRight, Property::MarginBottom, Property::MarginLeft}},
+    {"padding",
+     {Property::PaddingTop, Property::PaddingRight, Property::PaddingBottom, Property::PaddingLeft}},
+    {"border-width",
+     {Property::BorderTopWidth, Property::BorderRightWidth, Property::BorderBottomWidth,
+      Property::BorderLeftWidth}},
+    {"border-radius",
+     {Property::BorderTopLeftRadius, Property::BorderTopRightRadius, Property::BorderBottomRightRadius,
+      Property::BorderBottomLeftRadius}},
+}};
+
+std::optional<std::string> DeclareShorthand(const Shorthand& shorthand, std::string_view text,
+                                            StyleValues& out)
+{
+    const std::vector<std::string_view> parts = SplitValue(text);
+    if (parts.empty() || parts.size() > 4) {
+        return "expected 1 to 4 values, got " + std::to_string(parts.size());
+    }
+    // Which given value each side takes, by the number of values.
+    static constexpr int kPick[4][4] = {{0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
+    StyleValues sides;
+    for (int side = 0; side < 4; ++side) {
+        if (auto error =
+                DeclareLonghand(shorthand.sides[side], parts[kPick[parts.size() - 1][side]], sides)) {
+            return error;
+        }
+    }
+    out.Merge(sides);
+    return std::nullopt;
+}
+
+}  // namespace
+
+const PropertyInfo& InfoOf(Property property)
+{
+    return kInfos[static_cast<size_t>(property)];
+}
+
+std::optional<Property> PropertyNamed(std::string_view name)
+{
+    for (size_t i = 0; i < kInfos.size(); ++i) {
+        if (kInfos[i].name == name) {
+            return static_cast<Property>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+const ComputedStyle& InitialStyle()
+{
+    static const ComputedStyle initial;
+    return initial;
+}
+
+void CopyProperty(Property p, const ComputedStyle& from, ComputedStyle& to)
+{
+    switch (p) {
+#define GARDEN_UI_X(id, field, css, type, init, flags, parser) \
+    case Property::id:                                         \
+        to.field = from.field;                                 \
+        break;
+        GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
+#undef GARDEN_UI_X
+        case Property::Count:
+            break;
+    }
+}
+
+void StyleValues::ApplyTo(ComputedStyle& target) const
+{
+    if (_set.none()) {
+        return;
+    }
+    for (int i = 0; i < kPropertyCount; ++i) {
+        if (_set.test(i)) {
+            CopyProperty(static_cast<Property>(i), _values, target);
+        }
+    }
+}
+
+void StyleValues::Merge(const StyleValues& other)
+{
+    other.ApplyTo(_values);
+    _set |= other._set;
+}
+
+std::optional<std::string> StyleValues::Declare(std::string_view name, std::string_view value)
+{
+    value = Trim(value);
+    if (value.empty()) {
+        return "empty value for '" + std::string(name) + "'";
+    }
+    std::optional<std::string> error;
+    if (auto property = PropertyNamed(name)) {
+        error = DeclareLonghand(*property, value, *this);
+    } else {
+        const Shorthand* shorthand = nullptr;
+        for (const auto& s : kShorthands) {
+            if (s.name == name) {
+                shorthand = &s;
+            }
+        }
+        if (!shorthand) {
+            return "unknown property '" + std::string(name) + "'";
+        }
+        error = DeclareShorthand(*shorthand, value, *this);
+    }
+    if (error) {
+        return "bad value '" + std::string(value) + "' for '" + std::string(name) + "': " + *error;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> StyleValues::DeclareBlock(std::string_view block, size_t* errorAt)
+{
+    StyleValues declared;
+    size_t start = 0;
+    char quote = 0;
+    int depth = 0;
+    for (size_t i = 0; i <= block.size(); ++i) {
+        const char c = i < block.size() ? block[i] : ';';
+        if (quote) {
+            quote = c == quote ? 0 : quote;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')' && depth > 0) {
+            --depth;
+        }
+        if (c != ';' || depth > 0) {
+            continue;
+        }
+        const std::string_view declaration = block.substr(start, i - start);
+        const size_t skip = declaration.find_first_not_of(" \t\r\n");
+        const size_t at = start + (skip == std::string_view::npos ? 0 : skip);
+        start = i + 1;
+        if (Trim(declaration).empty()) {
+            continue;
+        }
+        std::optional<std::string> error;
+        const size_t colon = declaration.find(':');
+        if (colon == std::string_view::npos) {
+            error = "expected 'property: value', got '" + std::string(Trim(declaration)) + "'";
+        } else {
+            error = declared.Declare(Trim(declaration.substr(0, colon)), declaration.substr(colon + 1));
+        }
+        if (error) {
+            if (errorAt) {
+                *errorAt = at;
+            }
+            return error;
+        }
+    }
+    if (quote) {
+        if (errorAt) {
+            *errorAt = start;
+        }
+        return std::string("unclosed quote");
+    }
+    Merge(declared);
+    return std::nullopt;
+}
+
+void InlineStyle::Unset(Property p)
+{
+    if (!_values.IsSet(p)) {
+        return;
+    }
+    _values.Unset(p);
+    Changed(p);
+}
+
+void InlineStyle::Assign(const StyleValues& values)
+{
+    _values.Merge(values);
+    for (int i = 0; i < kPropertyCount; ++i) {
+        if (values.IsSet(static_cast<Property>(i))) {
+            Changed(static_cast<Property>(i));
+        }
+    }
+}
+
+void InlineStyle::Changed(Property p)
+{
+    _owner.InlineChanged(p);
+}
+
+}  // namespace ui

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "platform/ui/geometry.h"
+#include "platform/ui/picture.h"
+#include "platform/ui/style_types.h"
+
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ui {
+
+class Element;
+
+// Flags of a style property.
+enum PropertyFlag : std::uint8_t
+{
+    kPlain = 0,
+    kInherited = 1,  // a child takes its parent's value unless something sets its own
+    kLayout = 2      // a change needs a new layout pass
+};
+
+// Every style property, once: X(Id, field, "css-name", Type, initial value, flags, parser).
+// Sizes, offsets, margins and paddings are Lengths (px, %, auto); border widths and radii, font
+// size and translation are pixels; rotate is degrees (clockwise on the panel); scale is uniform.
+// Widths and heights are of the border box (padding and border included).
+#define GARDEN_UI_STYLE_PROPERTIES(X)                                                                       \
+    X(Display, display, "display", Display, Display::Flex, kLayout, Keyword)                                \
+    X(Visibility, visibility, "visibility", Visibility, Visibility::Visible, kInherited, Keyword)           \
+    X(Position, position, "position", Position, Position::Relative, kLayout, Keyword)                       \
+    X(Left, left, "left", Length, Length::Auto(), kLayout, Length)                                          \
+    X(Top, top, "top", Length, Length::Auto(), kLayout, Length)                                             \
+    X(Right, right, "right", Length, Length::Auto(), kLayout, Length)                                       \
+    X(Bottom, bottom, "bottom", Length, Length::Auto(), kLayout, Length)                                    \
+    X(Width, width, "width", Length, Length::Auto(), kLayout, Length)                                       \
+    X(Height, height, "height", Length, Length::Auto(), kLayout, Length)                                    \
+    X(MinWidth, minWidth, "min-width", Length, Length::Auto(), kLayout, Length)                             \
+    X(MinHeight, minHeight, "min-height", Length, Length::Auto(), kLayout, Length)                          \
+    X(MaxWidth, maxWidth, "max-width", Length, Length::Auto(), kLayout, Length)                             \
+    X(MaxHeight, maxHeight, "max-height", Length, Length::Auto(), kLayout, Length)                          \
+    X(FlexDirection, flexDirection, "flex-direction", FlexDirection, FlexDirection::Column, kLayout,        \
+      Keyword)                                                                                              \
+    X(FlexWrap, flexWrap, "flex-wrap", FlexWrap, FlexWrap::NoWrap, kLayout, Keyword)                        \
+    X(FlexGrow, flexGrow, "flex-grow", float, 0.0f, kLayout, Number)                                        \
+    X(FlexShrink, flexShrink, "flex-shrink", float, 1.0f, kLayout, Number)                                  \
+    X(FlexBasis, flexBasis, "flex-basis", Length, Length::Auto(), kLayout, Length)                          \
+    X(JustifyContent, justifyContent, "justify-content", Justify, Justify::FlexStart, kLayout, Keyword)     \
+    X(AlignItems, alignItems, "align-items", Align, Align::Stretch, kLayout, Keyword)                       \
+    X(AlignSelf, alignSelf, "align-self", Align, Align::Auto, kLayout, Keyword)                             \
+    X(MarginLeft, marginLeft, "margin-left", Length, Length::Px(0), kLayout, Length)                        \
+    X(MarginTop, marginTop, "margin-top", Length, Length::Px(0), kLayout, Length)                           \
+    X(MarginRight, marginRight, "margin-right", Length, Length::Px(0), kLayout, Length)                     \
+    X(MarginBottom, marginBottom, "margin-bottom", Length, Length::Px(0), kLayout, Length)                  \
+    X(PaddingLeft, paddingLeft, "padding-left", Length, Length::Px(0), kLayout, Length)                     \
+    X(PaddingTop, paddingTop, "padding-top", Length, Length::Px(0), kLayout, Length)                        \
+    X(PaddingRight, paddingRight, "padding-right", Length, Length::Px(0), kLayout, Length)                  \
+    X(PaddingBottom, paddingBottom, "padding-bottom", Length, Length::Px(0), kLayout, Length)               \
+    X(BorderLeftWidth, borderLeftWidth, "border-left-width", float, 0.0f, kLayout, Pixels)                  \
+    X(BorderTopWidth, borderTopWidth, "border-top-width", float, 0.0f, kLayout, Pixels)                     \
+    X(BorderRightWidth, borderRightWidth, "border-right-width", float, 0.0f, kLayout, Pixels)               \
+    X(BorderBottomWidth, borderBottomWidth, "border-bottom-width", float, 0.0f, kLayout, Pixels)            \
+    X(BorderColor, borderColor, "border-color", Color, Color::Transparent(), kPlain, Color)                 \
+    X(BorderTopLeftRadius, borderTopLeftRadius, "border-top-left-radius", float, 0.0f, kPlain, Pixels)      \
+    X(BorderTopRightRadius, borderTopRightRadius, "border-top-right-radius", float, 0.0f, kPlain, Pixels)   \
+    X(BorderBottomRightRadius, borderBottomRightRadius, "border-bottom-right-radius", float, 0.0f, kPlain,  \
+      Pixels)                                                                                               \
+    X(BorderBottomLeftRadius, borderBottomLeftRadius, "border-bottom-left-radius", float, 0.0f, kPlain,     \
+      Pixels)                                                                                               \
+    X(Overflow, overflow, "overflow", Overflow, Overflow::Visible, kPlain, Keyword)                         \
+    X(BackgroundColor, backgroundColor, "background-color", Color, Color::Transparent(), kPlain, Color)     \
+    X(BackgroundImage, backgroundImage, "background-image", Picture, Picture(), kPlain, Picture)            \
+    X(BackgroundImageTint, backgroundImageTint, "background-image-tint", Color, Color::White(), kPlain,     \
+      Color)                                                                                                \
+    X(BackgroundScaleMode, backgroundScaleMode, "background-scale-mode", ScaleMode,                         \
+      ScaleMode::StretchToFill, kPlain, Keyword)                                                            \
+    X(Opacity, opacity, "opacity", float, 1.0f, kPlain, Number)                                             \
+    X(Color, color, "color", Color, Color::Black(), kInherited, Color)                                      \
+    X(FontSize, fontSize, "font-size", float, 32.0f, kInherited | kLayout, Pixels)                          \
+    X(TextAlign, textAlign, "text-align", TextAlign, TextAlign::Left, kInherited, Keyword)                  \
+    X(VerticalAlign, verticalAlign, "vertical-align", VerticalAlign, VerticalAlign::Top, kInherited,        \
+      Keyword)                                                                                              \
+    X(WhiteSpace, whiteSpace, "white-space", WhiteSpace, WhiteSpace::Normal, kInherited | kLayout, Keyword) \
+    X(Translate, translate, "translate", Vec3, Vec3(), kPlain, Translate)                                   \
+    X(Scale, scale, "scale", float, 1.0f, kPlain, Number)                                                   \
+    X(Rotate, rotate, "rotate", float, 0.0f, kPlain, Angle)                                                 \
+    X(TransformOrigin, transformOrigin, "transform-origin", TransformOrigin, TransformOrigin(), kPlain,     \
+      Origin)
+
+enum class Property : std::uint8_t
+{
+#define GARDEN_UI_X(id, field, css, type, init, flags, parser) id,
+    GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
+#undef GARDEN_UI_X
+        Count
+};
+constexpr int kPropertyCount = static_cast<int>(Property::Count);
+
+// The value of every property for one element: what layout, picking and drawing read.
+struct ComputedStyle
+{
+#define GARDEN_UI_X(id, field, css, type, init, flags, parser) type field = init;
+    GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
+#undef GARDEN_UI_X
+};
+
+struct PropertyInfo
+{
+    std::string_view name;
+    std::uint8_t flags;
+};
+const PropertyInfo& InfoOf(Property property);
+// The property of a CSS name, if any (shorthands are not properties: see StyleValues::Declare).
+std::optional<Property> PropertyNamed(std::string_view name);
+
+// Declared values of some properties: a style sheet rule's declarations or an inline style.
+class StyleValues
+{
+public:
+    bool IsSet(Property p) const { return _set.test(static_cast<size_t>(p)); }
+    bool empty() const { return _set.none(); }
+    void Unset(Property p) { _set.reset(static_cast<size_t>(p)); }
+    // The declared value, or the property's initial value when none is declared.
+    const ComputedStyle& values() const { return _values; }
+
+#define GARDEN_UI_X(id, field, css, type, init, flags, parser) \
+    void Set##id(const type& value)                            \
+    {                                                          \
+        _values.field = value;                                 \
+        _set.set(static_cast<size_t>(Property::id));           \
+    }
+    GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
+#undef GARDEN_UI_X
+
+    // Copies each declared value onto `target`.
+    void ApplyTo(ComputedStyle& target) const;
+    // Declares every value declared in `other`, replacing ours.
+    void Merge(const StyleValues& other);
+
+    // Parses one CSS declaration ("width", "50%"); shorthands (margin, padding, border-width,
+    // border-radius: 1 to 4 values) declare their sides. On failure nothing is declared and the
+    // message says what is wrong.
+    std::optional<std::string> Declare(std::string_view name, std::string_view value);
+    // Parses declarations "property: value; ...". On failure nothing is declared and `errorAt`
+    // (when given) receives the offset in `block` of the bad declaration.
+    std::optional<std::string> DeclareBlock(std::string_view block, size_t* errorAt = nullptr);
+
+private:
+    ComputedStyle _values;
+    std::bitset<kPropertyCount> _set;
+};
+
+// The initial value of every property.
+const ComputedStyle& InitialStyle();
+// Copies one property's value.
+void CopyProperty(Property p, const ComputedStyle& from, ComputedStyle& to);
+
+// An element's inline style: values set here win over every style sheet. Each setter takes
+// effect at once for transforms, and by the next layout pass for sizes and places.
+class InlineStyle
+{
+public:
+    explicit InlineStyle(Element& owner) : _owner(owner) {}
+    InlineStyle(const InlineStyle&) = delete;
+    InlineStyle& operator=(const InlineStyle&) = delete;
+
+    bool IsSet(Property p) const { return _values.IsSet(p); }
+    // Drops the inline value; the sheets' value (or the initial one) applies again.
+    void Unset(Property p);
+    const StyleValues& declared() const { return _values; }
+    // Declares every value of `values` (a document's style attribute).
+    void Assign(const StyleValues& values);
+
+    // SetWidth(Length::Percent(100)), SetDisplay(Display::None), SetTranslate({x, y, 0}), ...;
+    // width(), display(), translate(), ...: the inline value, or the initial value when unset.
+#define GARDEN_UI_X(id, field, css, type, init, flags, parser) \
+    void Set##id(const type& value)                            \
+    {                                                          \
+        _values.Set##id(value);                                \
+        Changed(Property::id);                                 \
+    }                                                          \
+    const type& field() const                                  \
+    {                                                          \
+        return _values.values().field;                         \
+    }
+    GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
+#undef GARDEN_UI_X
+
+private:
+    void Changed(Property p);
+
+    Element& _owner;
+    StyleValues _values;
+};
+
+}  // namespace ui
