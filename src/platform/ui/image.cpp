@@ -1,0 +1,60 @@
+#include "platform/ui/image.h"
+
+#include "platform/ui/panel.h"
+#include "platform/ui/style_parser.h"
+
+namespace ui {
+
+Image::Image()
+{
+    AddClass(ussClassName);
+}
+
+void Image::SetPicture(Picture picture)
+{
+    _picture = std::move(picture);
+    ResolveSize();
+    MarkLayoutDirty();
+}
+
+void Image::ResolveSize()
+{
+    if (panel() && !_picture.empty() && !_picture.sizeKnown()) {
+        _picture = panel()->LoadPicture(_picture.path);
+    }
+}
+
+void Image::OnAttachedToPanel()
+{
+    ResolveSize();
+}
+
+std::optional<Vec2> Image::MeasureContent(float) const
+{
+    return Vec2{static_cast<float>(_picture.width), static_cast<float>(_picture.height)};
+}
+
+std::optional<std::string> Image::SetAttribute(std::string_view name, std::string_view value)
+{
+    if (name == "picture") {
+        Picture picture;
+        if (value.substr(0, 4) == "url(") {
+            if (auto error = ParsePicture(value, picture)) {
+                return error;
+            }
+        } else {
+            picture = Picture(std::string(value));
+        }
+        SetPicture(std::move(picture));
+        return std::nullopt;
+    }
+    if (name == "scale-mode") {
+        return ParseKeyword(value, _scaleMode);
+    }
+    if (name == "tint") {
+        return ParseColor(value, _tint);
+    }
+    return Element::SetAttribute(name, value);
+}
+
+}  // namespace ui

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/ui/element.h"
+
+namespace ui {
+
+// Shows a picture in its box by a scale mode, tinted; sized by the picture when its style sets
+// no size.
+class Image : public Element
+{
+public:
+    static constexpr const char* ussClassName = "image";
+
+    Image();
+    std::string_view typeName() const override { return "Image"; }
+
+    // On a panel, a picture whose size is not known is looked up through the panel.
+    const Picture& picture() const { return _picture; }
+    void SetPicture(Picture picture);
+    ScaleMode scaleMode() const { return _scaleMode; }
+    void SetScaleMode(ScaleMode mode) { _scaleMode = mode; }
+    const Color& tint() const { return _tint; }
+    void SetTint(Color tint) { _tint = tint; }
+
+    // "picture" (a resource path or url(...)), "scale-mode", "tint", and those of every element.
+    std::optional<std::string> SetAttribute(std::string_view name, std::string_view value) override;
+
+protected:
+    std::optional<Vec2> MeasureContent(float maxWidth) const override;
+    void OnAttachedToPanel() override;
+
+private:
+    void ResolveSize();
+
+    Picture _picture;
+    ScaleMode _scaleMode = ScaleMode::ScaleToFit;
+    Color _tint = Color::White();
+};
+
+}  // namespace ui

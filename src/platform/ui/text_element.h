@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/ui/element.h"
+
+#include <string>
+
+namespace ui {
+
+// An element that shows a text, sized by it (through the panel's text measurer), with the
+// text colour, size, alignment and wrapping of its style.
+class TextElement : public Element
+{
+public:
+    TextElement() = default;
+    explicit TextElement(std::string text) : _text(std::move(text)) {}
+
+    std::string_view typeName() const override { return "TextElement"; }
+
+    // UTF-8; '\n' breaks lines.
+    const std::string& text() const { return _text; }
+    void SetText(std::string text);
+
+    // "text", and those of every element.
+    std::optional<std::string> SetAttribute(std::string_view name, std::string_view value) override;
+
+protected:
+    std::optional<Vec2> MeasureContent(float maxWidth) const override;
+
+private:
+    std::string _text;
+};
+
+class Label : public TextElement
+{
+public:
+    using TextElement::TextElement;
+    std::string_view typeName() const override { return "Label"; }
+};
+
+}  // namespace ui

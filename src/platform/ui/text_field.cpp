@@ -1,0 +1,192 @@
+#include "platform/ui/text_field.h"
+
+#include <algorithm>
+
+namespace ui {
+namespace {
+
+bool IsContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+int CodePoints(std::string_view text)
+{
+    return static_cast<int>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(c); }));
+}
+
+// The byte offset of code point `index`.
+size_t ByteOffset(std::string_view text, int index)
+{
+    size_t at = 0;
+    for (int i = 0; i < index && at < text.size(); ++i) {
+        ++at;
+        while (at < text.size() && IsContinuation(text[at])) {
+            ++at;
+        }
+    }
+    return at;
+}
+
+// The text without control characters (line breaks, tabs): the field holds one line.
+std::string Printable(std::string_view text)
+{
+    std::string kept;
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+            kept += c;
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
+TextField::TextField(std::string label)
+    : BaseField<std::string>(std::move(label), std::make_unique<TextElement>())
+{
+    AddClass(ussClassName);
+    SetFocusable(true);
+    Element* display = inputElement();
+    display->AddClass(textInputUssClassName);
+    display->style().SetWhiteSpace(WhiteSpace::NoWrap);
+    display->style().SetOverflow(Overflow::Hidden);
+    RegisterCallback<KeyDownEvent>([this](KeyDownEvent& event) { KeyDown(event); });
+    RegisterCallback<TextInputEvent>([this](TextInputEvent& event) {
+        Type(event.text());
+        event.StopPropagation();
+    });
+    RegisterCallback<FocusInEvent>([this](FocusInEvent&) { SetCursorIndex(CodePoints(value())); });
+}
+
+void TextField::SetValueWithoutNotify(std::string value)
+{
+    BaseField<std::string>::SetValueWithoutNotify(std::move(value));
+    _cursor = std::min(_cursor, CodePoints(this->value()));
+    ShowText();
+}
+
+void TextField::SetPasswordField(bool password)
+{
+    _password = password;
+    ShowText();
+}
+
+void TextField::SetMaskChar(std::string mask)
+{
+    _mask = mask.empty() ? "*" : std::move(mask);
+    ShowText();
+}
+
+void TextField::SetCursorIndex(int index)
+{
+    _cursor = std::clamp(index, 0, CodePoints(value()));
+}
+
+void TextField::ShowText()
+{
+    if (_password) {
+        _shown.clear();
+        for (int i = CodePoints(value()); i > 0; --i) {
+            _shown += _mask;
+        }
+    } else {
+        _shown = value();
+    }
+    if (auto* display = static_cast<TextElement*>(inputElement())) {
+        display->SetText(_shown);
+    }
+}
+
+void TextField::Edit(std::string value, int cursor)
+{
+    SetValue(std::move(value));
+    SetCursorIndex(cursor);
+}
+
+void TextField::Type(const std::string& typed)
+{
+    std::string text = Printable(typed);
+    if (_readOnly || text.empty()) {
+        return;
+    }
+    const int length = CodePoints(value());
+    int count = CodePoints(text);
+    if (_maxLength >= 0 && length + count > _maxLength) {
+        count = std::max(0, _maxLength - length);
+        text.resize(ByteOffset(text, count));
+    }
+    if (count == 0) {
+        return;
+    }
+    std::string next = value();
+    next.insert(ByteOffset(next, _cursor), text);
+    Edit(std::move(next), _cursor + count);
+}
+
+void TextField::KeyDown(KeyDownEvent& event)
+{
+    const std::string& current = value();
+    const int length = CodePoints(current);
+    bool handled = true;
+    switch (event.keyCode()) {
+        case KeyCode::LeftArrow:
+            SetCursorIndex(_cursor - 1);
+            break;
+        case KeyCode::RightArrow:
+            SetCursorIndex(_cursor + 1);
+            break;
+        case KeyCode::Home:
+            SetCursorIndex(0);
+            break;
+        case KeyCode::End:
+            SetCursorIndex(length);
+            break;
+        case KeyCode::Backspace:
+        case KeyCode::Delete: {
+            const int from = event.keyCode() == KeyCode::Backspace ? _cursor - 1 : _cursor;
+            if (_readOnly || from < 0 || from >= length) {
+                break;
+            }
+            std::string next = current;
+            const size_t begin = ByteOffset(next, from);
+            next.erase(begin, ByteOffset(next, from + 1) - begin);
+            Edit(std::move(next), from);
+            break;
+        }
+        default:
+            handled = false;
+            break;
+    }
+    if (handled) {
+        event.StopPropagation();
+    }
+}
+
+std::optional<std::string> TextField::SetAttribute(std::string_view name, std::string_view value)
+{
+    if (name == "password") {
+        bool password = false;
+        if (auto error = ParseBool(value, password)) {
+            return error;
+        }
+        SetPasswordField(password);
+    } else if (name == "mask-character") {
+        if (CodePoints(value) != 1) {
+            return std::string("mask-character is one character");
+        }
+        SetMaskChar(std::string(value));
+    } else if (name == "max-length") {
+        return ParseInt(value, _maxLength);
+    } else if (name == "readonly") {
+        return ParseBool(value, _readOnly);
+    } else if (name == "text") {
+        return BaseField<std::string>::SetAttribute("value", value);
+    } else {
+        return BaseField<std::string>::SetAttribute(name, value);
+    }
+    return std::nullopt;
+}
+
+}  // namespace ui

@@ -1,0 +1,122 @@
+#include "platform/ui/ui_document.h"
+
+#include "platform/engine/log.h"
+
+namespace ui {
+
+UIDocument::UIDocument(std::shared_ptr<const DocumentTemplate> documentTemplate)
+    : _template(std::move(documentTemplate))
+{}
+
+UIDocument::~UIDocument()
+{
+    // A root still on a panel goes with the component.
+    if (Element* root = _root.get(); root && !_detached) {
+        root->RemoveFromParent();
+    }
+}
+
+void UIDocument::Awake()
+{
+    if (!_template && !source.empty()) {
+        if (auto* library = player().Find<DocumentLibrary>()) {
+            auto loaded = library->Template(player().AssetPath(source));
+            if (loaded) {
+                _template = loaded.value();
+            } else {
+                engine::Log::Error("UIDocument: {}", loaded.error().ToString());
+            }
+        }
+    }
+    if (!_template) {
+        return;
+    }
+    _detached = _template->Instantiate();
+    _root = _detached.get();
+    InlineStyle& style = _detached->style();
+    style.SetPosition(Position::Absolute);
+    style.SetLeft(Length::Px(0));
+    style.SetTop(Length::Px(0));
+    style.SetRight(Length::Px(0));
+    style.SetBottom(Length::Px(0));
+    _detached->SetPickingMode(PickingMode::Ignore);
+}
+
+void UIDocument::OnEnable()
+{
+    Panel* panel = player().Find<Panel>();
+    if (!panel || !_detached) {
+        return;
+    }
+    // Before the root of the first later document of the scene that is on the same panel.
+    Element& tree = panel->visualTree();
+    int index = tree.childCount();
+    bool later = false;
+    for (UIDocument* other : player().FindObjectsOfType<UIDocument>()) {
+        if (other == this) {
+            later = true;
+        } else if (later && other->_panel == panel && other->root()) {
+            if (int at = tree.IndexOf(other->root()); at >= 0) {
+                index = at;
+                break;
+            }
+        }
+    }
+    tree.Insert(index, std::move(_detached));
+    _panel = panel;
+}
+
+void UIDocument::OnDisable()
+{
+    if (Element* root = _root.get(); root && !_detached) {
+        _detached = root->RemoveFromParent();
+    }
+    _panel = nullptr;
+}
+
+void InstallUi(engine::Player& player, Panel& panel)
+{
+    auto library = std::make_shared<DocumentLibrary>();
+    player.Provide<Panel>(&panel);
+    player.Provide<DocumentLibrary>(library.get());
+    // The registry's factory owns the library, so it lives as long as the player.
+    player.registry().RegisterFactory(
+        engine::ComponentRegistry::kDocumentType,
+        [&player, library](
+            const engine::Json& settings,
+            std::vector<engine::SettingsReader::Problem>& problems) -> std::unique_ptr<engine::Component> {
+            engine::SettingsReader reader(settings);
+            UIDocumentSettings read;
+            ReadSettings(reader, read);
+            reader.RejectUnknown();
+            problems = reader.problems();
+            if (problems.empty() && read.source.empty()) {
+                problems.push_back({engine::Json::json_pointer("/source"), "a document needs a 'source'"});
+            }
+            if (!problems.empty()) {
+                return nullptr;
+            }
+            auto loaded = library->Template(player.AssetPath(read.source));
+            if (!loaded) {
+                problems.push_back({engine::Json::json_pointer("/source"), loaded.error().ToString()});
+                return nullptr;
+            }
+            auto document = std::make_unique<UIDocument>(loaded.value());
+            static_cast<UIDocumentSettings&>(*document) = read;
+            return document;
+        });
+    auto syncScreen = [&player, &panel] {
+        if (panel.screenSize() !=
+            Vec2{static_cast<float>(player.screenWidth()), static_cast<float>(player.screenHeight())}) {
+            panel.SetScreenSize(player.screenWidth(), player.screenHeight());
+        }
+    };
+    syncScreen();
+    player.AddFrameHook(engine::FramePhase::Input, syncScreen);
+    player.AddFrameHook(engine::FramePhase::Layout, [syncScreen, &panel] {
+        syncScreen();
+        panel.UpdateLayout();
+    });
+}
+
+}  // namespace ui

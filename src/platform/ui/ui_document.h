@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/engine/component.h"
+#include "platform/engine/player.h"
+#include "platform/engine/settings.h"
+#include "platform/ui/document.h"
+#include "platform/ui/panel.h"
+
+#include <memory>
+#include <string>
+
+namespace ui {
+
+struct UIDocumentSettings
+{
+    std::string source;  // the document, relative to the player's assets root: "ui/map.uxml"
+};
+GARDEN_SETTINGS(UIDocumentSettings, source)
+
+// A scene object's UI document. Awake makes a fresh instance of the document; its root fills
+// the panel, lets pointers through where it has no element, and is on the player's panel while
+// the component is enabled (OnEnable attaches, OnDisable detaches), stacked in scene order:
+// a later document is drawn over an earlier one and picked first.
+class UIDocument : public engine::Component, public UIDocumentSettings
+{
+public:
+    using Settings = UIDocumentSettings;
+
+    UIDocument() = default;
+    // With the template already read (the scene's factory does this, so that a bad document
+    // fails the scene's load).
+    explicit UIDocument(std::shared_ptr<const DocumentTemplate> documentTemplate);
+    ~UIDocument() override;
+
+    // The instance's root, from Awake on; null before, or when there is no document. Valid
+    // until the component is destroyed.
+    Element* root() const { return _root.get(); }
+    const std::shared_ptr<const DocumentTemplate>& documentTemplate() const { return _template; }
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    std::shared_ptr<const DocumentTemplate> _template;
+    std::unique_ptr<Element> _detached;  // the root while it is off the panel
+    ElementRef _root;
+    Panel* _panel = nullptr;  // where the root is, while attached
+};
+
+// Installs the UI on a player: registers the scene component type "UIDocument" (documents read
+// through one DocumentLibrary under the assets root), provides the panel (ui::Panel) and the
+// library (ui::DocumentLibrary), keeps the panel's screen size equal to the player's, and lays
+// the panel out once per frame when something changed. The panel must outlive the player.
+void InstallUi(engine::Player& player, Panel& panel);
+
+}  // namespace ui
