@@ -18,6 +18,8 @@ public:
     virtual void KeyDown(int keyCode) = 0;
     // UTF-8 text typed, for the focused text field.
     virtual void TextInput(std::string_view text) = 0;
+    // A scroll at a screen point by `dx`, `dy` pixels (positive: towards the content's end).
+    virtual void Scroll(float x, float y, float dx, float dy) = 0;
 };
 
 }  // namespace backends::sdl

@@ -65,8 +65,17 @@ void InputTranslator::Handle(const SDL_Event& event, InputSink& input)
                 return;
             }
             _cursor = ToPixels(float(event.wheel.mouseX), float(event.wheel.mouseY));
-            float notches = event.wheel.preciseY;
-            Wheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches, input);
+            const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            const float up = event.wheel.preciseY * flip;
+            const float right = event.wheel.preciseX * flip;
+            if (_shiftHeld || right != 0) {
+                // Wheel down (or right) moves towards the content's end; Shift turns it sideways.
+                float dx = (right + (_shiftHeld ? -up : 0)) * kScrollPerNotch;
+                float dy = _shiftHeld || up == 0 ? 0 : -up * kScrollPerNotch;
+                input.Scroll(_cursor.x, _cursor.y, dx, dy);
+                return;
+            }
+            Wheel(up, input);
             return;
         }
         case SDL_FINGERDOWN:
@@ -75,16 +84,19 @@ void InputTranslator::Handle(const SDL_Event& event, InputSink& input)
             TouchFinger(event.tfinger, event.type, input);
             return;
         case SDL_KEYDOWN:
-            if (IsCtrl(event.key.keysym.sym)) {
-                SetCtrl(true, input);
+        case SDL_KEYUP: {
+            const bool down = event.type == SDL_KEYDOWN;
+            const SDL_Keycode key = event.key.keysym.sym;
+            if (IsCtrl(key)) {
+                SetCtrl(down, input);
+            } else if (key == SDLK_LSHIFT || key == SDLK_RSHIFT) {
+                _shiftHeld = down;
             }
-            input.KeyDown(event.key.keysym.sym);
-            return;
-        case SDL_KEYUP:
-            if (IsCtrl(event.key.keysym.sym)) {
-                SetCtrl(false, input);
+            if (down) {
+                input.KeyDown(key);
             }
             return;
+        }
         case SDL_TEXTINPUT:
             input.TextInput(event.text.text);
             return;
@@ -92,6 +104,7 @@ void InputTranslator::Handle(const SDL_Event& event, InputSink& input)
             // A finger held while the window lost focus would never come up.
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 _ctrlHeld = false;
+                _shiftHeld = false;
                 ReleaseMouseFingers(input);
             }
             return;

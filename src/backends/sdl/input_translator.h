@@ -14,7 +14,8 @@ namespace backends::sdl {
 // - the left mouse button is one finger;
 // - SDL finger events are fingers of their own;
 // - Ctrl held while dragging with the mouse adds a second finger mirrored about the press point;
-// - a mouse wheel notch makes a short two-finger pinch about the cursor (up spreads, down closes).
+// - a mouse wheel notch makes a short two-finger pinch about the cursor (up spreads, down closes);
+//   with Shift held, and sideways, the wheel scrolls instead.
 // Every finger gets the lowest free id. Positions are screen pixels, origin top-left.
 class InputTranslator
 {
@@ -31,6 +32,7 @@ public:
     static constexpr float kWheelPinchSpan = 200;      // pixels between the two wheel fingers at first
     static constexpr float kWheelPinchFactor = 1.25f;  // span change per notch
     static constexpr double kWheelPinchSeconds = 0.15;
+    static constexpr float kScrollPerNotch = 100;  // pixels
 
 private:
     struct Point
@@ -70,6 +72,7 @@ private:
     int _pixelHeight = 0;
     Point _cursor;
     bool _ctrlHeld = false;
+    bool _shiftHeld = false;
     std::array<bool, kMaxFingers> _used{};
 
     int _mouseId = -1;  // the left button's finger while pressed

@@ -30,6 +30,10 @@ struct Recorder : InputSink
     }
     void KeyDown(int keyCode) override { calls.push_back(fmt::format("key {}", keyCode)); }
     void TextInput(std::string_view text) override { calls.push_back(fmt::format("text {}", text)); }
+    void Scroll(float x, float y, float dx, float dy) override
+    {
+        calls.push_back(fmt::format("scroll {} {} {} {}", x, y, dx, dy));
+    }
 };
 
 struct InputTranslatorTest : ::testing::Test
@@ -67,12 +71,14 @@ struct InputTranslatorTest : ::testing::Test
         e.key.keysym.sym = key;
         Send(e);
     }
-    void Wheel(float notches, int x, int y)
+    void Wheel(float notches, int x, int y, float sideways = 0)
     {
         SDL_Event e{};
         e.type = SDL_MOUSEWHEEL;
         e.wheel.preciseY = notches;
         e.wheel.y = int(notches);
+        e.wheel.preciseX = sideways;
+        e.wheel.x = int(sideways);
         e.wheel.mouseX = x;
         e.wheel.mouseY = y;
         e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
@@ -169,6 +175,23 @@ TEST_F(InputTranslatorTest, WheelDownClosesThePinch)
     }
     // 200 / 1.25^2 = 128 pixels apart at the end.
     EXPECT_EQ(sink.calls.back(), "up 1 564 1000");
+}
+
+TEST_F(InputTranslatorTest, ShiftWheelAndSidewaysWheelScroll)
+{
+    Wheel(-1, 100, 100, 0);  // down: a pinch, not a scroll
+    sink.calls.clear();
+    for (int frame = 0; frame < 12; ++frame) {
+        translator.Advance(1.0 / 60, sink);
+    }
+    sink.calls.clear();
+    Wheel(0, 100, 100, 1);
+    Key(SDL_KEYDOWN, SDLK_LSHIFT);
+    Wheel(-1, 100, 100);
+    Key(SDL_KEYUP, SDLK_LSHIFT);
+    translator.Advance(1.0 / 60, sink);
+    EXPECT_THAT(sink.calls, ElementsAre("scroll 200 200 100 0", fmt::format("key {}", SDLK_LSHIFT),
+                                        "scroll 200 200 100 0"));
 }
 
 TEST_F(InputTranslatorTest, TouchFingersTakeTheLowestFreeIds)

@@ -58,6 +58,10 @@ public:
     void FingerUp(int id, float x, float y) override { Note(fmt::format("up {} {} {}", id, x, y)); }
     void KeyDown(int keyCode) override { Note(fmt::format("key {}", keyCode)); }
     void TextInput(std::string_view text) override { Note(fmt::format("text {}", text)); }
+    void Scroll(float x, float y, float dx, float dy) override
+    {
+        Note(fmt::format("scroll {} {} {} {}", x, y, dx, dy));
+    }
 };
 
 struct ScriptPlayerTest : ::testing::Test

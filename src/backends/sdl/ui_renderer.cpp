@@ -1,0 +1,207 @@
+#include "backends/sdl/ui_renderer.h"
+
+#include "backends/sdl/picture_cache.h"
+#include "backends/sdl/text_layout.h"
+#include "backends/sdl/text_textures.h"
+#include "platform/ui/element.h"
+#include "platform/ui/image.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/text_element.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace backends::sdl {
+namespace {
+
+Uint8 Channel(float value)
+{
+    return Uint8(std::lround(std::clamp(value, 0.0f, 1.0f) * 255));
+}
+
+SDL_Color ToSdl(ui::Color color, float opacity)
+{
+    return {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a * opacity)};
+}
+
+// The whole screen pixels covered by the box around `rect` under `toScreen`.
+SDL_Rect ScreenRect(const Affine& toScreen, const ui::Rect& rect)
+{
+    ui::Rect bound = toScreen.ApplyToRect(rect);
+    int x0 = int(std::lround(bound.x));
+    int y0 = int(std::lround(bound.y));
+    return {x0, y0, int(std::lround(bound.xMax())) - x0, int(std::lround(bound.yMax())) - y0};
+}
+
+}  // namespace
+
+UiRenderer::UiRenderer(SDL_Renderer* renderer, TextLayout& layout, TextTextures& textures,
+                       PictureCache& pictures)
+    : _renderer(renderer),
+      _pictures(pictures),
+      _layout(layout),
+      _textures(textures),
+      _batch(renderer),
+      _text(layout, textures, _batch)
+{}
+
+void UiRenderer::Draw(const ui::Panel& panel)
+{
+    _batch.ResetCounters();
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
+    SDL_RenderClear(_renderer);
+
+    const float scale = panel.scaleFactor();
+    const Affine panelToScreen{scale, 0, 0, scale, panel.screenOffset().x, panel.screenOffset().y};
+    _clip = ScreenRect(panelToScreen, {0, 0, panel.size().x, panel.size().y});
+    SDL_SetRenderDrawColor(_renderer, kPanelBackground.r, kPanelBackground.g, kPanelBackground.b, 255);
+    SDL_RenderFillRect(_renderer, &_clip);
+    SDL_RenderSetClipRect(_renderer, &_clip);
+
+    DrawElement(panel.visualTree(), panelToScreen, 1);
+    _batch.Flush();
+    SDL_RenderSetClipRect(_renderer, nullptr);
+}
+
+void UiRenderer::EndFrame()
+{
+    _layout.EndFrame();
+    _textures.EndFrame();
+}
+
+void UiRenderer::SetClip(const SDL_Rect& clip)
+{
+    _batch.Flush();
+    _clip = clip;
+    SDL_RenderSetClipRect(_renderer, &_clip);
+}
+
+bool UiRenderer::Visible(const Affine& toScreen, float w, float h) const
+{
+    SDL_Rect screen = ScreenRect(toScreen, {0, 0, w, h});
+    // A box thinner than a pixel still shows when it is on the screen.
+    screen.w = std::max(screen.w, 1);
+    screen.h = std::max(screen.h, 1);
+    return SDL_HasIntersection(&screen, &_clip) == SDL_TRUE;
+}
+
+void UiRenderer::DrawElement(const ui::Element& element, const Affine& parentToScreen, float parentOpacity)
+{
+    const ui::ComputedStyle& style = element.computedStyle();
+    const float opacity = parentOpacity * std::clamp(style.opacity, 0.0f, 1.0f);
+    // Below half a step of alpha nothing of the subtree can show.
+    if (style.display == ui::Display::None || opacity * 255 < 0.5f) {
+        return;
+    }
+    const Affine toScreen = parentToScreen * element.LocalToParent();
+    const ui::Rect& box = element.layout();
+    if (style.visibility == ui::Visibility::Visible && Visible(toScreen, box.width, box.height)) {
+        DrawBox(element, style, toScreen, opacity);
+    }
+
+    const SDL_Rect outer = _clip;
+    const bool clips = style.overflow == ui::Overflow::Hidden;
+    if (clips) {
+        ui::Rect padding{style.borderLeftWidth, style.borderTopWidth,
+                         box.width - style.borderLeftWidth - style.borderRightWidth,
+                         box.height - style.borderTopWidth - style.borderBottomWidth};
+        SDL_Rect inside = ScreenRect(toScreen, padding);
+        SDL_Rect clip;
+        if (padding.width <= 0 || padding.height <= 0 || !SDL_IntersectRect(&inside, &outer, &clip)) {
+            return;
+        }
+        SetClip(clip);
+    }
+    for (const ui::Element* child : element.HierarchyChildren()) {
+        DrawElement(*child, toScreen, opacity);
+    }
+    if (clips) {
+        SetClip(outer);
+    }
+}
+
+void UiRenderer::DrawBox(const ui::Element& element, const ui::ComputedStyle& style, const Affine& toScreen,
+                         float opacity)
+{
+    const float w = element.layout().width;
+    const float h = element.layout().height;
+    const Radii radii{style.borderTopLeftRadius, style.borderTopRightRadius, style.borderBottomRightRadius,
+                      style.borderBottomLeftRadius};
+    if (style.backgroundColor.a > 0) {
+        _batch.Use(nullptr);
+        _batch.FillBox(toScreen, w, h, radii, ToSdl(style.backgroundColor, opacity));
+    }
+    if (!style.backgroundImage.empty()) {
+        DrawPicture(style.backgroundImage.path, style.backgroundScaleMode, style.backgroundImageTint,
+                    toScreen, w, h, radii, opacity);
+    }
+    const Edges border{style.borderLeftWidth, style.borderTopWidth, style.borderRightWidth,
+                       style.borderBottomWidth};
+    if (border.Any() && style.borderColor.a > 0) {
+        _batch.Use(nullptr);
+        _batch.StrokeBox(toScreen, w, h, radii, border, ToSdl(style.borderColor, opacity));
+    }
+    DrawContent(element, style, toScreen, opacity);
+}
+
+void UiRenderer::DrawPicture(std::string_view path, ui::ScaleMode mode, ui::Color tint,
+                             const Affine& toScreen, float w, float h, const Radii& radii, float opacity)
+{
+    const Picture* picture = _pictures.Get(path);
+    if (!picture || w <= 0 || h <= 0 || tint.a <= 0) {
+        return;
+    }
+    const float pw = float(picture->width);
+    const float ph = float(picture->height);
+    const SDL_Color color = ToSdl(tint, opacity);
+    _batch.Use(picture->texture.get(), picture->opaque);
+    switch (mode) {
+        case ui::ScaleMode::StretchToFill: {
+            UvMap uv{0, 0, 1 / w, 1 / h};
+            _batch.FillBox(toScreen, w, h, radii, color, &uv);
+            return;
+        }
+        case ui::ScaleMode::ScaleAndCrop: {
+            // The picture covers the box; the middle part of it shows.
+            const float scale = std::max(w / pw, h / ph);
+            const float shownU = w / (pw * scale);
+            const float shownV = h / (ph * scale);
+            UvMap uv{(1 - shownU) / 2, (1 - shownV) / 2, shownU / w, shownV / h};
+            _batch.FillBox(toScreen, w, h, radii, color, &uv);
+            return;
+        }
+        case ui::ScaleMode::ScaleToFit: {
+            // The whole picture, centred, as large as the box allows.
+            const float scale = std::min(w / pw, h / ph);
+            const float dw = pw * scale;
+            const float dh = ph * scale;
+            UvMap uv{0, 0, 1 / dw, 1 / dh};
+            _batch.FillBox(Translated(toScreen, (w - dw) / 2, (h - dh) / 2), dw, dh, {}, color, &uv);
+            return;
+        }
+    }
+}
+
+// What an element shows inside its padding: a text element's text, an image's picture.
+void UiRenderer::DrawContent(const ui::Element& element, const ui::ComputedStyle& style,
+                             const Affine& toScreen, float opacity)
+{
+    const ui::Rect content = element.contentRect();
+    if (content.width <= 0 || content.height <= 0) {
+        return;
+    }
+    const Affine toContent = Translated(toScreen, content.x, content.y);
+    if (const auto* text = dynamic_cast<const ui::TextElement*>(&element)) {
+        TextStyle textStyle{style.fontSize, ToSdl(style.color, opacity), style.textAlign, style.verticalAlign,
+                            style.whiteSpace == ui::WhiteSpace::Normal};
+        _text.Draw(toContent, content.width, content.height, text->text(), textStyle);
+    } else if (const auto* image = dynamic_cast<const ui::Image*>(&element);
+               image && !image->picture().empty()) {
+        DrawPicture(image->picture().path, image->scaleMode(), image->tint(), toContent, content.width,
+                    content.height, {}, opacity);
+    }
+}
+
+}  // namespace backends::sdl

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "backends/sdl/geometry_batch.h"
+#include "backends/sdl/text_painter.h"
+
+#include <string_view>
+
+namespace ui {
+class Element;
+class Panel;
+struct ComputedStyle;
+}  // namespace ui
+
+namespace backends::sdl {
+
+class PictureCache;
+class TextLayout;
+class TextTextures;
+
+// Draws a panel's UI tree with SDL's renderer: background colours and pictures (scale modes,
+// tint), borders with radii, text, opacity multiplied down the tree, clipping of overflow
+// hidden, and every element's translation, scale and rotation. The panel is scaled into the
+// screen as the panel says; the screen around it is letterboxed. Needs the renderer, the text
+// caches and the picture cache alive; main thread only.
+class UiRenderer
+{
+public:
+    UiRenderer(SDL_Renderer* renderer, TextLayout& layout, TextTextures& textures, PictureCache& pictures);
+
+    // Clears the screen and draws the tree as of its last layout.
+    void Draw(const ui::Panel& panel);
+    // Forgets text no frame drew lately; once per frame.
+    void EndFrame();
+
+    size_t drawCalls() const { return _batch.drawCalls(); }
+
+    static constexpr SDL_Color kLetterbox{24, 24, 24, 255};
+    static constexpr SDL_Color kPanelBackground{255, 255, 255, 255};
+
+private:
+    void DrawElement(const ui::Element& element, const Affine& parentToScreen, float parentOpacity);
+    void DrawBox(const ui::Element& element, const ui::ComputedStyle& style, const Affine& toScreen,
+                 float opacity);
+    void DrawPicture(std::string_view path, ui::ScaleMode mode, ui::Color tint, const Affine& toScreen,
+                     float w, float h, const Radii& radii, float opacity);
+    void DrawContent(const ui::Element& element, const ui::ComputedStyle& style, const Affine& toScreen,
+                     float opacity);
+    void SetClip(const SDL_Rect& clip);
+    bool Visible(const Affine& toScreen, float w, float h) const;
+
+    SDL_Renderer* _renderer;
+    PictureCache& _pictures;
+    TextLayout& _layout;
+    TextTextures& _textures;
+    GeometryBatch _batch;
+    TextPainter _text;
+    SDL_Rect _clip{};
+};
+
+}  // namespace backends::sdl

@@ -1,0 +1,272 @@
+#include "backends/sdl/ui_renderer.h"
+
+#include "backends/sdl/picture_cache.h"
+#include "backends/sdl/sdl_handles.h"
+#include "backends/sdl/text_layout.h"
+#include "backends/sdl/text_textures.h"
+#include "platform/engine/log.h"
+#include "platform/ui/element.h"
+#include "platform/ui/image.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/text_element.h"
+#include "sdl_fixture.h"
+
+#include <SDL_image.h>
+
+#include <array>
+
+using namespace backends::sdl;
+
+namespace {
+
+using Rgb = std::array<int, 3>;
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kGreen{0, 128, 0};
+constexpr Rgb kBlue{0, 0, 255};
+
+// A panel drawn on a half-size headless screen (540 x 960): panel point (x, y) is pixel (x/2, y/2).
+struct UiRendererTest : SdlFixture
+{
+    std::unique_ptr<HeadlessScreen> screen;
+    std::optional<TextLayout> layout;
+    std::optional<TextTextures> textures;
+    std::optional<PictureCache> pictures;
+    std::optional<UiRenderer> renderer;
+    ui::Panel panel;
+
+    void SetUp() override
+    {
+        SdlFixture::SetUp();
+        screen = std::move(HeadlessScreen::Create(540, 960).value());
+        layout.emplace(*fonts);
+        textures.emplace(screen->renderer(), *fonts);
+        pictures.emplace(screen->renderer(), std::vector<std::string>{folder.string()});
+        renderer.emplace(screen->renderer(), *layout, *textures, *pictures);
+        panel.SetScreenSize(540, 960);
+    }
+
+    // An absolutely placed box of panel pixels under `parent` (the root when null).
+    ui::Element* Box(const char* name, float left, float top, float width, float height, ui::Color background,
+                     ui::Element* parent = nullptr)
+    {
+        auto* box = (parent ? parent : &panel.visualTree())->Add(std::make_unique<ui::Element>(name));
+        auto& s = box->style();
+        s.SetPosition(ui::Position::Absolute);
+        s.SetLeft(ui::Length::Px(left));
+        s.SetTop(ui::Length::Px(top));
+        s.SetWidth(ui::Length::Px(width));
+        s.SetHeight(ui::Length::Px(height));
+        s.SetBackgroundColor(background);
+        return box;
+    }
+    void Draw()
+    {
+        panel.UpdateLayout();
+        renderer->Draw(panel);
+    }
+    // How many pixels of a panel rectangle are nearly `color`.
+    int Count(float x0, float y0, float x1, float y1, Rgb color)
+    {
+        int count = 0;
+        for (int y = int(y0 / 2); y < int(y1 / 2); ++y) {
+            for (int x = int(x0 / 2); x < int(x1 / 2); ++x) {
+                SDL_Color c = screen->PixelAt(x, y);
+                count += std::abs(c.r - color[0]) + std::abs(c.g - color[1]) + std::abs(c.b - color[2]) < 60;
+            }
+        }
+        return count;
+    }
+    // The colour at a panel point.
+    Rgb At(float x, float y)
+    {
+        SDL_Color c = screen->PixelAt(int(x / 2), int(y / 2));
+        return {c.r, c.g, c.b};
+    }
+};
+
+const ui::Color kRedColor = ui::Color::Rgba8(255, 0, 0);
+const ui::Color kGreenColor = ui::Color::Rgba8(0, 128, 0);
+const ui::Color kBlueColor = ui::Color::Rgba8(0, 0, 255);
+
+TEST_F(UiRendererTest, BoxesInTreeOrderWithHiddenAndUndisplayedLeftOut)
+{
+    Box("ground", 0, 0, 1080, 400, kGreenColor);
+    Box("over", 100, 100, 200, 200, kBlueColor);
+    Box("hidden", 500, 100, 200, 200, kRedColor)->style().SetVisibility(ui::Visibility::Hidden);
+    Box("gone", 800, 100, 200, 200, kRedColor)->style().SetDisplay(ui::Display::None);
+    // A hidden parent's visible child still shows.
+    auto* hiddenParent = Box("hiddenParent", 0, 600, 400, 400, kRedColor);
+    hiddenParent->style().SetVisibility(ui::Visibility::Hidden);
+    Box("shown", 100, 100, 100, 100, kBlueColor, hiddenParent)
+        ->style()
+        .SetVisibility(ui::Visibility::Visible);
+    Draw();
+    EXPECT_EQ(At(50, 50), kGreen);
+    EXPECT_EQ(At(200, 200), kBlue);
+    EXPECT_EQ(At(600, 200), kGreen);  // hidden: the ground shows through
+    EXPECT_EQ(At(900, 200), kGreen);  // display none
+    EXPECT_EQ(At(50, 650), kWhite);   // the hidden parent's own box
+    EXPECT_EQ(At(150, 750), kBlue);
+    EXPECT_EQ(At(50, 1500), kWhite);  // the panel's own background
+}
+
+TEST_F(UiRendererTest, OverflowHiddenCutsChildrenAtThePaddingBox)
+{
+    auto* card = Box("card", 100, 100, 400, 300, kGreenColor);
+    card->style().SetOverflow(ui::Overflow::Hidden);
+    card->style().SetBorderRightWidth(20);
+    card->style().SetBorderColor(kRedColor);
+    Box("wide", 200, 100, 600, 100, kBlueColor, card);  // reaches x = 900 on the panel
+    Box("free", 200, 400, 600, 100, kBlueColor);        // a sibling: not clipped
+    Draw();
+    EXPECT_EQ(At(450, 250), kBlue);
+    EXPECT_EQ(At(450, 150), kGreen);
+    EXPECT_EQ(At(490, 250), kRed);    // the right border is drawn over nothing of the child
+    EXPECT_EQ(At(520, 250), kWhite);  // past the card
+    EXPECT_EQ(At(700, 250), kWhite);
+    EXPECT_EQ(At(700, 450), kBlue);
+}
+
+TEST_F(UiRendererTest, OpacityMultipliesDownTheTree)
+{
+    auto* outer = Box("outer", 100, 100, 400, 400, ui::Color::Black());
+    outer->style().SetOpacity(0.5f);
+    Box("inner", 200, 200, 100, 100, ui::Color::Black(), outer)->style().SetOpacity(0.5f);
+    Box("invisible", 600, 100, 100, 100, ui::Color::Black())->style().SetOpacity(0);
+    Draw();
+    // Black at 0.5 over white is 128; the inner box is black at 0.25 over that: 96.
+    EXPECT_NEAR(At(150, 150)[0], 128, 2);
+    EXPECT_NEAR(At(350, 350)[0], 96, 2);
+    EXPECT_EQ(At(650, 150), kWhite);
+}
+
+TEST_F(UiRendererTest, TranslationScaleAndRotationMoveTheBox)
+{
+    auto* moved = Box("moved", 0, 0, 100, 100, kRedColor);
+    moved->SetTranslate({500, 100, 0});
+    auto* grown = Box("grown", 100, 600, 100, 100, kBlueColor);
+    grown->SetScale(2);  // about its centre: covers 50..250
+    auto* turned = Box("turned", 600, 900, 400, 40, kGreenColor);
+    turned->SetRotate(90);  // about its centre (800, 920): now 40 wide and 400 tall
+    Draw();
+    EXPECT_EQ(At(50, 50), kWhite);
+    EXPECT_EQ(At(550, 150), kRed);
+    EXPECT_EQ(At(60, 610), kBlue);
+    EXPECT_EQ(At(240, 740), kBlue);
+    EXPECT_EQ(At(240, 760), kWhite);
+    EXPECT_EQ(At(800, 760), kGreen);
+    EXPECT_EQ(At(800, 1080), kGreen);
+    EXPECT_EQ(At(640, 920), kWhite);
+}
+
+TEST_F(UiRendererTest, RoundedCornersAndBordersWithRadius)
+{
+    auto* round = Box("round", 100, 100, 400, 400, kBlueColor);
+    round->style().SetBorderTopLeftRadius(100);
+    round->style().SetBorderTopWidth(20);
+    round->style().SetBorderBottomWidth(20);
+    round->style().SetBorderColor(kRedColor);
+    Draw();
+    EXPECT_EQ(At(110, 110), kWhite);  // outside the round corner
+    EXPECT_EQ(At(300, 110), kRed);    // top border
+    EXPECT_EQ(At(300, 490), kRed);    // bottom border
+    EXPECT_EQ(At(300, 300), kBlue);
+    EXPECT_EQ(At(490, 110), kRed);  // the other corners are sharp
+}
+
+TEST_F(UiRendererTest, BackgroundPictureScaleModesAndTint)
+{
+    // A picture twice as wide as high: red on the left half, blue on the right half.
+    SurfacePtr image(SDL_CreateRGBSurfaceWithFormat(0, 200, 100, 32, SDL_PIXELFORMAT_ABGR8888));
+    SDL_Rect left{0, 0, 100, 100};
+    SDL_Rect right{100, 0, 100, 100};
+    SDL_FillRect(image.get(), &left, SDL_MapRGB(image->format, 255, 0, 0));
+    SDL_FillRect(image.get(), &right, SDL_MapRGB(image->format, 0, 0, 255));
+    ASSERT_EQ(IMG_SavePNG(image.get(), (folder / "halves.png").c_str()), 0);
+
+    auto picture = [&](const char* name, float left, float top, ui::ScaleMode mode) {
+        auto* box = Box(name, left, top, 400, 400, ui::Color::Transparent());
+        box->style().SetBackgroundImage(ui::Picture("halves"));
+        box->style().SetBackgroundScaleMode(mode);
+        return box;
+    };
+    picture("stretch", 0, 0, ui::ScaleMode::StretchToFill);
+    picture("crop", 500, 0, ui::ScaleMode::ScaleAndCrop);
+    picture("fit", 0, 500, ui::ScaleMode::ScaleToFit);
+    picture("tinted", 500, 500, ui::ScaleMode::StretchToFill)
+        ->style()
+        .SetBackgroundImageTint(ui::Color{0, 1, 1, 1});  // takes the red out
+    picture("missing", 0, 1000, ui::ScaleMode::StretchToFill)
+        ->style()
+        .SetBackgroundImage(ui::Picture("none"));
+    engine::CaptureLog log;
+    Draw();
+    Draw();
+    EXPECT_EQ(At(20, 200), kRed);
+    EXPECT_EQ(At(380, 200), kBlue);
+    EXPECT_EQ(At(520, 200), kRed);  // the crop shows the middle: still red at the left edge
+    EXPECT_EQ(At(880, 200), kBlue);
+    EXPECT_EQ(At(200, 520), kWhite);  // fit: a 400 x 200 picture, centred, white above and below
+    EXPECT_EQ(At(20, 700), kRed);
+    EXPECT_EQ(At(200, 880), kWhite);
+    EXPECT_EQ(At(520, 700), (Rgb{0, 0, 0}));  // red tinted by cyan is black
+    EXPECT_EQ(At(880, 700), kBlue);
+    EXPECT_EQ(At(200, 1200), kWhite);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "Missing picture \"none\""), 1) << log.Dump();
+}
+
+TEST_F(UiRendererTest, TextIsDrawnInItsBoxWithItsColourAndAlignment)
+{
+    auto label = std::make_unique<ui::Label>("Rose Garden");
+    label->style().SetPosition(ui::Position::Absolute);
+    label->style().SetLeft(ui::Length::Px(100));
+    label->style().SetTop(ui::Length::Px(100));
+    label->style().SetWidth(ui::Length::Px(800));
+    label->style().SetFontSize(60);
+    label->style().SetColor(kRedColor);
+    label->style().SetTextAlign(ui::TextAlign::Right);
+    panel.visualTree().Add(std::move(label));
+    Draw();
+    EXPECT_GT(Count(500, 100, 900, 180, kRed), 200);  // right-aligned: at the right end of the box
+    EXPECT_EQ(Count(100, 100, 450, 180, kRed), 0);
+    EXPECT_EQ(Count(0, 200, 1080, 1920, kRed), 0);
+}
+
+TEST_F(UiRendererTest, ImageShowsItsPicture)
+{
+    SurfacePtr image(SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_ABGR8888));
+    SDL_FillRect(image.get(), nullptr, SDL_MapRGB(image->format, 0, 0, 255));
+    ASSERT_EQ(IMG_SavePNG(image.get(), (folder / "pin.png").c_str()), 0);
+    auto picture = std::make_unique<ui::Image>();
+    picture->SetPicture(ui::Picture("pin"));
+    picture->style().SetPosition(ui::Position::Absolute);
+    picture->style().SetLeft(ui::Length::Px(300));
+    picture->style().SetTop(ui::Length::Px(300));
+    picture->style().SetWidth(ui::Length::Px(200));
+    picture->style().SetHeight(ui::Length::Px(100));
+    panel.visualTree().Add(std::move(picture));
+    Draw();
+    EXPECT_EQ(At(400, 350), kBlue);
+    EXPECT_EQ(At(320, 350), kWhite);  // fitted: a 100 x 100 square in the middle
+}
+
+TEST_F(UiRendererTest, PanelIsLetterboxedInAWideScreen)
+{
+    auto wide = HeadlessScreen::Create(400, 200);
+    ASSERT_TRUE(wide.ok());
+    TextTextures wideTextures(wide.value()->renderer(), *fonts);
+    PictureCache widePictures(wide.value()->renderer(), {folder.string()});
+    UiRenderer wideRenderer(wide.value()->renderer(), *layout, wideTextures, widePictures);
+    panel.SetScreenSize(400, 200);  // scale 200 / 1920; the panel is 112.5 wide, centred
+    Box("all", 0, 0, 1080, 1920, kBlueColor);
+    panel.UpdateLayout();
+    wideRenderer.Draw(panel);
+    SDL_Color edge = wide.value()->PixelAt(10, 100);
+    SDL_Color middle = wide.value()->PixelAt(200, 100);
+    EXPECT_EQ((Rgb{edge.r, edge.g, edge.b}),
+              (Rgb{UiRenderer::kLetterbox.r, UiRenderer::kLetterbox.g, UiRenderer::kLetterbox.b}));
+    EXPECT_EQ((Rgb{middle.r, middle.g, middle.b}), kBlue);
+}
+
+}  // namespace
