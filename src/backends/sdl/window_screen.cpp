@@ -1,6 +1,7 @@
 #include "backends/sdl/window_screen.h"
 
 #include "platform/engine/log.h"
+#include "platform/ui/panel.h"
 
 #include <SDL.h>
 
@@ -17,7 +18,7 @@ void FitToDesktop(int& width, int& height)
         usable = {0, 0, 720, 1280};
     }
     height = std::max(320, usable.h * 9 / 10);
-    width = height * kPanelWidth / kPanelHeight;
+    width = int(float(height) * ui::Panel::kWidth / ui::Panel::kHeight);
 }
 
 }  // namespace
@@ -92,6 +93,15 @@ bool WindowScreen::PumpEvents(InputSink& input, double seconds)
 void WindowScreen::Present()
 {
     SDL_RenderPresent(_renderer);
+    // Without vsync, frames are held to 60 a second rather than spinning a core.
+    if (!_vsync) {
+        const Uint64 frame = SDL_GetPerformanceFrequency() / 60;
+        const Uint64 spent = SDL_GetPerformanceCounter() - _lastPresent;
+        if (_lastPresent != 0 && spent < frame) {
+            SDL_Delay(Uint32((frame - spent) * 1000 / SDL_GetPerformanceFrequency()));
+        }
+        _lastPresent = SDL_GetPerformanceCounter();
+    }
 }
 
 }  // namespace backends::sdl

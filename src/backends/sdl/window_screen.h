@@ -12,9 +12,6 @@ struct SDL_Window;
 
 namespace backends::sdl {
 
-// The app's panel: a portrait phone screen in panel pixels.
-constexpr int kPanelWidth = 1080;
-constexpr int kPanelHeight = 1920;
 
 // A resizable desktop window with a renderer presenting at the display's rate, and the input
 // of its mouse, touch screen and keyboard. Needs a display.
