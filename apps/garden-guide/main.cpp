@@ -1,3 +1,4 @@
+#include "garden-guide/app.h"
 #include "garden-guide/app_options.h"
 
 int main(int argc, char** argv)
@@ -6,5 +7,6 @@ int main(int argc, char** argv)
     if (auto* code = std::get_if<int>(&parsed)) {
         return *code;
     }
-    return 0;
+    garden::App app(std::move(std::get<garden::AppOptions>(parsed)));
+    return app.Run();
 }

@@ -12,7 +12,6 @@ struct SDL_Window;
 
 namespace backends::sdl {
 
-
 // A resizable desktop window with a renderer presenting at the display's rate, and the input
 // of its mouse, touch screen and keyboard. Needs a display.
 class WindowScreen : public Screen

@@ -1,0 +1,256 @@
+#include "garden-guide/app.h"
+
+#include "backends/sdl/headless_screen.h"
+#include "backends/sdl/window_screen.h"
+#include "garden-guide/register_components.h"
+#include "garden-guide/tree_dump.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+#include "platform/ui/ui_document.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+
+namespace garden {
+namespace {
+
+constexpr double kHeadlessFrameSeconds = 1.0 / 60;
+constexpr double kLongestFrameSeconds = 0.25;  // a stall (window dragged) is not a leap in time
+
+using namespace backends::sdl;
+
+bool Shown(const ui::Element& element)
+{
+    if (element.computedStyle().visibility != ui::Visibility::Visible) {
+        return false;
+    }
+    for (const ui::Element* e = &element; e; e = e->parent()) {
+        if (e->computedStyle().display == ui::Display::None) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+App::App(AppOptions options) : _options(std::move(options))
+{}
+
+App::~App()
+{
+    // Components go before the devices and the panel they may still reach.
+    _script.reset();
+    _player.reset();
+}
+
+std::string App::StartScene(const std::string& assetsRoot)
+{
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::path(assetsRoot) / "scenes/Map.json", ignored) ? "Map"
+                                                                                                   : "Hello";
+}
+
+engine::Result<void> App::OpenScreen()
+{
+    if (_options.headless) {
+        int width = _options.width > 0 ? _options.width : int(ui::Panel::kWidth);
+        int height = _options.height > 0 ? _options.height : int(ui::Panel::kHeight);
+        auto screen = HeadlessScreen::Create(width, height);
+        if (!screen) {
+            return screen.error();
+        }
+        _screen = std::move(screen.value());
+        return {};
+    }
+    auto screen = WindowScreen::Open("Garden Guide", _options.width, _options.height);
+    if (!screen) {
+        return engine::Error{screen.error().message + " (--headless runs without one)", ""};
+    }
+    _screen = std::move(screen.value());
+    return {};
+}
+
+engine::Result<void> App::Start()
+{
+    engine::Log::SetMinimumLevel(_options.logLevel);
+    auto config = AppConfig::Read(_options.config, GARDEN_ASSETS_DIR);
+    if (!config) {
+        return config.error();
+    }
+    _config = std::move(config.value());
+    // The whole script is read before anything runs, so a bad line costs nothing.
+    if (!_options.script.empty()) {
+        auto script = ReadScript(_options.script);
+        if (!script) {
+            return script.error();
+        }
+        _scriptFile = std::move(script.value());
+    }
+
+    auto libraries = SdlLibraries::Init();
+    if (!libraries) {
+        return libraries.error();
+    }
+    _libraries.emplace(std::move(libraries.value()));
+    if (auto opened = OpenScreen(); !opened) {
+        return opened;
+    }
+    auto fonts = FontLibrary::Open(_config.fontFile);
+    if (!fonts) {
+        return fonts.error();
+    }
+    _fonts = std::move(fonts.value());
+    _layout = std::make_unique<TextLayout>(*_fonts);
+    _textures = std::make_unique<TextTextures>(_screen->renderer(), *_fonts);
+    _pictures =
+        std::make_unique<PictureCache>(_screen->renderer(), PictureCache::AssetFolders(_config.assetsRoot));
+    _renderer = std::make_unique<UiRenderer>(_screen->renderer(), *_layout, *_textures, *_pictures);
+    _measurer = std::make_unique<SdlTextMeasurer>(*_layout);
+    _pictureSource = std::make_unique<SdlPictureSource>(*_pictures);
+
+    _panel = std::make_unique<ui::Panel>();
+    _panel->SetTextMeasurer(_measurer.get());
+    _panel->SetPictureSource(_pictureSource.get());
+    _player = std::make_unique<engine::Player>(engine::PlayerOptions{_config.assetsRoot});
+    _player->SetScreenSize(_screen->width(), _screen->height());
+    ui::InstallUi(*_player, *_panel);
+    RegisterComponents(_player->registry());
+    // The touch screen provides itself as the player's touch input.
+    _touches = std::make_unique<ui::TouchScreen>(*_player, *_panel);
+    _input = std::make_unique<UiInput>(*_touches, *_panel);
+
+    const std::string scene = _options.scene.empty() ? StartScene(_config.assetsRoot) : _options.scene;
+    if (auto loaded = _player->LoadScene(scene); !loaded) {
+        return engine::Error{fmt::format("cannot load scene \"{}\": {}", scene, loaded.error().message),
+                             loaded.error().where};
+    }
+    if (_scriptFile) {
+        _script.emplace(std::move(*_scriptFile), static_cast<ScriptHost&>(*this));
+    }
+    return {};
+}
+
+int App::Run()
+{
+    if (auto started = Start(); !started) {
+        engine::Log::Error("{}", started.error().ToString());
+        return 1;
+    }
+    const bool headless = !_screen->realTime();
+    int64_t frames = std::numeric_limits<int64_t>::max();
+    if (_options.frames) {
+        frames = *_options.frames;
+    } else if (headless && !_script) {
+        frames = kHeadlessFrames;
+    }
+
+    engine::SteadyClock clock;
+    double last = clock.Seconds();
+    int code = 0;
+    for (int64_t frame = 0; frame < frames; ++frame) {
+        double seconds = kHeadlessFrameSeconds;
+        if (!headless) {
+            double now = clock.Seconds();
+            seconds = frame == 0 ? kHeadlessFrameSeconds : std::min(now - last, kLongestFrameSeconds);
+            last = now;
+        }
+        if (!_screen->PumpEvents(*_input, seconds)) {
+            break;
+        }
+        if (_script) {
+            _script->BeforeFrame(seconds);
+        }
+        _player->SetScreenSize(_screen->width(), _screen->height());
+        _player->Step(seconds);
+        DrawFrame();
+        if (_script) {
+            _script->AfterFrame();
+            if (_script->error()) {
+                engine::Log::Error("{}", _script->error()->ToString());
+                code = 1;
+                break;
+            }
+        }
+        _screen->Present();
+        _renderer->EndFrame();
+        if (headless && _script && _script->finished() && !_options.frames) {
+            break;
+        }
+    }
+    if (auto captured = FinalCaptures(); !captured) {
+        engine::Log::Error("{}", captured.error().ToString());
+        code = 1;
+    }
+    return code;
+}
+
+void App::DrawFrame()
+{
+    _renderer->Draw(*_panel);
+}
+
+engine::Result<void> App::FinalCaptures()
+{
+    if (_options.screenshot.empty() && _options.dumpTree.empty()) {
+        return {};
+    }
+    // A shown frame cannot be read back from every window; this draws the last one again.
+    DrawFrame();
+    if (!_options.screenshot.empty()) {
+        if (auto saved = SaveScreenshot(_options.screenshot); !saved) {
+            return saved;
+        }
+        fmt::print("Screenshot written to {}\n", _options.screenshot);
+    }
+    if (!_options.dumpTree.empty()) {
+        if (auto dumped = DumpTree(_options.dumpTree); !dumped) {
+            return dumped;
+        }
+        fmt::print("UI tree written to {}\n", _options.dumpTree);
+    }
+    return {};
+}
+
+PanelPoint App::PanelToScreen(PanelPoint panel) const
+{
+    ui::Vec2 screen = _panel->PanelToScreenTopLeft({panel.x, panel.y});
+    return {screen.x, screen.y};
+}
+
+std::optional<PanelPoint> App::FindVisibleElement(const std::string& name) const
+{
+    const ui::Element* found = nullptr;
+    _panel->visualTree().VisitDescendants([&](ui::Element& element) {
+        if (element.name() == name && Shown(element)) {
+            found = &element;
+            return false;
+        }
+        return true;
+    });
+    if (!found) {
+        return std::nullopt;
+    }
+    ui::Vec2 centre = found->worldBound().center();
+    return PanelPoint{centre.x, centre.y};
+}
+
+engine::Result<void> App::LoadScene(const std::string& name)
+{
+    return _player->LoadScene(name);
+}
+
+engine::Result<void> App::SaveScreenshot(const std::string& file)
+{
+    return _screen->SaveScreenshot(file);
+}
+
+engine::Result<void> App::DumpTree(const std::string& file)
+{
+    return WriteTreeDump(*_panel, _player->sceneName(), file);
+}
+
+}  // namespace garden

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "backends/sdl/font_library.h"
+#include "backends/sdl/picture_cache.h"
+#include "backends/sdl/screen.h"
+#include "backends/sdl/sdl_libraries.h"
+#include "backends/sdl/text_layout.h"
+#include "backends/sdl/text_textures.h"
+#include "backends/sdl/ui_hooks.h"
+#include "backends/sdl/ui_input.h"
+#include "backends/sdl/ui_renderer.h"
+#include "garden-guide/app_config.h"
+#include "garden-guide/app_options.h"
+#include "garden-guide/script_player.h"
+#include "platform/engine/player.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/touch_screen.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace garden {
+
+// The player app: a window or a headless screen, the player with the UI and the app's
+// components, the renderer, the input and a script. Main thread only.
+//
+// A frame: the screen's events (or the script's lines) become input, the player steps (1/60 s
+// headless, the real time passed in a window), the panel is drawn, the script's captures are
+// taken, the frame is shown.
+class App : private ScriptHost
+{
+public:
+    explicit App(AppOptions options);
+    ~App() override;
+
+    // Runs until the window is closed, --frames are done or, headless, the script has run;
+    // returns the exit code (0, or 1 after an error, which is logged).
+    int Run();
+
+    // The scene a run starts with: "Map" when the assets have it, else the built-in "Hello".
+    static std::string StartScene(const std::string& assetsRoot);
+    // Frames a headless run without a script or --frames draws: one second.
+    static constexpr int kHeadlessFrames = 60;
+
+private:
+    engine::Result<void> Start();
+    engine::Result<void> OpenScreen();
+    void DrawFrame();
+    engine::Result<void> FinalCaptures();
+
+    // ScriptHost
+    backends::sdl::InputSink& input() override { return *_input; }
+    PanelPoint PanelToScreen(PanelPoint panel) const override;
+    std::optional<PanelPoint> FindVisibleElement(const std::string& name) const override;
+    engine::Result<void> LoadScene(const std::string& name) override;
+    engine::Result<void> SaveScreenshot(const std::string& file) override;
+    engine::Result<void> DumpTree(const std::string& file) override;
+
+    // Declared in the order they are needed; destroyed in reverse (the player first, by hand).
+    AppOptions _options;
+    AppConfig _config;
+    std::optional<Script> _scriptFile;
+    std::optional<backends::sdl::SdlLibraries> _libraries;
+    std::unique_ptr<backends::sdl::Screen> _screen;
+    std::unique_ptr<backends::sdl::FontLibrary> _fonts;
+    std::unique_ptr<backends::sdl::TextLayout> _layout;
+    std::unique_ptr<backends::sdl::TextTextures> _textures;
+    std::unique_ptr<backends::sdl::PictureCache> _pictures;
+    std::unique_ptr<backends::sdl::UiRenderer> _renderer;
+    std::unique_ptr<backends::sdl::SdlTextMeasurer> _measurer;
+    std::unique_ptr<backends::sdl::SdlPictureSource> _pictureSource;
+    std::unique_ptr<ui::Panel> _panel;
+    std::unique_ptr<engine::Player> _player;
+    std::unique_ptr<ui::TouchScreen> _touches;
+    std::unique_ptr<backends::sdl::UiInput> _input;
+    std::optional<ScriptPlayer> _script;
+};
+
+}  // namespace garden
