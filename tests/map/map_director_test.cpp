@@ -1,0 +1,255 @@
+#include "map/map_director.h"
+
+#include "data/data_manager.h"
+#include "map/map_components.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/touch_screen.h"
+#include "platform/ui/ui_document.h"
+
+#include <gtest/gtest.h>
+
+using namespace garden;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+// The map screen on a headless player with a 1080 x 1920 screen (panel scale 1), driven by
+// fingers at panel pixels.
+class MapDirectorTest : public ::testing::Test
+{
+protected:
+    MapDirectorTest()
+    {
+        ui::InstallUi(player, panel);
+        RegisterDataComponents(player.registry());
+        RegisterMapComponents(player.registry());
+        auto loaded = player.LoadScene("Map");
+        EXPECT_TRUE(loaded.ok()) << loaded.error().ToString();
+        Frames(2);
+        director = MapDirector::Instance();
+        map = panel.visualTree().Q("QuilloGardenMap");
+        viewport = panel.visualTree().Q("MapScrollView");
+    }
+
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            player.Step(kFrame);
+        }
+    }
+    void Down(int finger, ui::Vec2 p) { touches.FingerDown(finger, p.x, p.y), Frames(1); }
+    void Move(int finger, ui::Vec2 p) { touches.FingerMove(finger, p.x, p.y), Frames(1); }
+    void Up(int finger, ui::Vec2 p) { touches.FingerUp(finger, p.x, p.y), Frames(1); }
+
+    ui::Vec2 MapTranslation() const { return map->translate().xy(); }
+    // Where a point of the map's own box is on the panel.
+    ui::Vec2 OnPanel(ui::Vec2 mapPoint) const { return map->LocalToWorld(mapPoint); }
+
+    engine::CaptureLog log;
+    ui::Panel panel;
+    engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}};
+    ui::TouchScreen touches{player, panel};
+    MapDirector* director = nullptr;
+    ui::Element* map = nullptr;
+    ui::Element* viewport = nullptr;
+};
+
+TEST_F(MapDirectorTest, StartsAtItsScaleCoveringTheViewport)
+{
+    ASSERT_NE(director, nullptr);
+    EXPECT_FLOAT_EQ(director->currentScale(), 1.1f);
+    EXPECT_FLOAT_EQ(map->scale(), 1.1f);
+    ui::Vec2 topleft, bottomRight;
+    EXPECT_EQ(director->CheckForEmptySpaceAroundMap(topleft, bottomRight), 0);
+}
+
+TEST_F(MapDirectorTest, OneFingerPansFromItsAnchor)
+{
+    const ui::Vec2 start = MapTranslation();
+    Down(0, {500, 1000});
+    EXPECT_EQ(MapTranslation(), start) << "the anchor is taken; nothing moves yet";
+    Move(0, {560, 1080});
+    EXPECT_FLOAT_EQ(MapTranslation().x, start.x + 60);
+    EXPECT_FLOAT_EQ(MapTranslation().y, start.y + 80);
+    Move(0, {420, 900});
+    EXPECT_FLOAT_EQ(MapTranslation().x, start.x - 80);
+    EXPECT_FLOAT_EQ(MapTranslation().y, start.y - 100);
+}
+
+TEST_F(MapDirectorTest, TouchBeginningOutsideTheViewportNeverMovesTheMap)
+{
+    const ui::Vec2 start = MapTranslation();
+    Down(0, {540, 60});  // on the top bar
+    Move(0, {700, 600});
+    Move(0, {800, 900});
+    EXPECT_EQ(MapTranslation(), start);
+    EXPECT_FALSE(director->touchResponsive());
+}
+
+TEST_F(MapDirectorTest, FirstPinchFrameOnlyMovesTheOriginThenScaleFollowsDistance)
+{
+    Down(0, {440, 1000});
+    Down(1, {640, 1000});  // 200 px apart
+    const float scaleAtStart = map->scale();
+    const ui::Vec2 cornerBefore = OnPanel({0, 0});
+    Move(1, {640, 1000});  // first frame with two fingers
+    EXPECT_FLOAT_EQ(map->scale(), scaleAtStart);
+    EXPECT_NEAR(OnPanel({0, 0}).x, cornerBefore.x, 0.01);
+    EXPECT_NEAR(OnPanel({0, 0}).y, cornerBefore.y, 0.01);
+
+    // The point between the fingers stays put while the scale grows.
+    const ui::Vec2 centreInMap = map->WorldToLocal(ui::Vec2{540, 1000});
+    Move(1, {690, 1000});  // 250 px apart: +50 px * 0.01
+    EXPECT_NEAR(map->scale(), scaleAtStart + 0.5f, 1e-5);
+    const ui::Vec2 centreNow = OnPanel(centreInMap);
+    EXPECT_NEAR(centreNow.x, 540, 0.05);
+    EXPECT_NEAR(centreNow.y, 1000, 0.05);
+}
+
+TEST_F(MapDirectorTest, PinchIsClampedAtBothEnds)
+{
+    struct Case
+    {
+        float spreadTo;  // distance between the fingers after the first frame at 200 px
+        float expected;
+    } cases[] = {{600, 3}, {300, 2.1f}, {20, 1}, {150, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spreadTo);
+        director->SetMapScale(1.1f);
+        Down(0, {440, 1000});
+        Down(1, {640, 1000});
+        Move(1, {640, 1000});
+        Move(1, {440 + c.spreadTo, 1000});
+        EXPECT_NEAR(director->currentScale(), c.expected, 1e-5);
+        Up(1, {440 + c.spreadTo, 1000});
+        Up(0, {440, 1000});
+        Frames(1);
+    }
+}
+
+TEST_F(MapDirectorTest, PanAnchorIsKeptThroughAPinch)
+{
+    Down(0, {500, 1000});
+    Move(0, {520, 1000});
+    const ui::Vec2 anchorTranslation = MapTranslation() - ui::Vec2{20, 0};
+    Down(1, {700, 1000});
+    Move(1, {750, 1000});
+    Up(1, {750, 1000});
+    Move(0, {530, 1040});
+    // The remaining finger pans from the anchor taken by the first press.
+    EXPECT_NEAR(MapTranslation().x, anchorTranslation.x + 30, 1e-3);
+    EXPECT_NEAR(MapTranslation().y, anchorTranslation.y + 40, 1e-3);
+}
+
+TEST_F(MapDirectorTest, FingerLeavingTheViewportStopsThePanButCrossingAPinDoesNot)
+{
+    auto pin = std::make_unique<ui::Element>("pin");
+    pin->style().SetPosition(ui::Position::Absolute);
+    pin->style().SetWidth(ui::Length::Px(100));
+    pin->style().SetHeight(ui::Length::Px(100));
+    ui::Element* added = panel.visualTree().Q("Pins")->Add(std::move(pin));
+    panel.UpdateLayout();
+    const ui::Rect pinOnPanel = added->worldBound();
+    const ui::Vec2 beside{pinOnPanel.x - 40, pinOnPanel.center().y};
+
+    // A second finger slides across the pin during a pinch: the pinch goes on.
+    Down(0, {beside.x - 300, beside.y});
+    Down(1, beside);
+    Move(1, beside);
+    Move(1, {pinOnPanel.center().x, beside.y});
+    EXPECT_TRUE(director->touchResponsive());
+    Up(1, {pinOnPanel.center().x, beside.y});
+    Up(0, {beside.x - 300, beside.y});
+    Frames(1);
+
+    // A finger that slides onto the top bar stops moving the map.
+    Down(0, {540, 600});
+    Move(0, {540, 500});
+    Move(0, {540, 60});
+    EXPECT_FALSE(director->touchResponsive());
+    const ui::Vec2 stopped = MapTranslation();
+    Move(0, {300, 90});
+    EXPECT_EQ(MapTranslation(), stopped);
+}
+
+TEST_F(MapDirectorTest, CorrectiveStep)
+{
+    // A left gap of 40 px: half of it closes per step.
+    ui::Vec2 topleft, bottomRight;
+    director->CheckForEmptySpaceAroundMap(topleft, bottomRight);
+    map->SetTranslate({map->translate().x - topleft.x + 40, map->translate().y, 0});
+    director->CheckForEmptySpaceAroundMap(topleft, bottomRight);
+    ASSERT_NEAR(topleft.x, 40, 1e-3);
+    const float before = MapTranslation().x;
+    director->AutoPlaceMapToAvoidEmptySpaceAround();
+    EXPECT_NEAR(MapTranslation().x, before - 20, 1e-3);
+
+    // Gaps on both the left and the right: only the scale grows.
+    director->SetMapScale(0.3f);
+    const ui::Vec2 translation = MapTranslation();
+    director->AutoPlaceMapToAvoidEmptySpaceAround();
+    EXPECT_NEAR(director->currentScale(), 0.4f, 1e-5);
+    EXPECT_EQ(MapTranslation(), translation);
+}
+
+TEST_F(MapDirectorTest, ViewportIsCoveredAgainOnceTheFingerLifts)
+{
+    Down(0, {500, 1000});
+    Move(0, {900, 1300});  // drags the map's top-left corner into view
+    ui::Vec2 topleft, bottomRight;
+    EXPECT_NE(director->CheckForEmptySpaceAroundMap(topleft, bottomRight), 0);
+    Up(0, {900, 1300});
+    Frames(60);
+    EXPECT_EQ(director->CheckForEmptySpaceAroundMap(topleft, bottomRight), 0);
+    EXPECT_LT(topleft.x, 0.5f);
+}
+
+TEST_F(MapDirectorTest, CentreOnTargetAtScaleTwo)
+{
+    director->SetMapScale(2);
+    map->SetTranslate({0, 0, 0});
+    // Where the reference point (half the width, a fifth of the height) lies on the map.
+    const ui::Vec2 reference = map->WorldToLocal(ui::Vec2{540, 384});
+    auto pin = std::make_unique<ui::Element>("pin");
+    pin->style().SetPosition(ui::Position::Absolute);
+    pin->style().SetLeft(ui::Length::Px(reference.x + 100 - 10));
+    pin->style().SetTop(ui::Length::Px(reference.y - 10));
+    pin->style().SetWidth(ui::Length::Px(20));
+    pin->style().SetHeight(ui::Length::Px(20));
+    ui::Element* target = panel.visualTree().Q("Pins")->Add(std::move(pin));
+    panel.UpdateLayout();
+
+    director->CenterMapOnTarget(*target);
+    EXPECT_NEAR(MapTranslation().x, -200, 1e-2);
+    EXPECT_NEAR(MapTranslation().y, 0, 1e-2);
+    const ui::Vec2 pinCentre = target->LocalToWorld(ui::Vec2{10, 10});
+    EXPECT_NEAR(pinCentre.x, 540, 0.05);
+    EXPECT_NEAR(pinCentre.y, 384, 0.05);
+}
+
+TEST_F(MapDirectorTest, PinsKeepTheirOnScreenSize)
+{
+    auto pin = std::make_unique<ui::Element>("pin");
+    ui::Element* added = panel.visualTree().Q("Pins")->Add(std::move(pin));
+    director->SetMapScale(2.5f);
+    EXPECT_FLOAT_EQ(added->scale(), 1 / 2.5f);
+}
+
+TEST(MapDirectorSingleton, SecondControllerDestroysItself)
+{
+    ui::Panel panel;
+    engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}};
+    ui::InstallUi(player, panel);
+    RegisterDataComponents(player.registry());
+    RegisterMapComponents(player.registry());
+    ASSERT_TRUE(player.LoadScene("Map").ok());
+    MapDirector* first = MapDirector::Instance();
+    player.CreateObject("extra")->AddComponent<MapDirector>();
+    player.Step(kFrame);
+    EXPECT_EQ(MapDirector::Instance(), first);
+    EXPECT_EQ(player.FindObjectsOfType<MapDirector>().size(), 1u);
+}
+
+}  // namespace
