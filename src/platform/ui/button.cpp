@@ -6,8 +6,12 @@ Button::Button(std::string text) : TextElement(std::move(text))
 {
     AddClass(ussClassName);
     SetFocusable(true);
-    RegisterCallback<ClickEvent>([this](ClickEvent&) { clicked.Raise(); });
-    RegisterCallback<NavigationSubmitEvent>([this](NavigationSubmitEvent&) { clicked.Raise(); });
+    auto raise = [this](EventBase&) {
+        std::shared_ptr<engine::Event<>> keep = _clicked;
+        keep->Raise();
+    };
+    RegisterCallback<ClickEvent>(raise);
+    RegisterCallback<NavigationSubmitEvent>(raise);
 }
 
 }  // namespace ui

@@ -361,7 +361,12 @@ Element* Panel::capturingElement(int pointerId) const
 void Panel::SetCapture(int pointerId, Element* element)
 {
     if (element) {
-        StateOf(pointerId).capture = element;
+        PointerState& state = StateOf(pointerId);
+        state.capture = element;
+        // Taken by something outside the pressed element (a strip being dragged): no click.
+        if (Element* pressed = state.pressed.get(); pressed && !pressed->Contains(element)) {
+            state.pressed = nullptr;
+        }
     } else if (auto it = _pointers.find(pointerId); it != _pointers.end()) {
         it->second.capture = nullptr;
     }

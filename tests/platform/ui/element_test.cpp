@@ -12,7 +12,10 @@
 namespace ui {
 namespace {
 
-std::unique_ptr<Element> Named(const std::string& name) { return std::make_unique<Element>(name); }
+std::unique_ptr<Element> Named(const std::string& name)
+{
+    return std::make_unique<Element>(name);
+}
 
 std::vector<std::string> ChildNames(const Element& e)
 {
@@ -116,8 +119,9 @@ class Coordinates : public ::testing::Test
 protected:
     Element* Box(Element& parent, float x, float y, float w, float h)
     {
-        return AddChild(parent, "", "position: absolute; left: " + std::to_string(x) + "px; top: " + std::to_string(y) +
-                                        "px; width: " + std::to_string(w) + "px; height: " + std::to_string(h) + "px");
+        return AddChild(parent, "",
+                        "position: absolute; left: " + std::to_string(x) + "px; top: " + std::to_string(y) +
+                            "px; width: " + std::to_string(w) + "px; height: " + std::to_string(h) + "px");
     }
     Panel panel;
 };
@@ -143,10 +147,14 @@ struct TransformCase
     Vec2 world;
 };
 
-void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TransformCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TransformTable : public Coordinates, public ::testing::WithParamInterface<TransformCase>
-{};
+{
+};
 
 TEST_P(TransformTable, MapsLocalToWorldAndBack)
 {

@@ -24,18 +24,22 @@ struct LayoutCase
     std::vector<Rect> expected;  // of each child, relative to the container
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LayoutTable : public ::testing::TestWithParam<LayoutCase>
-{};
+{
+};
 
 TEST_P(LayoutTable, PlacesEveryChild)
 {
     const LayoutCase& c = GetParam();
     Panel panel;
-    Element* box = AddChild(panel.visualTree(), "box",
-                            std::string("position: absolute; left: 0; top: 0; width: 400px; height: 300px; ") +
-                                c.container);
+    Element* box = AddChild(
+        panel.visualTree(), "box",
+        std::string("position: absolute; left: 0; top: 0; width: 400px; height: 300px; ") + c.container);
     std::vector<Element*> children;
     for (const Child& child : c.children) {
         children.push_back(child.text ? AddChild<Label>(*box, "", child.style, child.text)
@@ -49,7 +53,10 @@ TEST_P(LayoutTable, PlacesEveryChild)
 }
 
 const LayoutCase kCases[] = {
-    {"column stacks and stretches", "", {{"height: 50px"}, {"height: 100px"}}, {{0, 0, 400, 50}, {0, 50, 400, 100}}},
+    {"column stacks and stretches",
+     "",
+     {{"height: 50px"}, {"height: 100px"}},
+     {{0, 0, 400, 50}, {0, 50, 400, 100}}},
     {"row lines up and stretches",
      "flex-direction: row",
      {{"width: 100px"}, {"width: 100px"}},
@@ -96,7 +103,9 @@ const LayoutCase kCases[] = {
      "align-items: flex-start",
      {{"font-size: 20px", "Hello"}},
      {{0, 0, 50, 20}}},
-    {"absolute by left and top", "", {{"position: absolute; left: 10px; top: 20px; width: 30px; height: 40px"}},
+    {"absolute by left and top",
+     "",
+     {{"position: absolute; left: 10px; top: 20px; width: 30px; height: 40px"}},
      {{10, 20, 30, 40}}},
     {"absolute by right and bottom",
      "",
@@ -127,14 +136,19 @@ const LayoutCase kCases[] = {
      "padding: 10px 20px; border-width: 5px",
      {{"height: 50px"}},
      {{25, 15, 350, 50}}},
-    {"row-reverse", "flex-direction: row-reverse", {{"width: 100px"}, {"width: 50px"}},
+    {"row-reverse",
+     "flex-direction: row-reverse",
+     {{"width: 100px"}, {"width: 50px"}},
      {{300, 0, 100, 300}, {250, 0, 50, 300}}},
     {"column-reverse", "flex-direction: column-reverse", {{"height: 100px"}}, {{0, 200, 400, 100}}},
     {"relative offsets move only the box",
      "",
      {{"height: 50px; left: 5px; top: 5px"}, {"height: 50px"}},
      {{5, 5, 400, 50}, {0, 50, 400, 50}}},
-    {"display none takes no room", "", {{"height: 50px; display: none"}, {"height: 50px"}}, {{0, 0, 0, 0}, {0, 0, 400, 50}}},
+    {"display none takes no room",
+     "",
+     {{"height: 50px; display: none"}, {"height: 50px"}},
+     {{0, 0, 0, 0}, {0, 0, 400, 50}}},
     {"visibility hidden keeps its room",
      "",
      {{"height: 50px; visibility: hidden"}, {"height: 50px"}},
@@ -159,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Layout, LayoutTable, ::testing::ValuesIn(kCases));
 TEST(LayoutEngine, ContainerSizedByNestedContent)
 {
     Panel panel;
-    Element* row = AddChild(panel.visualTree(), "row", "position: absolute; flex-direction: row; padding: 4px");
+    Element* row =
+        AddChild(panel.visualTree(), "row", "position: absolute; flex-direction: row; padding: 4px");
     AddChild<Label>(*row, "a", "font-size: 10px; margin-right: 6px", "abcd");
     AddChild(*row, "b", "width: 30px; height: 12px");
     panel.UpdateLayout();
@@ -193,7 +208,8 @@ TEST(LayoutEngine, GeometryChangedReachesListenersOnly)
     Panel panel;
     Element* box = AddChild(panel.visualTree(), "box", "height: 50px");
     std::vector<Rect> seen;
-    box->RegisterCallback<GeometryChangedEvent>([&](GeometryChangedEvent& e) { seen.push_back(e.newRect()); });
+    box->RegisterCallback<GeometryChangedEvent>(
+        [&](GeometryChangedEvent& e) { seen.push_back(e.newRect()); });
     panel.UpdateLayout();
     box->style().SetHeight(Length::Px(60));
     panel.UpdateLayout();

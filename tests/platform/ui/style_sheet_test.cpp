@@ -50,12 +50,24 @@ protected:
 TEST_F(Selectors, MatchByTypeNameClassAndTheirCompounds)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"Button", true},          {"Label", false},          {"#Close", true},
-        {"#Open", false},          {".round", true},          {".round.big", true},
-        {".round.small", false},   {"Button#Close.big", true}, {"Label.round", false},
-        {"*", true},               {".panel Button", true},   {"#Screen .big", true},
-        {"#Row > Button", true},   {".panel > Button", false}, {"#Screen > #Drawer > #Row > .round", true},
-        {".panel #Row .big", true}, {"#Row .panel Button", false}, {"Label, .round", true},
+        {"Button", true},
+        {"Label", false},
+        {"#Close", true},
+        {"#Open", false},
+        {".round", true},
+        {".round.big", true},
+        {".round.small", false},
+        {"Button#Close.big", true},
+        {"Label.round", false},
+        {"*", true},
+        {".panel Button", true},
+        {"#Screen .big", true},
+        {"#Row > Button", true},
+        {".panel > Button", false},
+        {"#Screen > #Drawer > #Row > .round", true},
+        {".panel #Row .big", true},
+        {"#Row .panel Button", false},
+        {"Label, .round", true},
     };
     for (const auto& [selector, expected] : cases) {
         EXPECT_EQ(Matches(selector, *close), expected) << selector;
@@ -72,7 +84,8 @@ TEST(StyleSheetOrder, SpecificityThenOrderThenInnerSheets)
         VisualElement { width: 1px; height: 1px; opacity: 0.1; }
         .item { height: 4px; }
     )"));
-    auto inner = std::make_shared<StyleSheet>(ParseOrFail(".item { height: 5px; } VisualElement { opacity: 0.2; }"));
+    auto inner =
+        std::make_shared<StyleSheet>(ParseOrFail(".item { height: 5px; } VisualElement { opacity: 0.2; }"));
     Element root;
     root.AddStyleSheet(outer);
     Element* box = root.Add(std::make_unique<Element>());
@@ -98,7 +111,8 @@ TEST(StyleSheetErrors, NameTheFileAndLine)
         {".a { width: 1px; }\n.b {\n  colour: red;\n}", "bad.uss:3", "unknown property 'colour'"},
         {".a {\n  width: 1px;\n  height: tall;\n}", "bad.uss:3", "bad value 'tall' for 'height'"},
         {".a { width: 1px;\n", "bad.uss:1", "no closing '}'"},
-        {"/* a comment\nover lines */\n.a:hover { width: 1px; }", "bad.uss:3", "pseudo-classes are not supported"},
+        {"/* a comment\nover lines */\n.a:hover { width: 1px; }", "bad.uss:3",
+         "pseudo-classes are not supported"},
         {".a { width: 1px; }\n}\n", "bad.uss:2", "expected '{'"},
         {"\n\n/* never closed", "bad.uss:3", "unclosed comment"},
         {".a > { width: 1px; }", "bad.uss:1", "incomplete selector"},

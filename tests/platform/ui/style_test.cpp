@@ -20,10 +20,14 @@ struct ValueCase
     std::function<bool(const ComputedStyle&)> check;
 };
 
-void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.property << ": " << c.value; }
+void PrintTo(const ValueCase& c, std::ostream* os)
+{
+    *os << c.property << ": " << c.value;
+}
 
 class StyleValueTable : public ::testing::TestWithParam<ValueCase>
-{};
+{
+};
 
 TEST_P(StyleValueTable, DeclaresTheValue)
 {
@@ -35,8 +39,14 @@ TEST_P(StyleValueTable, DeclaresTheValue)
     EXPECT_TRUE(GetParam().check(style));
 }
 
-bool Near(float a, float b) { return std::abs(a - b) < 0.002f; }
-bool SameColor(Color a, Color b) { return Near(a.r, b.r) && Near(a.g, b.g) && Near(a.b, b.b) && Near(a.a, b.a); }
+bool Near(float a, float b)
+{
+    return std::abs(a - b) < 0.002f;
+}
+bool SameColor(Color a, Color b)
+{
+    return Near(a.r, b.r) && Near(a.g, b.g) && Near(a.b, b.b) && Near(a.a, b.a);
+}
 
 const ValueCase kValues[] = {
     {"width", "50%", [](auto& s) { return s.width == Length::Percent(50); }},
@@ -51,9 +61,13 @@ const ValueCase kValues[] = {
     {"color", "#FF8800", [](auto& s) { return SameColor(s.color, Color::Rgba8(255, 136, 0)); }},
     {"color", "#ff880080", [](auto& s) { return SameColor(s.color, Color::Rgba8(255, 136, 0, 128)); }},
     {"color", "rgb(255, 136, 0)", [](auto& s) { return SameColor(s.color, Color::Rgba8(255, 136, 0)); }},
-    {"color", "rgba(0, 0, 0, 0.5)", [](auto& s) { return SameColor(s.color, {0, 0, 0, 0.5f}); }},
+    {"color", "rgba(0, 0, 0, 0.5)",
+     [](auto& s) {
+         return SameColor(s.color, {0, 0, 0, 0.5f});
+     }},
     {"border-color", "transparent", [](auto& s) { return s.borderColor == Color::Transparent(); }},
-    {"background-image", "url(\"pins/my pin.png\")", [](auto& s) { return s.backgroundImage.path == "pins/my pin.png"; }},
+    {"background-image", "url(\"pins/my pin.png\")",
+     [](auto& s) { return s.backgroundImage.path == "pins/my pin.png"; }},
     {"background-image", "url(pins/pin)", [](auto& s) { return s.backgroundImage.path == "pins/pin"; }},
     {"background-image", "none", [](auto& s) { return s.backgroundImage.empty(); }},
     {"rotate", "90deg", [](auto& s) { return s.rotate == 90; }},
@@ -61,20 +75,24 @@ const ValueCase kValues[] = {
     {"translate", "10px -20px", [](auto& s) { return s.translate == Vec3(10, -20, 0); }},
     {"scale", "2", [](auto& s) { return s.scale == 2; }},
     {"transform-origin", "left top",
-     [](auto& s) { return s.transformOrigin.x == Length::Percent(0) && s.transformOrigin.y == Length::Percent(0); }},
+     [](auto& s) {
+         return s.transformOrigin.x == Length::Percent(0) && s.transformOrigin.y == Length::Percent(0);
+     }},
     {"transform-origin", "bottom right",
-     [](auto& s) { return s.transformOrigin.x == Length::Percent(100) && s.transformOrigin.y == Length::Percent(100); }},
+     [](auto& s) {
+         return s.transformOrigin.x == Length::Percent(100) && s.transformOrigin.y == Length::Percent(100);
+     }},
     {"transform-origin", "47px 135px",
      [](auto& s) { return s.transformOrigin.x == Length::Px(47) && s.transformOrigin.y == Length::Px(135); }},
     {"margin", "1px 2px 3px 4px",
      [](auto& s) {
-         return s.marginTop == Length::Px(1) && s.marginRight == Length::Px(2) && s.marginBottom == Length::Px(3) &&
-                s.marginLeft == Length::Px(4);
+         return s.marginTop == Length::Px(1) && s.marginRight == Length::Px(2) &&
+                s.marginBottom == Length::Px(3) && s.marginLeft == Length::Px(4);
      }},
     {"padding", "1px 2px",
      [](auto& s) {
-         return s.paddingTop == Length::Px(1) && s.paddingRight == Length::Px(2) && s.paddingBottom == Length::Px(1) &&
-                s.paddingLeft == Length::Px(2);
+         return s.paddingTop == Length::Px(1) && s.paddingRight == Length::Px(2) &&
+                s.paddingBottom == Length::Px(1) && s.paddingLeft == Length::Px(2);
      }},
     {"border-width", "3px", [](auto& s) { return s.borderLeftWidth == 3 && s.borderBottomWidth == 3; }},
     {"border-radius", "1px 2px 3px",
@@ -89,10 +107,18 @@ INSTANTIATE_TEST_SUITE_P(Values, StyleValueTable, ::testing::ValuesIn(kValues));
 TEST(StyleValues, BadDeclarationsSayWhatIsWrongAndDeclareNothing)
 {
     const std::pair<const char*, const char*> bad[] = {
-        {"width", "12em"},          {"color", "#12"},           {"color", "rgba(1, 2, 3)"},
-        {"display", "block"},       {"flex-grow", "lots"},      {"margin", "1px 2px 3px 4px 5px"},
-        {"margin", "1px wide"},     {"background-image", "url()"}, {"transform-origin", "middle"},
-        {"rotate", "90degrees"},    {"wobble", "1"},            {"opacity", ""},
+        {"width", "12em"},
+        {"color", "#12"},
+        {"color", "rgba(1, 2, 3)"},
+        {"display", "block"},
+        {"flex-grow", "lots"},
+        {"margin", "1px 2px 3px 4px 5px"},
+        {"margin", "1px wide"},
+        {"background-image", "url()"},
+        {"transform-origin", "middle"},
+        {"rotate", "90degrees"},
+        {"wobble", "1"},
+        {"opacity", ""},
     };
     for (const auto& [property, value] : bad) {
         StyleValues values;

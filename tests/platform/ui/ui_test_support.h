@@ -12,8 +12,14 @@
 
 namespace ui {
 
-inline void PrintTo(const Rect& r, std::ostream* os) { *os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")"; }
-inline void PrintTo(const Vec2& v, std::ostream* os) { *os << "(" << v.x << ", " << v.y << ")"; }
+inline void PrintTo(const Rect& r, std::ostream* os)
+{
+    *os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
+}
+inline void PrintTo(const Vec2& v, std::ostream* os)
+{
+    *os << "(" << v.x << ", " << v.y << ")";
+}
 
 // Applies a style attribute ("width: 10px; ...") and fails the test on a bad one.
 inline void SetStyle(Element& element, const std::string& style)

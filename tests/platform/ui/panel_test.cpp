@@ -1,0 +1,286 @@
+// The panel: screen mapping, picking, pointer routing with capture, clicks, pointer out, focus
+// and keys.
+#include "platform/ui/panel.h"
+
+#include "platform/ui/button.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/ui_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ui {
+namespace {
+
+struct ScreenCase
+{
+    int width, height;
+    Vec2 screenBottomLeft;
+    Vec2 panel;
+    float scale;
+};
+
+TEST(PanelScreen, ScalesToFitKeepingAspectAndCentres)
+{
+    const ScreenCase cases[] = {
+        {1080, 1920, {0, 1920}, {0, 0}, 1},        // the top-left corner
+        {1080, 1920, {100, 0}, {100, 1920}, 1},    // the bottom edge
+        {540, 960, {270, 480}, {540, 960}, 0.5f},  // half size: the centre
+        {2160, 1920, {540, 1920}, {0, 0}, 1},      // too wide: bars left and right
+        {1080, 3840, {0, 2880}, {0, 0}, 1},        // too tall: bars above and below
+        {720, 1280, {72, 1280 - 128}, {108, 192}, 2.0f / 3},
+    };
+    for (const ScreenCase& c : cases) {
+        Panel panel;
+        panel.SetScreenSize(c.width, c.height);
+        EXPECT_FLOAT_EQ(panel.scaleFactor(), c.scale);
+        EXPECT_TRUE(NearPoint(panel.ScreenToPanel(c.screenBottomLeft), c.panel))
+            << c.width << "x" << c.height;
+        const Vec2 topLeft{c.screenBottomLeft.x, c.height - c.screenBottomLeft.y};
+        EXPECT_TRUE(NearPoint(panel.ScreenTopLeftToPanel(topLeft), c.panel));
+        EXPECT_TRUE(NearPoint(panel.PanelToScreen(c.panel), c.screenBottomLeft));
+        EXPECT_TRUE(NearPoint(panel.PanelToScreenTopLeft(c.panel), topLeft));
+    }
+}
+
+class PanelTest : public ::testing::Test
+{
+protected:
+    Element* Box(Element& parent, const std::string& name, float x, float y, float w, float h,
+                 const std::string& more = "")
+    {
+        return AddChild(parent, name,
+                        "position: absolute; left: " + std::to_string(x) + "px; top: " + std::to_string(y) +
+                            "px; width: " + std::to_string(w) + "px; height: " + std::to_string(h) + "px; " +
+                            more);
+    }
+    std::string PickName(Vec2 point)
+    {
+        Element* hit = panel.Pick(point);
+        return hit ? hit->name() : "-";
+    }
+    // Logs the pointer events that reach `e` as their target.
+    void Record(Element& e)
+    {
+        auto log = [this, &e](const char* what) {
+            return [this, &e, what](PointerEvent& event) {
+                if (event.phase() == PropagationPhase::AtTarget) {
+                    events.push_back(e.name() + ":" + what);
+                }
+            };
+        };
+        e.RegisterCallback<PointerDownEvent>(log("down"));
+        e.RegisterCallback<PointerMoveEvent>(log("move"));
+        e.RegisterCallback<PointerUpEvent>(log("up"));
+        e.RegisterCallback<PointerOutEvent>(log("out"));
+        e.RegisterCallback<ClickEvent>(log("click"));
+    }
+
+    Panel panel;
+    std::vector<std::string> events;
+};
+
+TEST_F(PanelTest, PicksTheTopmostElementThatCanBeHit)
+{
+    Element& root = panel.visualTree();
+    Element* back = Box(root, "back", 0, 0, 500, 500);
+    Box(*back, "child", 0, 0, 100, 100);
+    Box(root, "front", 50, 50, 100, 100);  // drawn after: on top
+    Box(root, "ignored", 0, 0, 500, 40)->SetPickingMode(PickingMode::Ignore);
+    Element* hidden = Box(root, "hidden", 200, 0, 100, 100, "visibility: hidden");
+    Box(*hidden, "shown", 0, 0, 50, 50, "visibility: visible");
+    Box(root, "none", 300, 0, 100, 100, "display: none");
+    Element* clip = Box(root, "clip", 0, 600, 100, 100, "overflow: hidden");
+    Box(*clip, "clipped", 50, 50, 100, 100);
+    Element* scaled = Box(root, "scaled", 600, 600, 100, 100);
+    panel.UpdateLayout();
+    scaled->SetScale(2);  // about its centre: covers 550..750
+
+    EXPECT_EQ(PickName({10, 10}), "child");  // the ignored strip lets it through
+    EXPECT_EQ(PickName({60, 60}), "front");
+    EXPECT_EQ(PickName({210, 10}), "shown");  // a visible child of a hidden parent
+    EXPECT_EQ(PickName({260, 60}), "back");   // the hidden parent itself is not hit
+    EXPECT_EQ(PickName({310, 10}), "back");   // display none is not there at all
+    EXPECT_EQ(PickName({80, 680}), "clipped");
+    EXPECT_EQ(PickName({120, 720}), "-");  // outside the clip
+    EXPECT_EQ(PickName({560, 560}), "scaled");
+    EXPECT_EQ(PickName({760, 760}), "-");
+    scaled->SetScale(0);
+    EXPECT_EQ(PickName({650, 650}), "-");
+}
+
+TEST_F(PanelTest, CaptureRoutesAPointersEventsToTheCapturingElement)
+{
+    Element* drawer = Box(panel.visualTree(), "drawer", 0, 1000, 1080, 920);
+    Element* handle = Box(*drawer, "handle", 0, 0, 1080, 100);
+    Element* other = Box(panel.visualTree(), "other", 0, 0, 1080, 500);
+    panel.UpdateLayout();
+    for (Element* e : {drawer, handle, other}) {
+        Record(*e);
+    }
+    std::vector<std::string> bubbled;
+    panel.visualTree().RegisterCallback<PointerMoveEvent>(
+        [&](PointerMoveEvent& e) { bubbled.push_back(e.target()->name()); });
+
+    panel.PointerDown(3, {10, 1010});
+    drawer->CapturePointer(3);
+    EXPECT_TRUE(drawer->HasPointerCapture(3));
+    EXPECT_FALSE(drawer->HasPointerCapture(4));
+    panel.PointerMove(3, {10, 100});  // over "other", but held by the drawer
+    panel.PointerMove(4, {10, 100});  // another pointer is not held
+    drawer->ReleasePointer(3);
+    panel.PointerMove(3, {10, 200});
+    drawer->CapturePointer(3);
+    panel.PointerUp(3, {10, 300});
+    EXPECT_FALSE(drawer->HasPointerCapture(3));                               // the capture ends with the up
+    EXPECT_EQ(events, (std::vector<std::string>{"handle:down",                // pressed on the handle
+                                                "handle:out", "drawer:move",  // captured: the drawer has it
+                                                "other:move",                 // pointer 4
+                                                "drawer:out", "other:move",   // released: picked again
+                                                "other:out", "drawer:up",     // captured again for the up
+                                                "drawer:out"}));
+    EXPECT_EQ(bubbled, (std::vector<std::string>{"drawer", "other", "other"}));
+}
+
+TEST_F(PanelTest, ACaptureEndsWhenTheElementLeavesThePanel)
+{
+    Element* strip = Box(panel.visualTree(), "strip", 0, 0, 100, 100);
+    Box(panel.visualTree(), "below", 0, 200, 100, 100);
+    panel.UpdateLayout();
+    panel.PointerDown(0, {10, 10});
+    strip->CapturePointer(0);
+    auto removed = strip->RemoveFromParent();
+    EXPECT_EQ(panel.capturingElement(0), nullptr);
+    Record(*panel.visualTree().Q("below"));
+    panel.PointerUp(0, {10, 210});
+    EXPECT_EQ(events, (std::vector<std::string>{"below:up", "below:out"}));
+}
+
+TEST_F(PanelTest, AClickNeedsThePressAndReleaseOnTheSameElement)
+{
+    Element* a = Box(panel.visualTree(), "a", 0, 0, 200, 200);
+    Element* inner = Box(*a, "inner", 0, 0, 50, 50);
+    Element* b = Box(panel.visualTree(), "b", 300, 0, 200, 200);
+    Element* strip = Box(panel.visualTree(), "strip", 0, 300, 500, 100);
+    Element* item = Box(*strip, "item", 0, 0, 100, 100);
+    panel.UpdateLayout();
+    int clicksA = 0, clicksInner = 0, clicksB = 0, clicksItem = 0;
+    a->RegisterCallback<ClickEvent>([&](ClickEvent& e) { clicksA += e.target() == a; });
+    inner->RegisterCallback<ClickEvent>([&](ClickEvent&) { ++clicksInner; });
+    b->RegisterCallback<ClickEvent>([&](ClickEvent&) { ++clicksB; });
+    item->RegisterCallback<ClickEvent>([&](ClickEvent&) { ++clicksItem; });
+
+    panel.PointerDown(0, {100, 100});
+    panel.PointerMove(0, {120, 150});
+    panel.PointerUp(0, {150, 150});  // moved, but released on the same element
+    panel.PointerDown(0, {100, 100});
+    panel.PointerUp(0, {10, 10});  // released inside it, on its child: still a's click
+    panel.PointerDown(0, {10, 10});
+    panel.PointerUp(0, {100, 100});  // pressed on the child, released beside it: none
+    panel.PointerDown(0, {100, 100});
+    panel.PointerUp(0, {400, 100});  // released on another element: none
+    EXPECT_EQ(clicksA, 2);
+    EXPECT_EQ(clicksInner, 0);
+    EXPECT_EQ(clicksB, 0);
+
+    // An element outside the pressed one that takes the pointer (a dragging strip) cancels it.
+    panel.PointerDown(0, {10, 310});
+    strip->CapturePointer(0);
+    panel.PointerUp(0, {10, 310});
+    panel.PointerDown(0, {10, 310});
+    item->CapturePointer(0);  // the pressed element itself may hold it
+    panel.PointerUp(0, {10, 310});
+    EXPECT_EQ(clicksItem, 1);
+}
+
+TEST_F(PanelTest, PointerOutWhenThePointerLeavesAnElementAndAfterItsUp)
+{
+    Element* viewport = Box(panel.visualTree(), "viewport", 0, 0, 1000, 1000);
+    Element* map = Box(*viewport, "map", 0, 0, 1000, 1000);
+    Element* pin = Box(*map, "pin", 100, 100, 50, 50);
+    panel.UpdateLayout();
+    for (Element* e : {viewport, map, pin}) {
+        Record(*e);
+    }
+    std::vector<std::string> outsAtViewport;
+    viewport->RegisterCallback<PointerOutEvent>(
+        [&](PointerOutEvent& e) { outsAtViewport.push_back(e.target()->name()); });
+    panel.PointerDown(1, {500, 500});
+    panel.PointerMove(1, {120, 120});  // into a child: the map is left
+    panel.PointerMove(1, {130, 130});
+    panel.PointerUp(1, {130, 130});
+    // Pressed on the map and released inside it (on the pin): the map's click.
+    EXPECT_EQ(events, (std::vector<std::string>{"map:down", "map:out", "pin:move", "pin:move", "pin:up",
+                                                "map:click", "pin:out"}));
+    EXPECT_EQ(outsAtViewport, (std::vector<std::string>{"map", "pin"}));  // out bubbles
+
+    events.clear();
+    panel.PointerDown(2, {500, 500});
+    panel.PointerOut(2);  // the pointer left the panel
+    EXPECT_EQ(events, (std::vector<std::string>{"map:down", "map:out"}));
+}
+
+TEST_F(PanelTest, APressMovesTheFocusAndKeysGoToTheFocusedElement)
+{
+    auto* field =
+        AddChild<TextField>(panel.visualTree(), "field", "position: absolute; width: 500px; height: 100px");
+    Box(panel.visualTree(), "blank", 0, 500, 500, 100);
+    panel.UpdateLayout();
+    std::vector<std::string> seen;
+    field->RegisterCallback<FocusInEvent>([&](FocusInEvent&) { seen.push_back("in"); });
+    field->RegisterCallback<FocusOutEvent>([&](FocusOutEvent&) { seen.push_back("out"); });
+    panel.PointerDown(0, {10, 10});
+    panel.PointerUp(0, {10, 10});
+    EXPECT_EQ(panel.focusedElement(), field);
+    panel.TextInput("ab");
+    panel.KeyDown(KeyCode::Backspace);
+    EXPECT_EQ(field->value(), "a");
+    panel.PointerDown(0, {10, 510});  // a press on nothing focusable takes the focus away
+    EXPECT_EQ(panel.focusedElement(), nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"in", "out"}));
+    panel.TextInput("c");
+    EXPECT_EQ(field->value(), "a");
+}
+
+TEST_F(PanelTest, ReturnSubmitsOnAPlayerPanelOnly)
+{
+    for (PanelContext context : {PanelContext::Player, PanelContext::Editor}) {
+        Panel own(context);
+        Button* button = own.visualTree().Add(std::make_unique<Button>("OK"));
+        int clicked = 0;
+        int keys = 0;
+        button->clicked.Add([&] { ++clicked; });
+        button->RegisterCallback<KeyDownEvent>([&](KeyDownEvent&) { ++keys; });
+        button->Focus();
+        own.KeyDown(KeyCode::Return);
+        own.KeyDown(KeyCode::A);
+        EXPECT_EQ(keys, 2);
+        EXPECT_EQ(clicked, context == PanelContext::Player ? 1 : 0);
+        own.Submit();
+        EXPECT_EQ(clicked, context == PanelContext::Player ? 2 : 1);
+    }
+}
+
+TEST_F(PanelTest, AHandlerThatRemovesThePressedElementEndsThePressQuietly)
+{
+    Element* card = Box(panel.visualTree(), "card", 0, 0, 500, 500);
+    Button* close = AddChild<Button>(*card, "close", "width: 100px; height: 100px", "X");
+    panel.UpdateLayout();
+    int clicks = 0;
+    close->clicked.Add([&] {
+        ++clicks;
+        card->RemoveFromParent();  // dropped at once, inside its own click
+    });
+    panel.PointerDown(0, {10, 10});
+    panel.PointerUp(0, {10, 10});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(panel.visualTree().childCount(), 0);
+    panel.PointerDown(0, {10, 10});
+    panel.PointerUp(0, {10, 10});
+    EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace ui
