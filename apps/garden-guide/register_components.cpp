@@ -1,6 +1,7 @@
 #include "garden-guide/register_components.h"
 
 #include "data/data_manager.h"
+#include "map/map_components.h"
 
 namespace garden {
 
@@ -9,6 +10,7 @@ namespace garden {
 void RegisterComponents(engine::ComponentRegistry& registry)
 {
     RegisterDataComponents(registry);
+    RegisterMapComponents(registry);
 }
 
 }  // namespace garden
