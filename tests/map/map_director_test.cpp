@@ -145,14 +145,18 @@ TEST_F(MapDirectorTest, PanAnchorIsKeptThroughAPinch)
 
 TEST_F(MapDirectorTest, FingerLeavingTheViewportStopsThePanButCrossingAPinDoesNot)
 {
+    const ui::Vec2 atCentre = map->WorldToLocal(ui::Vec2{600, 1000});
     auto pin = std::make_unique<ui::Element>("pin");
     pin->style().SetPosition(ui::Position::Absolute);
+    pin->style().SetLeft(ui::Length::Px(atCentre.x));
+    pin->style().SetTop(ui::Length::Px(atCentre.y));
     pin->style().SetWidth(ui::Length::Px(100));
     pin->style().SetHeight(ui::Length::Px(100));
     ui::Element* added = panel.visualTree().Q("Pins")->Add(std::move(pin));
     panel.UpdateLayout();
     const ui::Rect pinOnPanel = added->worldBound();
     const ui::Vec2 beside{pinOnPanel.x - 40, pinOnPanel.center().y};
+    ASSERT_EQ(panel.Pick(pinOnPanel.center()), added);
 
     // A second finger slides across the pin during a pinch: the pinch goes on.
     Down(0, {beside.x - 300, beside.y});
