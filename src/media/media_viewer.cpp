@@ -1,0 +1,409 @@
+#include "media/media_viewer.h"
+
+#include "data/garden_records.h"
+#include "map/geometry/common_utils.h"
+#include "platform/devices/touch_input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/player.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/ui_document.h"
+
+#include <cmath>
+
+namespace garden {
+namespace {
+
+constexpr float kGestureThreshold = 50;  // panel pixels a finger travels before its gesture is decided
+constexpr float kZoomedIn = 1.1f;        // above this scale one finger pans the photo
+constexpr float kGrowthStep = 0.1f;      // per settling frame of a photo smaller than its page
+
+bool Both(int flags, int sides)
+{
+    return (flags & sides) == sides;
+}
+
+}  // namespace
+
+void MediaViewer::Awake()
+{
+    if (_instance && _instance != this && !_instance->IsDestroyed()) {
+        Destroy();
+        return;
+    }
+    _instance = this;
+}
+
+void MediaViewer::OnDestroy()
+{
+    if (_instance == this) {
+        _instance = nullptr;
+    }
+    _carouselManipulator.reset();
+}
+
+void MediaViewer::OnEnable()
+{
+    FindElements();
+    AttachManipulator();
+}
+
+// A gesture does not outlive the showing: fingers lifted while hidden were never seen.
+void MediaViewer::OnDisable()
+{
+    EndGesture();
+}
+
+void MediaViewer::FindElements()
+{
+    auto* document = GetComponent<ui::UIDocument>();
+    _root = document ? document->root() : nullptr;
+    if (!_root) {
+        engine::Log::Error("MediaViewer: no UI document on its object");
+        return;
+    }
+    _carouselPanel = _root.get()->Q("CarouselPanel");
+    _mediaViewerControls = _root.get()->Q("MediaViewerControls");
+    if (!_carouselPanel) {
+        engine::Log::Error("MediaViewer: no element CarouselPanel in its document");
+    }
+    if (!_mediaViewerControls) {
+        engine::Log::Error("MediaViewer: no element MediaViewerControls in its document");
+    }
+}
+
+// Each enabling starts with a fresh manipulator (page index -1), and only one drives the strip.
+void MediaViewer::AttachManipulator()
+{
+    _carouselManipulator.reset();
+    if (ui::Element* strip = _carouselPanel.get()) {
+        _carouselManipulator = std::make_unique<CarouselManipulator>(*strip);
+        _carouselManipulator->MediaChanged.Add(this, &MediaViewer::PresentedMediaChanged);
+    }
+}
+
+void MediaViewer::Show()
+{
+    engine::Log::Info("Show..");
+    SetEnabled(true);
+    _enabled = true;
+    if (ui::Element* controls = _mediaViewerControls.get()) {
+        controls->style().SetDisplay(ui::Display::Flex);
+    }
+    DidShow.Raise();
+}
+
+void MediaViewer::Hide()
+{
+    engine::Log::Info("hide..");
+    _enabled = false;
+    if (ui::Element* controls = _mediaViewerControls.get()) {
+        controls->style().SetDisplay(ui::Display::None);
+    }
+    SetEnabled(false);
+    DidHide.Raise();
+}
+
+void MediaViewer::LoadMedia(const std::vector<std::string>& files)
+{
+    ui::Element* strip = _carouselPanel.get();
+    const ui::DocumentTemplate* page = PageTemplate();
+    if (!strip || !page) {
+        return;
+    }
+    for (const std::string& file : files) {
+        std::unique_ptr<ui::Element> instance = page->Instantiate();
+        instance->Q("GREY")->style().SetWidth(ui::Length::Px(kPageWidth));
+        const std::string resource = PhotoResource(file);
+        if (resource.empty()) {
+            engine::Log::Warning("MediaViewer: photo \"{}\" names no picture; its page stays empty", file);
+        } else {
+            instance->Q("photohere")->style().SetBackgroundImage(ui::Picture(resource));
+        }
+        strip->Add(std::move(instance));
+    }
+    // The strip is as wide as all its pages, also when pages were there already.
+    strip->style().SetWidth(ui::Length::Px(kPageWidth * static_cast<float>(strip->childCount())));
+}
+
+// The page template, read once; null (after an error line) when it cannot be used.
+const ui::DocumentTemplate* MediaViewer::PageTemplate()
+{
+    if (_pageTemplate) {
+        return _pageTemplate.get();
+    }
+    auto* library = player().Find<ui::DocumentLibrary>();
+    if (!library) {
+        engine::Log::Error("MediaViewer: no UI installed to read the page template");
+        return nullptr;
+    }
+    auto read = library->Template(player().AssetPath(photoThumbAsset));
+    if (!read.ok()) {
+        engine::Log::Error("MediaViewer: {}", read.error().ToString());
+        return nullptr;
+    }
+    const std::unique_ptr<ui::Element> probe = read.value()->Instantiate();
+    for (const char* part : {"GREY", "photohere"}) {
+        if (!probe->Q(part)) {
+            engine::Log::Error("MediaViewer: the page template {} has no element {}", photoThumbAsset, part);
+            return nullptr;
+        }
+    }
+    _pageTemplate = read.value();
+    return _pageTemplate.get();
+}
+
+void MediaViewer::SnapToChild(int index)
+{
+    if (_carouselManipulator) {
+        _carouselManipulator->SnapToChild(index);
+    }
+}
+
+bool MediaViewer::IsCarouselEmpty() const
+{
+    const ui::Element* strip = _carouselPanel.get();
+    return !strip || strip->childCount() == 0;
+}
+
+void MediaViewer::ClearMedia()
+{
+    if (ui::Element* strip = _carouselPanel.get()) {
+        strip->Clear();
+        strip->style().SetWidth(ui::Length::Px(0));
+    }
+}
+
+void MediaViewer::PresentedMediaChanged(int index)
+{
+    engine::Log::Info("PresentedMediaChanged: {}", index);
+    SetMediaItemScale(1);
+    ui::Element* strip = _carouselPanel.get();
+    ui::Element* page = strip ? strip->ChildAt(index) : nullptr;
+    _itemContainer = page;
+    _item = page ? page->ChildAt(0) : nullptr;
+    if (!page) {
+        engine::Log::Error("_itemContainer IS NULL ");
+    } else if (!_item) {
+        engine::Log::Error("_item IS NULL");
+    }
+    MediaChanged.Raise(index);
+}
+
+void MediaViewer::SetMediaItemScale(float newScale)
+{
+    _currentScale = newScale;
+    if (ui::Element* item = _item.get()) {
+        item->SetScale(newScale);
+    }
+}
+
+// One settling step: a photo leaving gaps on two opposite sides grows, other gaps close at once.
+void MediaViewer::AutoPlaceMediaItemToAvoidEmptySpaceAround()
+{
+    ui::Element& item = *_item.get();
+    ui::Vec2 topleft, bottomRight;
+    const int flags =
+        CommonUtils::CheckForEmptySpaceAroundMediaItem(item, *_itemContainer.get(), topleft, bottomRight);
+    if (Both(flags, kEmptyTop | kEmptyBottom) || Both(flags, kEmptyLeft | kEmptyRight)) {
+        SetMediaItemScale(_currentScale + kGrowthStep);
+        return;
+    }
+    if (flags == 0) {
+        return;
+    }
+    ui::Vec3 t = item.translate();
+    if (flags & kEmptyLeft) {
+        t.x -= topleft.x;
+    }
+    if (flags & kEmptyTop) {
+        t.y -= topleft.y;
+    }
+    if (flags & kEmptyRight) {
+        t.x += bottomRight.x;
+    }
+    if (flags & kEmptyBottom) {
+        t.y += bottomRight.y;
+    }
+    item.SetTranslate(t);
+}
+
+void MediaViewer::Update()
+{
+    if (!_enabled) {
+        return;
+    }
+    const auto* touches = player().Find<devices::TouchInput>();
+    const int count = touches ? touches->touchCount() : 0;
+    const ui::Element* page = _itemContainer.get();
+    if (count == 2) {
+        const devices::Touch t0 = touches->GetTouch(0);
+        const devices::Touch t1 = touches->GetTouch(1);
+        Pinch({t0.x, t0.y}, {t1.x, t1.y});
+    } else if (count == 1 && page && page->panel()) {
+        const devices::Touch t0 = touches->GetTouch(0);
+        Drag({t0.x, t0.y});
+    } else {
+        Settle();
+    }
+}
+
+void MediaViewer::Pinch(ui::Vec2 screen0, ui::Vec2 screen1)
+{
+    // The finger left after a pinch takes a fresh anchor, so the photo does not jump to where
+    // the travel since the first finger's press would put it.
+    _draggingModeEnabled = false;
+    const float d = (screen0 - screen1).Length();
+    if (std::abs(_startZoomDistance + 1) > Tolerance) {
+        float s = _startScale + (d - _startZoomDistance) * _zoomMultiplier;
+        if (s < _minZoom) {
+            s = _minZoom;
+        } else if (s > _maxZoom) {
+            s = _maxZoom;
+        }
+        SetMediaItemScale(s);
+        return;
+    }
+    // First frame of the pinch: from the next frame on the photo zooms about the fingers' centre.
+    _startZoomDistance = d;
+    _startScale = _currentScale;
+    ui::Element* item = _item.get();
+    ui::Element* page = _itemContainer.get();
+    if (!item || !page || !page->panel()) {
+        return;
+    }
+    const ui::Vec2 m = item->WorldToLocal(TouchToPanel((screen0 + screen1) * 0.5f));
+    const ui::Rect& box = item->layout();
+    if (box.width <= 0 || box.height <= 0) {
+        return;
+    }
+    CommonUtils::SetTransformOrigin(*item, *page, ui::Length::Percent(m.x / box.width * 100),
+                                    ui::Length::Percent(m.y / box.height * 100));
+}
+
+void MediaViewer::Drag(ui::Vec2 screen)
+{
+    const ui::Vec2 p = TouchToPanel(screen);
+    ui::Element* item = _item.get();
+    if (!_draggingModeEnabled) {
+        _startMove = p;
+        _startPosition = item ? item->translate().xy() : ui::Vec2{};
+        _scrollDirection = ScrollDirection::UNKNONW;
+        _draggingModeEnabled = true;
+        return;
+    }
+    const ui::Vec2 delta = p - _startMove;
+    if (_scrollDirection == ScrollDirection::UNKNONW) {
+        DecideGesture(delta);
+    }
+    switch (_scrollDirection) {
+        case ScrollDirection::BOTH: {
+            if (!item) {
+                return;
+            }
+            ui::Vec2 topleft, bottomRight;
+            const int flags = CommonUtils::CheckForEmptySpaceAroundMediaItem(*item, *_itemContainer.get(),
+                                                                             topleft, bottomRight);
+            if (flags & (kEmptyLeft | kEmptyRight)) {
+                HandToCarousel();
+            } else {
+                item->SetTranslate({_startPosition.x + delta.x, _startPosition.y + delta.y, 0});
+            }
+            break;
+        }
+        case ScrollDirection::HORIZONTAL:
+            HandToCarousel();
+            break;
+        case ScrollDirection::VERTICAL:
+            DragVertically(delta.y);
+            break;
+        case ScrollDirection::UNKNONW:
+            break;
+    }
+}
+
+// Decided once per anchor: a zoomed photo pans; otherwise the first axis past the threshold
+// wins, a tie going to the dismiss swipe.
+void MediaViewer::DecideGesture(ui::Vec2 delta)
+{
+    if (_currentScale > kZoomedIn) {
+        _scrollDirection = ScrollDirection::BOTH;
+    } else if (std::abs(delta.x) > kGestureThreshold || std::abs(delta.y) > kGestureThreshold) {
+        _scrollDirection =
+            std::abs(delta.x) > std::abs(delta.y) ? ScrollDirection::HORIZONTAL : ScrollDirection::VERTICAL;
+    }
+}
+
+void MediaViewer::HandToCarousel()
+{
+    _scrollDirection = ScrollDirection::HORIZONTAL;
+    if (_carouselManipulator) {
+        _carouselManipulator->functional = true;
+    }
+}
+
+void MediaViewer::DragVertically(float dy)
+{
+    ui::Element* item = _item.get();
+    if (!item) {
+        return;
+    }
+    item->SetTranslate({_startPosition.x, _startPosition.y + dy, 0});
+    ui::Vec2 topleft, bottomRight;
+    CommonUtils::CheckForEmptySpaceAroundMediaItem(*item, *_itemContainer.get(), topleft, bottomRight);
+    const float screenHeight = ScreenHeightOnPanel();
+    const float t = topleft.y;
+    SetControlsOpacity(1 - std::abs(t / screenHeight));
+    if (t > static_cast<float>(static_cast<int>(screenHeight) / 2)) {
+        WantsToHide.Raise();
+    }
+}
+
+void MediaViewer::EndGesture()
+{
+    _draggingModeEnabled = false;
+    _startZoomDistance = -1;
+    if (_carouselManipulator) {
+        _carouselManipulator->functional = false;
+    }
+}
+
+void MediaViewer::Settle()
+{
+    EndGesture();
+    SetControlsOpacity(1);
+    if (_item && _itemContainer) {
+        AutoPlaceMediaItemToAvoidEmptySpaceAround();
+        if (_currentScale < 1) {
+            SetMediaItemScale(1);
+        }
+    }
+}
+
+void MediaViewer::SetControlsOpacity(float opacity)
+{
+    ui::Element* controls = _mediaViewerControls.get();
+    if (controls && controls->style().opacity() != opacity) {
+        controls->style().SetOpacity(opacity);
+    }
+}
+
+ui::Vec2 MediaViewer::TouchToPanel(ui::Vec2 screen) const
+{
+    const float screenHeight = static_cast<float>(player().screenHeight());
+    return _itemContainer.get()->panel()->ScreenTopLeftToPanel({screen.x, screenHeight - screen.y});
+}
+
+// Screen pixels and panel pixels differ when the panel is scaled to a screen of another size.
+float MediaViewer::ScreenHeightOnPanel() const
+{
+    const ui::Panel& panel = *_itemContainer.get()->panel();
+    const float screenHeight = static_cast<float>(player().screenHeight());
+    return panel.ScreenTopLeftToPanel({0, screenHeight}).y - panel.ScreenTopLeftToPanel({0, 0}).y;
+}
+
+void RegisterMediaComponents(engine::ComponentRegistry& registry)
+{
+    registry.Register<MediaViewer>("MediaViewer");
+}
+
+}  // namespace garden
