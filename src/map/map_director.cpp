@@ -1,12 +1,19 @@
 #include "map/map_director.h"
 
+#include "data/data_manager.h"
 #include "map/geometry/common_utils.h"
+#include "map/ui_templates.h"
+#include "media/media_viewer.h"
 #include "platform/devices/touch_input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/ui/panel.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/text_element.h"
 #include "platform/ui/ui_document.h"
+#include "shell/toggle_button.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace garden {
@@ -20,6 +27,10 @@ ui::Element* Find(ui::Element& root, const char* name)
     }
     return found;
 }
+
+constexpr const char* kThumbPicture = "photohere";
+constexpr const char* kThumbSelected = "photo-thumb-sel";
+constexpr float kTapTolerance = 10;  // panel pixels between press and release, on either axis
 
 }  // namespace
 
@@ -37,12 +48,17 @@ void MapDirector::OnDestroy()
     if (_instance == this) {
         _instance = nullptr;
     }
+    if (MediaViewer* viewer = MediaViewer::Instance()) {
+        viewer->MediaChanged.RemoveAll(this);
+        viewer->WantsToHide.RemoveAll(this);
+    }
 }
 
 void MapDirector::Start()
 {
     FindElements();
     RegisterViewportHandlers();
+    WireDrawerAndViewer();
     // The map shows at the scale the controller holds from the first frame on.
     if (_mymap) {
         SetMapScale(_currentScale);
@@ -86,7 +102,11 @@ void MapDirector::RegisterViewportHandlers()
         },
         ui::Listen::BubbleUp, this);
     _mapScrollView->RegisterCallback<ui::PointerUpEvent>(
-        [this](ui::PointerUpEvent& e) { PointerPressed(e.pointerId(), false); }, ui::Listen::BubbleUp, this);
+        [this](ui::PointerUpEvent& e) {
+            ClearSelectionOnTap(e.position());
+            PointerPressed(e.pointerId(), false);
+        },
+        ui::Listen::BubbleUp, this);
 }
 
 void MapDirector::PointerPressed(int pointerId, bool down)
@@ -171,7 +191,8 @@ void MapDirector::Pan(ui::Vec2 screen)
 {
     const ui::Vec2 p = TouchToPanel(screen);
     if (_draggingModeEnabled) {
-        _mymap->SetTranslate({p.x - _startMove.x + _startPosition.x, p.y - _startMove.y + _startPosition.y, 0});
+        _mymap->SetTranslate(
+            {p.x - _startMove.x + _startPosition.x, p.y - _startMove.y + _startPosition.y, 0});
         return;
     }
     _startMove = p;
@@ -238,6 +259,282 @@ void MapDirector::CenterMapOnTarget(const ui::Element& target)
     const ui::Vec3 t = _mymap->translate();
     _mymap->SetTranslate({t.x - (pin.x + pin.width * 0.5f - cd.x) * _currentScale,
                           t.y - (pin.y + pin.height * 0.5f - cd.y) * _currentScale, t.z});
+}
+
+// ---- The POI drawer and the photo viewer ----
+
+void MapDirector::WireDrawerAndViewer()
+{
+    if (!_root) {
+        return;
+    }
+    if (ui::Element* close = _mediaViewerControls ? _mediaViewerControls->Q("CloseButton") : nullptr) {
+        close->RegisterCallback<ui::ClickEvent>([this](ui::ClickEvent&) { HideMediaViewer(); },
+                                                ui::Listen::BubbleUp, this);
+    } else {
+        engine::Log::Error(
+            "MapDirector: the screen has no element \"CloseButton\" in \"MediaViewerControls\"");
+    }
+    if (ui::Element* drawer = Find(*_root, "DrawerPanel")) {
+        _drawerManipulator = std::make_unique<DrawerManipulator>(*drawer);
+        _drawerManipulator->DrawerVisibleChanged.Add(
+            [this](bool visible) {
+                if (!visible) {
+                    ClearVisualOfSelectedMarker();
+                }
+            },
+            this);
+    }
+    if (MediaViewer* viewer = MediaViewer::Instance()) {
+        viewer->MediaChanged.Add(this, &MapDirector::Instance_MediaChanged);
+        viewer->WantsToHide.Add([this] { HideMediaViewer(); }, this);
+    } else {
+        engine::Log::Error("MapDirector: no MediaViewer on the screen; thumbnails open nothing");
+    }
+    if (_carouselControls && _carouselControlsParent) {
+        _carouselControlsIndex = _carouselControlsParent->IndexOf(_carouselControls);
+    }
+    _drawerThumbPhotos = Find(*_root, "Photos");
+    _thumbTemplate = ReadTemplate(player(), mediaThumbAsset, {kThumbPicture}, "MapDirector");
+    // The drawer's height is known once the first frames have laid it out.
+    Invoke(&MapDirector::HideDrawer, 0.1f);
+}
+
+void MapDirector::InitAndShowDrawer(const std::string& poiName)
+{
+    const DataManager* data = DataManager::Instance();
+    const GardenPOI* poi = data ? data->GardenPOIs().Find(poiName) : nullptr;
+    if (!poi) {
+        engine::Log::Error("MapDirector: no point of interest titled \"{}\" for the drawer", poiName);
+        return;
+    }
+    _gp = *poi;
+    SetDrawerText("Title", _gp.title);
+    SetDrawerText("Subtitle", _gp.subtitle);
+    SetDrawerText("ShortDescription", _gp.shortdescription);
+    SetDrawerText("LongDescription", _gp.longdescription);
+    if (_drawerThumbPhotos) {
+        _drawerThumbPhotos->Clear();
+        if (_thumbTemplate) {
+            for (const std::string& photo : _gp.photos) {
+                _drawerThumbPhotos->Add(MakeThumbnail(photo));
+            }
+        }
+    }
+    if (auto* strip = _root->Q<ui::ScrollView>("PhotosScrollView")) {
+        strip->horizontalScroller().SetValue(0);
+    }
+    if (_drawerManipulator) {
+        _drawerManipulator->SetDrawerVisible(true);
+    }
+}
+
+void MapDirector::SetDrawerText(const char* name, const std::string& text) const
+{
+    if (auto* element = _root->Q<ui::TextElement>(name)) {
+        element->SetText(text);
+    }
+}
+
+// A thumbnail opens the viewer on its photo when the press that it took is released on it.
+std::unique_ptr<ui::Element> MapDirector::MakeThumbnail(const std::string& photo)
+{
+    std::unique_ptr<ui::Element> thumb = _thumbTemplate->Instantiate();
+    thumb->Q(kThumbPicture)->style().SetBackgroundImage(ui::Picture(ThumbnailResource(photo)));
+    thumb->RegisterCallback<ui::PointerDownEvent>(
+        [](ui::PointerDownEvent& e) { e.currentTarget()->CapturePointer(e.pointerId()); });
+    thumb->RegisterCallback<ui::PointerUpEvent>([this, photo](ui::PointerUpEvent& e) {
+        ui::Element* self = e.currentTarget();
+        if (self->HasPointerCapture(e.pointerId())) {
+            self->ReleasePointer(e.pointerId());
+            ShowMediaViewerWithPhoto(photo);
+        }
+    });
+    return thumb;
+}
+
+void MapDirector::HideDrawer()
+{
+    if (_drawerManipulator) {
+        _drawerManipulator->SetDrawerVisible(false);
+    }
+}
+
+void MapDirector::ClearPhotoThumbsBorder()
+{
+    if (!_drawerThumbPhotos) {
+        return;
+    }
+    for (ui::Element* thumb : _drawerThumbPhotos->Children()) {
+        if (ui::Element* picture = thumb->Q(kThumbPicture)) {
+            picture->RemoveClass(kThumbSelected);
+        }
+    }
+}
+
+void MapDirector::ShowMediaViewerWithPhoto(const std::string& name)
+{
+    engine::Log::Info("let's show photo {}", name);
+    const auto found = std::find(_gp.photos.begin(), _gp.photos.end(), name);
+    const int index = found == _gp.photos.end() ? -1 : static_cast<int>(found - _gp.photos.begin());
+    engine::Log::Info("photo pressed: {}, index: {}", name, index);
+    MediaViewer* viewer = MediaViewer::Instance();
+    if (!viewer) {
+        return;
+    }
+    viewer->Show();
+    if (viewer->IsCarouselEmpty()) {
+        viewer->LoadMedia(_gp.photos);
+    }
+    Invoke(&MapDirector::SnapToPhoto, 0.01f, index);
+    if (_carouselControls && _thumbCarouselPlaceHolder &&
+        _carouselControls->parent() != _thumbCarouselPlaceHolder) {
+        _thumbCarouselPlaceHolder->Add(_carouselControls->RemoveFromParent());
+    }
+}
+
+void MapDirector::SnapToPhoto(int index)
+{
+    engine::Log::Info("SnapToPhoto {}", index);
+    MediaViewer* viewer = MediaViewer::Instance();
+    if (CarouselManipulator* carousel = viewer ? viewer->carouselManipulator() : nullptr) {
+        carousel->SnapToChild(index);
+    }
+}
+
+void MapDirector::Instance_MediaChanged(int index)
+{
+    ClearPhotoThumbsBorder();
+    ui::Element* thumb = _drawerThumbPhotos ? _drawerThumbPhotos->ChildAt(index) : nullptr;
+    if (!thumb) {
+        return;
+    }
+    if (ui::Element* picture = thumb->Q(kThumbPicture)) {
+        picture->AddClass(kThumbSelected);
+    }
+    ScrollThumbnailIntoView(index);
+}
+
+// The strip's visible window is its scroll view's viewport: the row itself moves with the scroll,
+// so only the viewport tells whether a thumbnail is cut off.
+void MapDirector::ScrollThumbnailIntoView(int index)
+{
+    auto* strip = _root->Q<ui::ScrollView>("PhotosScrollView");
+    ui::Element* thumb = _drawerThumbPhotos->ChildAt(index);
+    if (!strip) {
+        return;
+    }
+    const ui::Element& window = strip->contentViewport();
+    const float l = thumb->ChangeCoordinatesTo(window, ui::Vec2{0, 0}).x;
+    const float r = thumb->ChangeCoordinatesTo(window, ui::Vec2{thumb->layout().width, 0}).x;
+    const int count = static_cast<int>(_gp.photos.size());
+    // A single photo has nowhere to scroll to; the strip stays at its start.
+    if ((l < 0 || r > window.layout().width) && count > 1) {
+        ui::Scroller& scroller = strip->horizontalScroller();
+        scroller.SetValue(static_cast<float>(index) / static_cast<float>(count - 1) * scroller.highValue());
+    }
+}
+
+void MapDirector::HideMediaViewer()
+{
+    if (MediaViewer* viewer = MediaViewer::Instance()) {
+        viewer->Hide();
+        viewer->ClearMedia();
+    }
+    RestoreCarouselControls();
+    ClearPhotoThumbsBorder();
+}
+
+void MapDirector::RestoreCarouselControls()
+{
+    if (!_carouselControls || !_carouselControlsParent ||
+        _carouselControls->parent() == _carouselControlsParent) {
+        return;
+    }
+    _carouselControlsParent->Insert(_carouselControlsIndex, _carouselControls->RemoveFromParent());
+}
+
+// ---- Pins ----
+
+void MapDirector::ClearSelectionOnTap(ui::Vec3 releasePosition)
+{
+    if (std::abs(releasePosition.x - _pointerStartPosition.x) < kTapTolerance &&
+        std::abs(releasePosition.y - _pointerStartPosition.y) < kTapTolerance) {
+        ClearVisualOfSelectedMarker();
+        HideDrawer();
+    }
+}
+
+void MapDirector::ClickOnMarker(const std::string& name)
+{
+    ui::Element* marker = FindMarker(name);
+    _selectedMarker = marker;
+    if (!marker) {
+        return;
+    }
+    if (marker->style().IsSet(ui::Property::Display) && marker->style().display() == ui::Display::None) {
+        SettOffGardenCategoriesToogleButtons();
+    }
+    if (MediaViewer* viewer = MediaViewer::Instance(); viewer && viewer->enabled()) {
+        HideMediaViewer();
+    }
+    Invoke(&MapDirector::ClickOnMarker2, 0.1f);
+}
+
+void MapDirector::ClickOnMarker2()
+{
+    MapDirector* director = Instance();
+    ui::Element* marker = director ? director->_selectedMarker.get() : nullptr;
+    if (!marker) {
+        return;
+    }
+    director->CenterMapOnTarget(*marker);
+    director->InitAndShowDrawer(marker->name());
+    director->UpdateVisualMarkerAsSelected(*marker);
+}
+
+ui::Element* MapDirector::FindMarker(const std::string& name) const
+{
+    if (!_pins) {
+        return nullptr;
+    }
+    for (ui::Element* pin : _pins->Children()) {
+        if (pin->name() == name) {
+            return pin;
+        }
+    }
+    return nullptr;
+}
+
+void MapDirector::ClearVisualOfSelectedMarker()
+{
+    if (!_pins) {
+        return;
+    }
+    const ui::Picture unselected(_marker);
+    for (ui::Element* pin : _pins->Children()) {
+        pin->style().SetBackgroundImage(unselected);
+    }
+}
+
+void MapDirector::UpdateVisualMarkerAsSelected(ui::Element& vs)
+{
+    ClearVisualOfSelectedMarker();
+    vs.style().SetBackgroundImage(ui::Picture(_markerSelected));
+}
+
+void MapDirector::SettOffGardenCategoriesToogleButtons()
+{
+    ui::Element* buttons = _root ? _root->Q("CategoryButtons") : nullptr;
+    if (!buttons) {
+        return;
+    }
+    for (ui::Element* child : buttons->Children()) {
+        if (auto* toggle = dynamic_cast<ToggleButton*>(child)) {
+            engine::Log::Info("vs.name: {}", toggle->label());
+            toggle->SetValue(false);
+        }
+    }
 }
 
 }  // namespace garden

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "data/garden_records.h"
+#include "map/drawer_manipulator.h"
 #include "platform/engine/component.h"
 #include "platform/engine/settings.h"
+#include "platform/ui/document.h"
 #include "platform/ui/element.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +18,19 @@ struct MapDirectorSettings
     float _zoomMultiplier = 0.01f;  // scale change per pixel of change in finger distance
     float _mapMinZoom = 1;          // lowest scale reachable by pinching
     float _mapMaxZoom = 3;          // highest scale reachable by pinching
+    std::string mediaThumbAsset = "ui/map/photo_thumb.uxml";  // drawer thumbnail, with "photohere"
+    std::string _markerSelected = "ui/map/pin_selected";      // picture of the selected pin
+    std::string _marker = "ui/map/pin";                       // of the others; MapInit's must match
 };
-GARDEN_SETTINGS(MapDirectorSettings, _zoomMultiplier, _mapMinZoom, _mapMaxZoom)
+GARDEN_SETTINGS(MapDirectorSettings, _zoomMultiplier, _mapMinZoom, _mapMaxZoom, mediaThumbAsset,
+                _markerSelected, _marker)
 
 // The map screen's controller: pans the map "QuilloGardenMap" with one finger and zooms it with
 // two inside the viewport "MapScrollView", keeps the pins at their on-screen size, and centres the
-// map on a pin. One per screen: a second one destroys itself when created.
+// map on a pin. It selects pins (centre, highlight, drawer), fills and opens the POI drawer, and
+// opens the photo viewer from the drawer's thumbnails, marking the thumbnail of the photo on show.
+// One per screen: a second one destroys itself when created. MediaViewer must exist when it
+// starts.
 //
 // Element pointers are found once at Start and stay valid while the screen's document lives.
 class MapDirector : public engine::Component, public MapDirectorSettings
@@ -50,6 +61,34 @@ public:
     float currentScale() const { return _currentScale; }
     bool touchResponsive() const { return _touchResponsive; }
 
+    // ---- The POI drawer ----
+    // Fills the drawer with the point of interest titled `poiName` (texts and thumbnails) and opens
+    // it. An unknown title is an error line and leaves the drawer as it was.
+    void InitAndShowDrawer(const std::string& poiName);
+    void HideDrawer();
+    // Moves the viewer's strip to photo `index`.
+    void SnapToPhoto(int index);
+    // Null before Start. Valid while this component lives.
+    DrawerManipulator* drawerManipulator() const { return _drawerManipulator.get(); }
+
+    // ---- Pins ----
+    // Selects the pin of the point of interest titled `name`: shows it if the filter hid it,
+    // closes the photo viewer, and 0.1 s later centres the map on it, opens the drawer and
+    // highlights it. A name without a pin is ignored.
+    void ClickOnMarker(const std::string& name);
+    // The deferred second half of ClickOnMarker.
+    void ClickOnMarker2();
+    // The first pin named `name` (exact), or null.
+    ui::Element* FindMarker(const std::string& name) const;
+    // Every pin gets the unselected picture.
+    void ClearVisualOfSelectedMarker();
+    // Every pin gets the unselected picture, then `vs` the selected one.
+    void UpdateVisualMarkerAsSelected(ui::Element& vs);
+    // Turns every category toggle off, notifying its listeners.
+    void SettOffGardenCategoriesToogleButtons();
+    // The pin of the last ClickOnMarker; null when its name had no pin.
+    ui::Element* selectedMarker() const { return _selectedMarker.get(); }
+
 private:
     void FindElements();
     void RegisterViewportHandlers();
@@ -61,6 +100,20 @@ private:
     void Pan(ui::Vec2 screen);
     // A touch position (screen pixels, origin bottom-left) flipped and converted to panel pixels.
     ui::Vec2 TouchToPanel(ui::Vec2 screen) const;
+
+    void WireDrawerAndViewer();
+    // A release near its press is a tap on the map: it drops the selection and closes the drawer.
+    void ClearSelectionOnTap(ui::Vec3 releasePosition);
+    void SetDrawerText(const char* name, const std::string& text) const;
+    std::unique_ptr<ui::Element> MakeThumbnail(const std::string& photo);
+    void ClearPhotoThumbsBorder();
+    void ShowMediaViewerWithPhoto(const std::string& name);
+    void Instance_MediaChanged(int index);
+    // Keeps the thumbnail `index` in view: the strip scrolls by the photo's share of its range.
+    void ScrollThumbnailIntoView(int index);
+    void HideMediaViewer();
+    // "CarouselControls" back where it was at start.
+    void RestoreCarouselControls();
 
     static inline MapDirector* _instance = nullptr;
 
@@ -81,6 +134,12 @@ private:
     ui::Element* _root = nullptr;
     ui::Vec3 _pointerStartPosition;
     std::vector<int> _viewportPointers;
+    std::unique_ptr<DrawerManipulator> _drawerManipulator;
+    std::shared_ptr<const ui::DocumentTemplate> _thumbTemplate;  // read from mediaThumbAsset
+    int _carouselControlsIndex = 0;                              // its place in its parent at start
+    ui::Element* _drawerThumbPhotos = nullptr;
+    GardenPOI _gp;  // a copy: the drawer keeps its content whatever happens to the data
+    ui::ElementRef _selectedMarker;
 };
 
 }  // namespace garden

@@ -1,0 +1,121 @@
+#include "map/map_init.h"
+
+#include "data/data_manager.h"
+#include "map/map_director.h"
+#include "map/ui_templates.h"
+#include "platform/engine/log.h"
+#include "platform/ui/button.h"
+#include "platform/ui/ui_document.h"
+#include "shell/toggle_button.h"
+
+namespace garden {
+namespace {
+
+constexpr const char* kPinButton = "MyPIn11";
+
+ui::Element* Find(ui::Element& root, const char* name)
+{
+    ui::Element* found = root.Q(name);
+    if (!found) {
+        engine::Log::Error("MapInit: the screen has no element \"{}\"", name);
+    }
+    return found;
+}
+
+}  // namespace
+
+void MapInit::Start()
+{
+    auto* document = GetComponent<ui::UIDocument>();
+    ui::Element* root = document ? document->root() : nullptr;
+    if (!root) {
+        engine::Log::Error("MapInit: no UI document on its object");
+        return;
+    }
+    _categoryButtons = Find(*root, "CategoryButtons");
+    _mymap = Find(*root, "QuilloGardenMap");
+    _pins = Find(*root, "Pins");
+    _pinTemplate = ReadTemplate(player(), pinAsset, {kPinButton}, "MapInit");
+    // The pins are placed with the map's laid-out size, which the first frames' layout gives.
+    Invoke(&MapInit::LazyInit, 0.1f);
+}
+
+void MapInit::LazyInit()
+{
+    const DataManager* data = DataManager::Instance();
+    if (!data) {
+        engine::Log::Error("MapInit: no garden data to build the categories and pins from");
+        return;
+    }
+    if (!_categoryButtons || !_pins || !_mymap) {
+        return;
+    }
+    for (const GardenCategory& category : data->gardenData.categories) {
+        auto button = std::make_unique<ToggleButton>(category.name);
+        button->SetName(category.name);
+        button->RegisterValueChangedCallback(
+            [this](ui::ChangeEvent<bool>&) { CategoryToggleButtonChanged(); }, this);
+        _categoryButtons->Add(std::move(button));
+    }
+    AddAllPoisToPins();
+}
+
+void MapInit::AddAllPoisToPins()
+{
+    if (!_pinTemplate) {
+        return;
+    }
+    for (const GardenCategory& category : DataManager::Instance()->gardenData.categories) {
+        AddPoisOfCategoryToPins(category);
+    }
+}
+
+void MapInit::AddPoisOfCategoryToPins(const GardenCategory& gc)
+{
+    const ui::Rect& map = _mymap->layout();
+    for (const GardenPOI& poi : gc.pois) {
+        const std::unique_ptr<ui::Element> instance = _pinTemplate->Instantiate();
+        std::unique_ptr<ui::Element> pin = instance->Q(kPinButton)->RemoveFromParent();
+        pin->style().SetBackgroundImage(ui::Picture(_marker));
+        pin->SetName(poi.title);
+        pin->style().SetLeft(ui::Length::Px(poi.position.x * map.width - market_offset_x));
+        pin->style().SetTop(ui::Length::Px(poi.position.y * map.height - market_offset_y));
+        pin->RegisterCallback<ui::ClickEvent>([](ui::ClickEvent& event) {
+            if (MapDirector* director = MapDirector::Instance()) {
+                director->ClickOnMarker(event.currentTarget()->name());
+            }
+        });
+        _pins->Add(std::move(pin));
+    }
+}
+
+void MapInit::CategoryToggleButtonChanged()
+{
+    if (MapDirector* director = MapDirector::Instance()) {
+        director->HideDrawer();
+    }
+    int chosen = 0;
+    for (ui::Element* child : _categoryButtons->Children()) {
+        if (auto* toggle = dynamic_cast<ToggleButton*>(child); toggle && toggle->value()) {
+            ++chosen;
+        }
+    }
+    const DataManager* data = DataManager::Instance();
+    for (ui::Element* child : _categoryButtons->Children()) {
+        auto* toggle = dynamic_cast<ToggleButton*>(child);
+        const GardenCategory* category = toggle && data ? data->FindPOICategorye(toggle->label()) : nullptr;
+        if (!category) {
+            continue;
+        }
+        const ui::Display display = chosen > 0 && !toggle->value() ? ui::Display::None : ui::Display::Flex;
+        for (const GardenPOI& poi : category->pois) {
+            for (ui::Element* pin : _pins->Children()) {
+                if (pin->name() == poi.title) {
+                    pin->style().SetDisplay(display);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace garden

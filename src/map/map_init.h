@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/garden_records.h"
+#include "platform/engine/component.h"
+#include "platform/engine/settings.h"
+#include "platform/ui/document.h"
+#include "platform/ui/element.h"
+
+#include <memory>
+#include <string>
+
+namespace garden {
+
+struct MapInitSettings
+{
+    std::string pinAsset = "ui/map/pin.uxml";  // the pin template, with its button "MyPIn11"
+    std::string _marker = "ui/map/pin";        // picture of an unselected pin; MapDirector's must match
+};
+GARDEN_SETTINGS(MapInitSettings, pinAsset, _marker)
+
+// Builds the map screen's category toggles and pins 0.1 s after it starts, once the map has its
+// laid-out size: one toggle button per garden category in "CategoryButtons", one pin per point
+// of interest in "Pins", placed so that the pin's tip lies on the point at the map's unzoomed
+// size. A change of any toggle closes the drawer and filters the pins: with no category chosen
+// every pin shows, otherwise only the pins of the chosen categories.
+//
+// Pins are never removed or moved afterwards. Needs DataManager's data when LazyInit runs and
+// MapDirector for the pins' clicks. Main thread only.
+class MapInit : public engine::Component, public MapInitSettings
+{
+public:
+    using Settings = MapInitSettings;
+
+    // From a pin's left and top edges to its tip, which marks the location.
+    static constexpr int market_offset_x = 47;
+    static constexpr int market_offset_y = 135;
+
+    void Start() override;
+
+private:
+    void LazyInit();
+    void AddAllPoisToPins();
+    void AddPoisOfCategoryToPins(const GardenCategory& gc);
+    void CategoryToggleButtonChanged();
+
+    ui::Element* _categoryButtons = nullptr;
+    std::shared_ptr<const ui::DocumentTemplate> _pinTemplate;  // read from pinAsset
+    ui::Element* _pins = nullptr;
+    ui::Element* _mymap = nullptr;
+};
+
+}  // namespace garden
