@@ -127,7 +127,8 @@ bool MapDirector::IsInsideViewport(ui::Vec2 panelPoint) const
 
 void MapDirector::Update()
 {
-    if (!_mymap || !_mapScrollView) {
+    // Nothing to move before the screen's first layout has given the map and viewport a size.
+    if (!_mymap || !_mapScrollView || _mymap->layout().width <= 0 || _mapScrollView->layout().width <= 0) {
         return;
     }
     HandleTouches();
