@@ -31,9 +31,10 @@ ScrollView::ScrollView(ScrollViewMode mode) : _mode(mode)
     viewport->style().SetOverflow(Overflow::Hidden);
     auto content = std::make_unique<Element>();
     content->AddClass(contentUssClassName);
-    content->style().SetPosition(Position::Absolute);
-    content->style().SetLeft(Length::Px(0));
-    content->style().SetTop(Length::Px(0));
+    // The content fills the viewport at least and never shrinks to it: what is more overflows
+    // the viewport, clipped, and is scrolled into view.
+    content->style().SetFlexShrink(0);
+    content->style().SetFlexGrow(1);
     _content = viewport->Add(std::move(content));
     _viewport = AddHierarchy(std::move(viewport));
     SetMode(mode);
@@ -62,14 +63,15 @@ ScrollView::ScrollView(ScrollViewMode mode) : _mode(mode)
 void ScrollView::SetMode(ScrollViewMode mode)
 {
     _mode = mode;
-    InlineStyle& content = _content->style();
-    const bool horizontal = scrollsHorizontally();
-    const bool vertical = scrollsVertically();
-    content.SetFlexDirection(vertical ? FlexDirection::Column : FlexDirection::Row);
-    content.SetWidth(horizontal ? Length::Auto() : Length::Percent(100));
-    content.SetMinWidth(horizontal ? Length::Percent(100) : Length::Auto());
-    content.SetHeight(vertical ? Length::Auto() : Length::Percent(100));
-    content.SetMinHeight(vertical ? Length::Percent(100) : Length::Auto());
+    // The viewport lays the content along the scrolling axis; across it the content is as wide
+    // as the viewport, unless it scrolls both ways.
+    const bool both = mode == ScrollViewMode::VerticalAndHorizontal;
+    _viewport->style().SetFlexDirection(mode == ScrollViewMode::Horizontal ? FlexDirection::Row
+                                                                           : FlexDirection::Column);
+    _content->style().SetFlexDirection(mode == ScrollViewMode::Horizontal ? FlexDirection::Row
+                                                                          : FlexDirection::Column);
+    _content->style().SetAlignSelf(both ? Align::FlexStart : Align::Stretch);
+    _content->style().SetMinWidth(both ? Length::Percent(100) : Length::Auto());
     UpdateRanges();
 }
 

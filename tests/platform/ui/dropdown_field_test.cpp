@@ -1,0 +1,67 @@
+// The dropdown: choices, index and value, and its menu.
+#include "platform/ui/dropdown_field.h"
+
+#include "platform/ui/panel.h"
+#include "platform/ui/ui_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace ui {
+namespace {
+
+TEST(DropdownField, IndexAndValueFollowEachOther)
+{
+    DropdownField dropdown("Country", {"Austria (+43)", "Greece (+30)", "Italy (+39)"});
+    EXPECT_EQ(dropdown.index(), -1);
+    EXPECT_EQ(dropdown.value(), "");
+    std::vector<std::string> changes;
+    dropdown.RegisterValueChangedCallback(
+        [&](ChangeEvent<std::string>& e) { changes.push_back(e.newValue()); });
+    dropdown.SetIndex(1);
+    EXPECT_EQ(dropdown.value(), "Greece (+30)");
+    dropdown.SetIndex(7);  // out of range: none
+    EXPECT_EQ(dropdown.index(), -1);
+    EXPECT_EQ(dropdown.value(), "");
+    dropdown.SetValue("Italy (+39)");
+    EXPECT_EQ(dropdown.index(), 2);
+    dropdown.SetChoices({"Italy (+39)", "Spain (+34)"});  // the value stays, its index follows
+    EXPECT_EQ(dropdown.index(), 0);
+    dropdown.SetChoices({"Spain (+34)"});
+    EXPECT_EQ(dropdown.index(), -1);
+    EXPECT_EQ(changes, (std::vector<std::string>{"Greece (+30)", "", "Italy (+39)"}));
+}
+
+TEST(DropdownField, TheMenuChoosesWithNotificationAndClosesBesideIt)
+{
+    Panel panel;
+    auto* dropdown = AddChild<DropdownField>(panel.visualTree(), "PhoneCodeDropdown", "height: 100px", "",
+                                             std::vector<std::string>{"Austria", "Greece", "Italy"}, 0);
+    panel.UpdateLayout();
+    int changes = 0;
+    dropdown->RegisterValueChangedCallback([&](ChangeEvent<std::string>&) { ++changes; });
+    panel.PointerDown(0, {10, 10});
+    panel.PointerUp(0, {10, 10});
+    ASSERT_TRUE(dropdown->isMenuOpen());
+    panel.UpdateLayout();
+    auto items = panel.visualTree().Query<Label>({}, DropdownField::itemUssClassName);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_TRUE(items[0]->HasClass(DropdownField::selectedItemUssClassName));
+    const Vec2 greece = items[1]->worldBound().center();
+    EXPECT_GT(greece.y, 100);  // the list hangs under the field
+    panel.PointerDown(0, greece);
+    panel.PointerUp(0, greece);
+    EXPECT_FALSE(dropdown->isMenuOpen());
+    EXPECT_EQ(dropdown->index(), 1);
+    EXPECT_EQ(changes, 1);
+
+    panel.PointerDown(0, {10, 10});
+    panel.PointerUp(0, {10, 10});
+    panel.UpdateLayout();
+    panel.PointerDown(0, {500, 1800});  // beside the list
+    panel.PointerUp(0, {500, 1800});
+    EXPECT_FALSE(dropdown->isMenuOpen());
+    EXPECT_EQ(dropdown->index(), 1);
+}
+
+}  // namespace
+}  // namespace ui
