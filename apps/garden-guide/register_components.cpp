@@ -2,6 +2,7 @@
 
 #include "data/data_manager.h"
 #include "map/map_components.h"
+#include "media/media_viewer.h"
 
 namespace garden {
 
@@ -10,6 +11,7 @@ namespace garden {
 void RegisterComponents(engine::ComponentRegistry& registry)
 {
     RegisterDataComponents(registry);
+    RegisterMediaComponents(registry);
     RegisterMapComponents(registry);
 }
 
