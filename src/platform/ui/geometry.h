@@ -68,6 +68,9 @@ struct Affine
     static Affine Translation(float x, float y) { return {1, 0, 0, 1, x, y}; }
     static Affine ScaleRotation(float scale, float degrees)
     {
+        if (degrees == 0) {
+            return {scale, 0, 0, scale, 0, 0};
+        }
         const float radians = degrees * 0.017453292f;
         const float cos = std::cos(radians) * scale;
         const float sin = std::sin(radians) * scale;

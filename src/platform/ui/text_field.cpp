@@ -99,9 +99,9 @@ void TextField::ShowText()
     }
 }
 
-void TextField::Edit(std::string value, int cursor)
+void TextField::Edit(const std::string& value, int cursor)
 {
-    SetValue(std::move(value));
+    SetValue(value);
     SetCursorIndex(cursor);
 }
 
@@ -122,7 +122,7 @@ void TextField::Type(const std::string& typed)
     }
     std::string next = value();
     next.insert(ByteOffset(next, _cursor), text);
-    Edit(std::move(next), _cursor + count);
+    Edit(next, _cursor + count);
 }
 
 void TextField::KeyDown(KeyDownEvent& event)
@@ -152,7 +152,7 @@ void TextField::KeyDown(KeyDownEvent& event)
             std::string next = current;
             const size_t begin = ByteOffset(next, from);
             next.erase(begin, ByteOffset(next, from + 1) - begin);
-            Edit(std::move(next), from);
+            Edit(next, from);
             break;
         }
         default:

@@ -42,7 +42,7 @@ public:
 private:
     void KeyDown(KeyDownEvent& event);
     void Type(const std::string& text);
-    void Edit(std::string value, int cursor);
+    void Edit(const std::string& value, int cursor);
     void ShowText();
 
     std::string _shown;
