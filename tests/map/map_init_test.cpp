@@ -1,0 +1,131 @@
+#include "map/map_init.h"
+
+#include "map_screen_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+using garden::ToggleButton;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+const Names kAllPins = {"Damask Rose", "Dog Rose", "Rosemary", "Thyme", "Olive", "Bare Hedge"};
+
+class MapInitTest : public MapScreenFixture
+{
+};
+
+TEST_F(MapInitTest, BuildsOneToggleAndOnePinPerEntryInFileOrderAfterATenthOfASecond)
+{
+    Step(3);
+    EXPECT_EQ(Find("CategoryButtons")->childCount(), 0);
+    EXPECT_EQ(pins()->childCount(), 0);
+
+    Open();
+    EXPECT_EQ(NamesOf(Find("CategoryButtons")), (Names{"Roses", "Herbs", "Trees"}));
+    for (const char* category : {"Roses", "Herbs", "Trees"}) {
+        ASSERT_NE(toggle(category), nullptr) << category;
+        EXPECT_EQ(toggle(category)->label(), category);
+        EXPECT_FALSE(toggle(category)->value());
+    }
+    EXPECT_EQ(PinNames(), kAllPins);
+    EXPECT_EQ(ShownPinNames(), kAllPins);
+    ui::Element* rose = pin("Damask Rose");
+    EXPECT_EQ(rose->typeName(), "Button");
+    EXPECT_EQ(rose->parent(), pins());
+    EXPECT_EQ(rose->computedStyle().backgroundImage.path, "ui/map/pin");
+    EXPECT_EQ(rose->computedStyle().position, ui::Position::Absolute);
+}
+
+TEST_F(MapInitTest, PinTipLiesOnItsPointAndStaysThereWhenTheMapZooms)
+{
+    Open({2000, 1000});
+    ui::Element* rose = pin("Damask Rose");  // at (0.5, 0.5)
+    EXPECT_EQ(rose->style().left(), ui::Length::Px(953));
+    EXPECT_EQ(rose->style().top(), ui::Length::Px(365));
+    ui::Element* dog = pin("Dog Rose");  // at (0.25, 0.25)
+    EXPECT_EQ(dog->style().left(), ui::Length::Px(453));
+    EXPECT_EQ(dog->style().top(), ui::Length::Px(115));
+
+    // The counter-scale turns the pin about its tip, so the tip keeps marking the point.
+    for (float scale : {1.0f, 2.5f}) {
+        director->SetMapScale(scale);
+        Step();
+        const ui::Vec2 tip = rose->ChangeCoordinatesTo(*Find("QuilloGardenMap"), ui::Vec2{47, 135});
+        EXPECT_NEAR(tip.x, 1000, 0.01) << "scale " << scale;
+        EXPECT_NEAR(tip.y, 500, 0.01) << "scale " << scale;
+    }
+}
+
+struct FilterCase
+{
+    std::vector<const char*> taps;  // toggles tapped, in order
+    Names shown;
+};
+
+class CategoryFilter : public MapInitTest, public ::testing::WithParamInterface<FilterCase>
+{
+};
+
+TEST_P(CategoryFilter, ShowsThePinsOfTheChosenCategoriesOrAllWhenNoneIsChosen)
+{
+    Open();
+    for (const char* category : GetParam().taps) {
+        Tap(*toggle(category));
+    }
+    EXPECT_EQ(ShownPinNames(), GetParam().shown);
+    // The pins that are not shown are hidden by their own display style.
+    for (ui::Element* p : pins()->Children()) {
+        const bool shown =
+            std::set<std::string>(GetParam().shown.begin(), GetParam().shown.end()).count(p->name());
+        EXPECT_EQ(p->style().display(), shown ? ui::Display::Flex : ui::Display::None) << p->name();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Toggles, CategoryFilter,
+                         ::testing::Values(FilterCase{{"Roses"}, {"Damask Rose", "Dog Rose"}},
+                                           FilterCase{{"Herbs"}, {"Rosemary", "Thyme"}},
+                                           FilterCase{{"Roses", "Trees"},
+                                                      {"Damask Rose", "Dog Rose", "Olive", "Bare Hedge"}},
+                                           FilterCase{{"Roses", "Roses"}, kAllPins},
+                                           FilterCase{{"Roses", "Herbs", "Trees"}, kAllPins},
+                                           FilterCase{{"Roses", "Herbs", "Roses", "Herbs"}, kAllPins},
+                                           FilterCase{{"Herbs", "Trees", "Herbs"}, {"Olive", "Bare Hedge"}}));
+
+TEST_F(MapInitTest, EveryToggleChangeClosesTheDrawer)
+{
+    Open();
+    std::vector<bool> changes;
+    director->drawerManipulator()->DrawerVisibleChanged.Add(
+        [&](bool visible) { changes.push_back(visible); });
+    for (const char* category : {"Herbs", "Herbs", "Trees"}) {
+        director->InitAndShowDrawer("Olive");
+        ASSERT_TRUE(drawerOpen());
+        Tap(*toggle(category));
+        EXPECT_FALSE(drawerOpen()) << category;
+        EXPECT_FLOAT_EQ(drawer()->translate().y, drawer()->layout().height);
+    }
+    EXPECT_EQ(changes, (std::vector<bool>{true, false, true, false, true, false}));
+    // Turned off from code, as the pin selection does, it closes the drawer too.
+    director->InitAndShowDrawer("Olive");
+    toggle("Trees")->SetValue(false);
+    EXPECT_FALSE(drawerOpen());
+}
+
+TEST_F(MapInitTest, ABadPinTemplateIsAnErrorAndBuildsNoPins)
+{
+    screen->GetComponent<garden::MapInit>()->pinAsset = "ui/map/photo_thumb.uxml";  // no "MyPIn11"
+    Open();
+    EXPECT_EQ(pins()->childCount(), 0);
+    EXPECT_EQ(Find("CategoryButtons")->childCount(), 3);
+    EXPECT_EQ(log.CountContaining("MapInit: the template ui/map/photo_thumb.uxml has no element \"MyPIn11\""),
+              1)
+        << log.Dump();
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+// Selecting pins on the map screen: by a tap on a pin or by title from elsewhere in the app, and
+// dropping the selection with a tap on the map.
+#include "map/map_director.h"
+
+#include "map_screen_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+class PinSelectionTest : public MapScreenFixture
+{
+protected:
+    // Selects by title and lets the deferred half run.
+    void Select(const std::string& title)
+    {
+        director->ClickOnMarker(title);
+        StepSeconds(0.12);
+    }
+    ui::Element* map() const { return Find("QuilloGardenMap"); }
+};
+
+TEST_F(PinSelectionTest, TappingAPinCentresTheMapOnItThenOpensTheDrawerAndHighlightsIt)
+{
+    Open();
+    ui::Element* rose = pin("Damask Rose");
+    const ui::Vec2 at = rose->worldBound().center();
+    ASSERT_EQ(panel.Pick(at), rose);
+
+    Tap(at);
+    EXPECT_EQ(director->selectedMarker(), rose);
+    EXPECT_FALSE(drawerOpen()) << "the second half waits a tenth of a second";
+    EXPECT_TRUE(HighlightedPins().empty());
+
+    // Frame by frame, so that the centring is seen before the map settles in later frames.
+    while (!drawerOpen() && player.time().time < 1) {
+        Step();
+    }
+    const ui::Rect box = rose->layout();
+    const ui::Vec2 centre =
+        map()->LocalToWorld(ui::Vec2{box.x + box.width * 0.5f, box.y + box.height * 0.5f});
+    EXPECT_NEAR(centre.x, 540, 0.05);
+    EXPECT_NEAR(centre.y, 1920 / 5.0, 0.05);
+    EXPECT_EQ(Text("Title"), "Damask Rose");
+    EXPECT_EQ(HighlightedPins(), Names{"Damask Rose"});
+    EXPECT_EQ(rose->computedStyle().backgroundImage.path, "ui/map/pin_selected");
+}
+
+TEST_F(PinSelectionTest, OnlyTheLastSelectedPinIsHighlightedAndClosingTheDrawerClearsIt)
+{
+    Open();
+    Select("Rosemary");
+    Select("Olive");
+    EXPECT_EQ(HighlightedPins(), Names{"Olive"});
+    EXPECT_EQ(pin("Rosemary")->computedStyle().backgroundImage.path, "ui/map/pin");
+    EXPECT_EQ(Text("Title"), "Olive");
+
+    director->HideDrawer();
+    EXPECT_TRUE(HighlightedPins().empty());
+}
+
+TEST_F(PinSelectionTest, SelectingAPinTheFilterHidesTurnsEveryCategoryOff)
+{
+    Open();
+    Tap(*toggle("Roses"));
+    Tap(*toggle("Trees"));
+    ASSERT_EQ(pin("Rosemary")->computedStyle().display, ui::Display::None);
+    log.Clear();
+
+    Select("Rosemary");
+    EXPECT_EQ(log.Count("vs.name: Roses"), 1) << log.Dump();
+    EXPECT_EQ(log.Count("vs.name: Herbs"), 1);
+    EXPECT_EQ(log.Count("vs.name: Trees"), 1);
+    for (const char* category : {"Roses", "Herbs", "Trees"}) {
+        EXPECT_FALSE(toggle(category)->value()) << category;
+        EXPECT_FALSE(toggle(category)->HasClass(garden::ToggleButton::checkedUssClassName)) << category;
+    }
+    EXPECT_EQ(ShownPinNames(), PinNames());
+    // The filter runs closed the drawer; the deferred half opened it again on the pin.
+    EXPECT_TRUE(drawerOpen());
+    EXPECT_EQ(Text("Title"), "Rosemary");
+    EXPECT_EQ(HighlightedPins(), Names{"Rosemary"});
+}
+
+TEST_F(PinSelectionTest, AShownPinLeavesTheFilterAsItIs)
+{
+    Open();
+    Tap(*toggle("Herbs"));
+    log.Clear();
+    Select("Rosemary");
+    EXPECT_TRUE(toggle("Herbs")->value());
+    EXPECT_EQ(log.CountContaining("vs.name: "), 0);
+    EXPECT_EQ(ShownPinNames(), (Names{"Rosemary", "Thyme"}));
+}
+
+TEST_F(PinSelectionTest, SelectingWhileTheViewerIsOpenClosesItFirst)
+{
+    Open();
+    Select("Olive");
+    Tap(*thumb(1));
+    StepSeconds(0.05);
+    ASSERT_TRUE(viewer->enabled());
+    ASSERT_EQ(pages(), 3);
+
+    director->ClickOnMarker("Rosemary");
+    EXPECT_FALSE(viewer->enabled());
+    EXPECT_EQ(Find("MediaViewerControls")->computedStyle().display, ui::Display::None);
+    EXPECT_EQ(pages(), 0);
+    EXPECT_EQ(carouselControls()->parent(), drawer());
+    StepSeconds(0.12);
+    EXPECT_TRUE(drawerOpen());
+    EXPECT_EQ(Text("Title"), "Rosemary");
+    EXPECT_EQ(photos()->childCount(), 2);
+    EXPECT_EQ(markedCount(), 0);
+}
+
+TEST_F(PinSelectionTest, ANameWithoutAPinIsIgnoredAndCancelsNothingButItsOwnSelection)
+{
+    Open();
+    director->ClickOnMarker("Rosemary");
+    director->ClickOnMarker("Oak");
+    StepSeconds(0.2);
+    EXPECT_EQ(director->selectedMarker(), nullptr);
+    EXPECT_FALSE(drawerOpen());
+    EXPECT_TRUE(HighlightedPins().empty());
+    EXPECT_EQ(log.CountContaining("MapDirector"), 0) << log.Dump();
+}
+
+// A press on the map released within 10 panel pixels of it on both axes is a tap: it drops the
+// highlight and closes the drawer.
+struct TapCase
+{
+    ui::Vec2 releaseOffset;
+    bool tap;
+};
+
+class MapTap : public PinSelectionTest, public ::testing::WithParamInterface<TapCase>
+{
+};
+
+TEST_P(MapTap, AReleaseCloseToThePressIsATapOnTheMap)
+{
+    Open();
+    Select("Rosemary");
+    Step(2);
+    const ui::Vec2 press{200, 620};
+    ASSERT_EQ(panel.Pick(press), map());
+
+    Tap(press, GetParam().releaseOffset);
+    EXPECT_EQ(drawerOpen(), !GetParam().tap);
+    EXPECT_EQ(HighlightedPins(), GetParam().tap ? Names{} : Names{"Rosemary"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, MapTap,
+                         ::testing::Values(TapCase{{0, 0}, true}, TapCase{{9, 9}, true},
+                                           TapCase{{-9, -9}, true}, TapCase{{9, -9}, true},
+                                           TapCase{{10, 0}, false}, TapCase{{0, 10}, false},
+                                           TapCase{{-10, 0}, false}, TapCase{{0, -10}, false},
+                                           TapCase{{-10, -10}, false}, TapCase{{60, 40}, false}));
+
+}  // namespace

@@ -1,0 +1,207 @@
+// The POI drawer of the map screen: filling and opening it, its thumbnails, and the photo viewer
+// opened from them.
+#include "map/map_director.h"
+
+#include "map_screen_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class PoiDrawerTest : public MapScreenFixture
+{
+protected:
+    // Opens the drawer on `poi` and lets it be laid out.
+    void Show(const std::string& poi)
+    {
+        director->InitAndShowDrawer(poi);
+        Step();
+    }
+    // Taps thumbnail `i` and lets the delayed snap run.
+    void TapThumb(int i)
+    {
+        Tap(*thumb(i));
+        StepSeconds(0.05);
+    }
+    bool viewerShown() const
+    {
+        return Find("MediaViewerControls")->computedStyle().display == ui::Display::Flex;
+    }
+};
+
+TEST_F(PoiDrawerTest, StartsClosedAndOutOfSightAndClosesATenthOfASecondAfterStart)
+{
+    Step();
+    std::vector<bool> changes;
+    director->drawerManipulator()->DrawerVisibleChanged.Add(
+        [&](bool visible) { changes.push_back(visible); });
+    Step(3);
+    EXPECT_TRUE(changes.empty());
+    Open();
+    EXPECT_EQ(changes, std::vector<bool>{false});
+    EXPECT_FALSE(drawerOpen());
+    // Its parent is displayed from the first opening on.
+    EXPECT_EQ(Find("DrawerContainer")->computedStyle().display, ui::Display::None);
+
+    Show("Olive");
+    director->HideDrawer();
+    ASSERT_GT(drawer()->layout().height, 0);
+    EXPECT_FLOAT_EQ(drawer()->translate().y, drawer()->layout().height);
+}
+
+TEST_F(PoiDrawerTest, FillsTheTextsAndOneThumbnailPerPhotoInOrder)
+{
+    Open();
+    Show("Rosemary");
+    EXPECT_TRUE(drawerOpen());
+    EXPECT_FLOAT_EQ(drawer()->translate().y, 0);
+    EXPECT_EQ(Find("DrawerContainer")->computedStyle().display, ui::Display::Flex);
+    EXPECT_EQ(Text("Title"), "Rosemary");
+    EXPECT_EQ(Text("Subtitle"), "Rosemary subtitle");
+    EXPECT_EQ(Text("ShortDescription"), "Short Rosemary.");
+    EXPECT_EQ(Text("LongDescription"), "Long Rosemary.");
+    ASSERT_EQ(photos()->childCount(), 2);
+    EXPECT_EQ(thumb(0)->Q("photohere")->computedStyle().backgroundImage.path, "thumbs/rosemary_bush_thumb");
+    EXPECT_EQ(thumb(1)->Q("photohere")->computedStyle().backgroundImage.path,
+              "thumbs/rosemary_flowers_thumb");
+    EXPECT_EQ(markedCount(), 0);
+
+    // The next point replaces everything; one without photos has an empty row.
+    Show("Bare Hedge");
+    EXPECT_TRUE(drawerOpen());
+    EXPECT_EQ(Text("Title"), "Bare Hedge");
+    EXPECT_EQ(photos()->childCount(), 0);
+}
+
+TEST_F(PoiDrawerTest, AnUnknownTitleIsAnErrorAndLeavesTheDrawerAsItWas)
+{
+    Open();
+    Show("Olive");
+    director->InitAndShowDrawer("Oak");
+    EXPECT_EQ(Text("Title"), "Olive");
+    EXPECT_EQ(photos()->childCount(), 3);
+    EXPECT_TRUE(log.Has("MapDirector: no point of interest titled \"Oak\" for the drawer")) << log.Dump();
+}
+
+TEST_F(PoiDrawerTest, OpeningForAPointResetsTheStripToItsStart)
+{
+    Open();
+    Show("Damask Rose");
+    ASSERT_GT(strip()->horizontalScroller().highValue(), 0);
+    strip()->horizontalScroller().SetValue(400);
+    Show("Damask Rose");
+    EXPECT_FLOAT_EQ(strip()->horizontalScroller().value(), 0);
+}
+
+TEST_F(PoiDrawerTest, AThumbnailOpensTheViewerOnItsPhotoAndMarksIt)
+{
+    Open();
+    Show("Olive");
+    TapThumb(1);
+
+    EXPECT_TRUE(log.Has("let's show photo olive_fruit.jpg")) << log.Dump();
+    EXPECT_TRUE(log.Has("photo pressed: olive_fruit.jpg, index: 1"));
+    EXPECT_TRUE(log.Has("SnapToPhoto 1"));
+    EXPECT_TRUE(viewerShown());
+    EXPECT_EQ(pages(), 3);
+    EXPECT_EQ(viewer->carouselManipulator()->MediaIndex(), 1);
+    EXPECT_TRUE(marked(1));
+    EXPECT_EQ(markedCount(), 1);
+    EXPECT_EQ(carouselControls()->parent(), Find("thumbCarouselPlaceHolder"));
+
+    // Another thumbnail, with the viewer open, keeps the pages and only moves the carousel.
+    TapThumb(2);
+    EXPECT_EQ(pages(), 3);
+    EXPECT_EQ(viewer->carouselManipulator()->MediaIndex(), 2);
+    EXPECT_TRUE(marked(2));
+    EXPECT_EQ(markedCount(), 1);
+    EXPECT_EQ(log.Count("Show.."), 2);
+}
+
+TEST_F(PoiDrawerTest, TheMarkFollowsASwipeInTheViewer)
+{
+    Open();
+    Show("Olive");
+    TapThumb(0);
+    Drag(0, {900, 700}, {300, 700}, 10);
+    Step();
+    EXPECT_EQ(viewer->carouselManipulator()->MediaIndex(), 1);
+    EXPECT_TRUE(marked(1));
+    EXPECT_EQ(markedCount(), 1);
+}
+
+TEST_F(PoiDrawerTest, TheStripScrollsToTheShareOfAThumbnailOutOfView)
+{
+    Open();
+    Show("Damask Rose");  // ten photos, about three and a half in view
+    TapThumb(0);
+    const float high = strip()->horizontalScroller().highValue();
+    ASSERT_GT(high, 0);
+
+    director->SnapToPhoto(5);
+    EXPECT_TRUE(marked(5));
+    EXPECT_FLOAT_EQ(strip()->horizontalScroller().value(), 5.0f / 9.0f * high);
+
+    // A thumbnail wholly in view leaves the strip where it is.
+    Step();
+    director->SnapToPhoto(6);
+    EXPECT_TRUE(marked(6));
+    EXPECT_FLOAT_EQ(strip()->horizontalScroller().value(), 5.0f / 9.0f * high);
+}
+
+TEST_F(PoiDrawerTest, APageWithoutItsThumbnailMarksNothing)
+{
+    Open();
+    Show("Rosemary");
+    TapThumb(0);
+    // The drawer moves on to a point with fewer photos while the viewer still shows two pages.
+    director->InitAndShowDrawer("Dog Rose");
+    Step();
+    director->SnapToPhoto(1);
+    EXPECT_EQ(viewer->carouselManipulator()->MediaIndex(), 1);
+    EXPECT_EQ(photos()->childCount(), 1);
+    EXPECT_EQ(markedCount(), 0);
+    EXPECT_FLOAT_EQ(strip()->horizontalScroller().value(), 0);
+}
+
+TEST_F(PoiDrawerTest, ClosingTheViewerClearsMarksAndCarouselAndPutsTheStripBack)
+{
+    Open();
+    Show("Olive");
+    ui::Element* drawerPanel = drawer();
+    const int place = drawerPanel->IndexOf(carouselControls());
+    TapThumb(1);
+    ASSERT_TRUE(marked(1));
+
+    Tap(*Find("CloseButton"));
+    EXPECT_FALSE(viewerShown());
+    EXPECT_FALSE(viewer->enabled());
+    EXPECT_EQ(pages(), 0);
+    EXPECT_EQ(markedCount(), 0);
+    EXPECT_EQ(carouselControls()->parent(), drawerPanel);
+    EXPECT_EQ(drawerPanel->IndexOf(carouselControls()), place);
+
+    // Opening again, from another point's thumbnail, loads that point's pages.
+    Show("Rosemary");
+    TapThumb(1);
+    EXPECT_EQ(pages(), 2);
+    EXPECT_EQ(viewer->carouselManipulator()->MediaIndex(), 1);
+    EXPECT_TRUE(marked(1));
+}
+
+TEST_F(PoiDrawerTest, TheViewerAskingToHideIsClosedByTheMap)
+{
+    Open();
+    Show("Olive");
+    TapThumb(2);
+    viewer->WantsToHide.Raise();
+    EXPECT_FALSE(viewerShown());
+    EXPECT_EQ(pages(), 0);
+    EXPECT_EQ(markedCount(), 0);
+    EXPECT_EQ(carouselControls()->parent(), drawer());
+}
+
+}  // namespace
