@@ -1,5 +1,6 @@
 #include "map/map_init.h"
 
+#include "map/map_components.h"
 #include "map_screen_fixture.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,24 @@ TEST_F(MapInitTest, ABadPinTemplateIsAnErrorAndBuildsNoPins)
     EXPECT_EQ(log.CountContaining("MapInit: the template ui/map/photo_thumb.uxml has no element \"MyPIn11\""),
               1)
         << log.Dump();
+}
+
+// The shipped scene and garden: six categories and 37 points of interest.
+class MapSceneTest : public ScreenFixture
+{};
+
+TEST_F(MapSceneTest, BuildsAToggleForEveryCategoryAndAPinForEveryPoint)
+{
+    garden::RegisterDataComponents(player.registry());
+    garden::RegisterMediaComponents(player.registry());
+    garden::RegisterMapComponents(player.registry());
+    auto loaded = player.LoadScene("Map");
+    ASSERT_TRUE(loaded.ok()) << loaded.error().ToString();
+    StepSeconds(0.2);
+    EXPECT_EQ(Find("CategoryButtons")->childCount(), 6);
+    EXPECT_EQ(Find("Pins")->childCount(), 37);
+    EXPECT_NE(Find("Pins")->Q("Maidenhair Tree"), nullptr);
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0) << log.Dump();
 }
 
 }  // namespace
