@@ -1,5 +1,7 @@
 #include "backends/sdl/geometry_batch.h"
 
+#include "platform/engine/log.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -50,9 +52,8 @@ int GeometryBatch::SegmentsFor(float screenRadius)
     return std::clamp(int(std::ceil(screenRadius / 4)) + 1, 2, kMaxSegments);
 }
 
-void GeometryBatch::Outline(const Affine& toScreen, float x0, float y0, float x1, float y1,
-                            const float (&rx)[4], const float (&ry)[4], int segments,
-                            std::vector<SDL_FPoint>& points) const
+void GeometryBatch::Outline(float x0, float y0, float x1, float y1, const float (&rx)[4],
+                            const float (&ry)[4], int segments, std::vector<ui::Vec2>& points) const
 {
     // Corner centres and the angle each corner's arc starts at, clockwise on screen (y down).
     const float cx[4] = {x0 + rx[0], x1 - rx[1], x1 - rx[2], x0 + rx[3]};
@@ -69,8 +70,7 @@ void GeometryBatch::Outline(const Affine& toScreen, float x0, float y0, float x1
                 x = corner == 0 || corner == 3 ? x0 : x1;
                 y = corner < 2 ? y0 : y1;
             }
-            ui::Vec2 p = toScreen.Apply({x, y});
-            points.push_back({p.x, p.y});
+            points.push_back({x, y});
         }
     }
 }
@@ -86,33 +86,30 @@ void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radi
     float rx[4] = {r.topLeft, r.topRight, r.bottomRight, r.bottomLeft};
     int segments =
         SegmentsFor(std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft}) * ScaleOf(toScreen));
-    Outline(toScreen, 0, 0, w, h, rx, rx, segments, _outer);
+    Outline(0, 0, w, h, rx, rx, segments, _outer);
 
-    // Texture coordinates follow the local position; the inverse map gives it back from the screen.
-    float det = toScreen.a * toScreen.d - toScreen.b * toScreen.c;
-    auto vertex = [&](SDL_FPoint at) {
-        SDL_Vertex v{at, color, {0, 0}};
-        if (uv && det != 0) {
-            float px = at.x - toScreen.e;
-            float py = at.y - toScreen.f;
-            float lx = (toScreen.d * px - toScreen.c * py) / det;
-            float ly = (-toScreen.b * px + toScreen.a * py) / det;
-            v.tex_coord = {uv->u0 + lx * uv->du, uv->v0 + ly * uv->dv};
+    // Texture coordinates follow the local position. The software renderer drops a triangle whose
+    // coordinates leave 0..1 by a rounding error, so they are kept inside.
+    auto vertex = [&](ui::Vec2 local) {
+        ui::Vec2 at = toScreen.Apply(local);
+        SDL_Vertex v{{at.x, at.y}, color, {0, 0}};
+        if (uv) {
+            v.tex_coord = {std::clamp(uv->u0 + local.x * uv->du, 0.0f, 1.0f),
+                           std::clamp(uv->v0 + local.y * uv->dv, 0.0f, 1.0f)};
         }
         return v;
     };
     int base = int(_vertices.size());
     if (segments == 0) {
         // Two triangles: the software renderer draws an upright one as a plain rectangle copy.
-        for (SDL_FPoint p : _outer) {
+        for (ui::Vec2 p : _outer) {
             _vertices.push_back(vertex(p));
         }
         _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
         return;
     }
-    ui::Vec2 centre = toScreen.Apply({w / 2, h / 2});
-    _vertices.push_back(vertex({centre.x, centre.y}));
-    for (SDL_FPoint p : _outer) {
+    _vertices.push_back(vertex({w / 2, h / 2}));
+    for (ui::Vec2 p : _outer) {
         _vertices.push_back(vertex(p));
     }
     int count = int(_outer.size());
@@ -138,15 +135,17 @@ void GeometryBatch::StrokeBox(const Affine& toScreen, float w, float h, const Ra
                        std::max(0.f, r.bottomRight - e.bottom), std::max(0.f, r.bottomLeft - e.bottom)};
     int segments =
         SegmentsFor(std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft}) * ScaleOf(toScreen));
-    Outline(toScreen, 0, 0, w, h, outer, outer, segments, _outer);
-    Outline(toScreen, e.left, e.top, std::max(e.left, w - e.right), std::max(e.top, h - e.bottom), innerX,
-            innerY, segments, _inner);
+    Outline(0, 0, w, h, outer, outer, segments, _outer);
+    Outline(e.left, e.top, std::max(e.left, w - e.right), std::max(e.top, h - e.bottom), innerX, innerY,
+            segments, _inner);
 
     int base = int(_vertices.size());
     int count = int(_outer.size());
     for (int i = 0; i < count; ++i) {
-        _vertices.push_back({_outer[size_t(i)], color, {0, 0}});
-        _vertices.push_back({_inner[size_t(i)], color, {0, 0}});
+        ui::Vec2 outerPoint = toScreen.Apply(_outer[size_t(i)]);
+        ui::Vec2 innerPoint = toScreen.Apply(_inner[size_t(i)]);
+        _vertices.push_back({{outerPoint.x, outerPoint.y}, color, {0, 0}});
+        _vertices.push_back({{innerPoint.x, innerPoint.y}, color, {0, 0}});
     }
     for (int i = 0; i < count; ++i) {
         int o0 = base + 2 * i;
@@ -170,8 +169,12 @@ void GeometryBatch::Flush()
     } else {
         SDL_SetRenderDrawBlendMode(_renderer, mode);
     }
-    SDL_RenderGeometry(_renderer, _texture, _vertices.data(), int(_vertices.size()), _indices.data(),
-                       int(_indices.size()));
+    if (SDL_RenderGeometry(_renderer, _texture, _vertices.data(), int(_vertices.size()), _indices.data(),
+                           int(_indices.size())) != 0 &&
+        !_failureLogged) {
+        engine::Log::Warning("Drawing failed: {}", SDL_GetError());
+        _failureLogged = true;
+    }
     _translucent = false;
     ++_drawCalls;
     _vertices.clear();

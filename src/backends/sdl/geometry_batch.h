@@ -62,9 +62,10 @@ public:
     void ResetCounters() { _drawCalls = 0; }
 
 private:
-    // The outline of a box with elliptic corners, clockwise from the top-left corner's start.
-    void Outline(const Affine& toScreen, float x0, float y0, float x1, float y1, const float (&rx)[4],
-                 const float (&ry)[4], int segments, std::vector<SDL_FPoint>& points) const;
+    // The outline of a box with elliptic corners in local space, clockwise from the top-left
+    // corner's start; (segments + 1) points a corner.
+    void Outline(float x0, float y0, float x1, float y1, const float (&rx)[4], const float (&ry)[4],
+                 int segments, std::vector<ui::Vec2>& points) const;
     static int SegmentsFor(float screenRadius);
 
     SDL_Renderer* _renderer;
@@ -73,8 +74,9 @@ private:
     bool _translucent = false;  // a shape gathered since the last flush has alpha below 255
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
-    std::vector<SDL_FPoint> _outer;
-    std::vector<SDL_FPoint> _inner;
+    std::vector<ui::Vec2> _outer;
+    std::vector<ui::Vec2> _inner;
+    bool _failureLogged = false;
     size_t _drawCalls = 0;
 };
 

@@ -30,6 +30,12 @@ engine::Result<std::unique_ptr<WindowScreen>> WindowScreen::Open(const std::stri
         return engine::Error{std::string("no display: ") + SDL_GetError(), ""};
     }
     std::unique_ptr<WindowScreen> screen(new WindowScreen());
+    // With no display SDL falls back to drivers that show nothing; a window nobody sees would
+    // run until killed. Only when asked for by name (tests) are they taken.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        return engine::Error{"no display", ""};
+    }
     if (width <= 0 || height <= 0) {
         FitToDesktop(width, height);
     }

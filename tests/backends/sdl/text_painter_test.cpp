@@ -106,6 +106,19 @@ TEST_F(TextPainterTest, ScaledBoxDrawsLargerGlyphs)
     EXPECT_EQ(TextPainter::RasterSize(20, 1.01f), 20);  // a small zoom keeps the glyphs
 }
 
+// The software renderer drops a textured triangle whose coordinates round past 0..1; glyphs on a
+// panel scaled into a window of any size must still show.
+TEST_F(TextPainterTest, DrawsAtAnyScreenScaleAndPlace)
+{
+    for (float scale : {0.4167f, 0.5f, 0.73f}) {
+        for (float size : {36.f, 40.f, 56.f, 88.f}) {
+            Draw(Affine{scale, 0, 0, scale, 45.3f, 0} * Affine::Translation(48, 96), 900, 200, "Garden Guide",
+                 {size, {46, 94, 42, 255}});
+            EXPECT_FALSE(Lit().empty()) << "scale " << scale << " size " << size;
+        }
+    }
+}
+
 TEST_F(TextPainterTest, NothingForEmptyOrTransparentText)
 {
     Draw(Affine{}, 400, 300, "", {20, {255, 255, 255, 255}});
