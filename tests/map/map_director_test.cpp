@@ -2,10 +2,12 @@
 
 #include "data/data_manager.h"
 #include "map/map_components.h"
+#include "media/media_viewer.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/touch_screen.h"
 #include "platform/ui/ui_document.h"
+#include "support/screen_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,45 +17,41 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
-// The map screen on a headless player with a 1080 x 1920 screen (panel scale 1), driven by
-// fingers at panel pixels.
-class MapDirectorTest : public ::testing::Test
+void RegisterMapScreen(engine::ComponentRegistry& registry)
+{
+    RegisterDataComponents(registry);
+    RegisterMediaComponents(registry);
+    RegisterMapComponents(registry);
+}
+
+// The shipped Map scene on a headless 1080 x 1920 screen (panel scale 1); every finger change
+// takes one frame.
+class MapDirectorTest : public ScreenFixture
 {
 protected:
-    MapDirectorTest()
+    void SetUp() override
     {
-        ui::InstallUi(player, panel);
-        RegisterDataComponents(player.registry());
-        RegisterMapComponents(player.registry());
+        RegisterMapScreen(player.registry());
         auto loaded = player.LoadScene("Map");
-        EXPECT_TRUE(loaded.ok()) << loaded.error().ToString();
-        Frames(2);
+        ASSERT_TRUE(loaded.ok()) << loaded.error().ToString();
+        Step(2);
         director = MapDirector::Instance();
-        map = panel.visualTree().Q("QuilloGardenMap");
-        viewport = panel.visualTree().Q("MapScrollView");
+        map = Find("QuilloGardenMap");
+        ASSERT_NE(director, nullptr);
+        ASSERT_NE(map, nullptr);
     }
 
-    void Frames(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            player.Step(kFrame);
-        }
-    }
-    void Down(int finger, ui::Vec2 p) { touches.FingerDown(finger, p.x, p.y), Frames(1); }
-    void Move(int finger, ui::Vec2 p) { touches.FingerMove(finger, p.x, p.y), Frames(1); }
-    void Up(int finger, ui::Vec2 p) { touches.FingerUp(finger, p.x, p.y), Frames(1); }
+    void Down(int finger, ui::Vec2 p) { FingerDown(finger, p), Step(); }
+    void Move(int finger, ui::Vec2 p) { FingerMove(finger, p), Step(); }
+    void Up(int finger, ui::Vec2 p) { FingerUp(finger, p), Step(); }
+    void Frames(int count) { Step(count); }
 
     ui::Vec2 MapTranslation() const { return map->translate().xy(); }
     // Where a point of the map's own box is on the panel.
     ui::Vec2 OnPanel(ui::Vec2 mapPoint) const { return map->LocalToWorld(mapPoint); }
 
-    engine::CaptureLog log;
-    ui::Panel panel;
-    engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}};
-    ui::TouchScreen touches{player, panel};
     MapDirector* director = nullptr;
     ui::Element* map = nullptr;
-    ui::Element* viewport = nullptr;
 };
 
 TEST_F(MapDirectorTest, StartsAtItsScaleCoveringTheViewport)
@@ -152,7 +150,7 @@ TEST_F(MapDirectorTest, FingerLeavingTheViewportStopsThePanButCrossingAPinDoesNo
     pin->style().SetTop(ui::Length::Px(atCentre.y));
     pin->style().SetWidth(ui::Length::Px(100));
     pin->style().SetHeight(ui::Length::Px(100));
-    ui::Element* added = panel.visualTree().Q("Pins")->Add(std::move(pin));
+    ui::Element* added = Find("Pins")->Add(std::move(pin));
     panel.UpdateLayout();
     const ui::Rect pinOnPanel = added->worldBound();
     const ui::Vec2 beside{pinOnPanel.x - 40, pinOnPanel.center().y};
@@ -222,7 +220,7 @@ TEST_F(MapDirectorTest, CentreOnTargetAtScaleTwo)
     pin->style().SetTop(ui::Length::Px(reference.y - 10));
     pin->style().SetWidth(ui::Length::Px(20));
     pin->style().SetHeight(ui::Length::Px(20));
-    ui::Element* target = panel.visualTree().Q("Pins")->Add(std::move(pin));
+    ui::Element* target = Find("Pins")->Add(std::move(pin));
     panel.UpdateLayout();
 
     director->CenterMapOnTarget(*target);
@@ -236,7 +234,7 @@ TEST_F(MapDirectorTest, CentreOnTargetAtScaleTwo)
 TEST_F(MapDirectorTest, PinsKeepTheirOnScreenSize)
 {
     auto pin = std::make_unique<ui::Element>("pin");
-    ui::Element* added = panel.visualTree().Q("Pins")->Add(std::move(pin));
+    ui::Element* added = Find("Pins")->Add(std::move(pin));
     director->SetMapScale(2.5f);
     EXPECT_FLOAT_EQ(added->scale(), 1 / 2.5f);
 }
@@ -246,8 +244,7 @@ TEST(MapDirectorSingleton, SecondControllerDestroysItself)
     ui::Panel panel;
     engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}};
     ui::InstallUi(player, panel);
-    RegisterDataComponents(player.registry());
-    RegisterMapComponents(player.registry());
+    RegisterMapScreen(player.registry());
     ASSERT_TRUE(player.LoadScene("Map").ok());
     MapDirector* first = MapDirector::Instance();
     player.CreateObject("extra")->AddComponent<MapDirector>();
