@@ -254,8 +254,13 @@ std::unique_ptr<Element> Element::Release(size_t index)
         child->_panel->ElementLeaving(*child);
         child->SetPanel(nullptr);
     }
-    std::unique_ptr<Element> owned = std::move(_children[index]);
-    _children.erase(_children.begin() + static_cast<std::ptrdiff_t>(index));
+    // The detach hooks may have moved the children around.
+    auto it = std::find_if(_children.begin(), _children.end(), [&](const auto& c) { return c.get() == child; });
+    if (it == _children.end()) {
+        return nullptr;
+    }
+    std::unique_ptr<Element> owned = std::move(*it);
+    _children.erase(it);
     owned->_parent = nullptr;
     MarkLayoutDirty();
     return owned;
@@ -346,16 +351,27 @@ void Element::SetPanel(Panel* panel)
     if (_panel == panel) {
         return;
     }
-    if (_panel) {
-        OnDetachingFromPanel();
+    // The hooks may change the tree (a dropdown closes its menu), so the subtree is taken first.
+    std::vector<ElementRef> subtree{ElementRef(this)};
+    VisitDescendants([&](Element& e) {
+        subtree.emplace_back(&e);
+        return true;
+    });
+    for (const ElementRef& ref : subtree) {
+        if (Element* e = ref.get(); e && e->_panel && !panel) {
+            e->OnDetachingFromPanel();
+        }
     }
-    _panel = panel;
-    _styleDirty = true;  // pictures are resolved by the panel
-    for (auto& child : _children) {
-        child->SetPanel(panel);
+    for (const ElementRef& ref : subtree) {
+        if (Element* e = ref.get()) {
+            e->_panel = panel;
+            e->_styleDirty = true;  // pictures are resolved by the panel
+        }
     }
-    if (_panel) {
-        OnAttachedToPanel();
+    for (const ElementRef& ref : subtree) {
+        if (Element* e = ref.get(); e && panel) {
+            e->OnAttachedToPanel();
+        }
     }
 }
 
@@ -389,7 +405,8 @@ void Element::VisitDescendants(const std::function<bool(Element&)>& visit) const
 Rect Element::contentRect() const
 {
     const ComputedStyle& s = computedStyle();
-    const float reference = _parent ? _parent->_layout.width : _layout.width;
+    // Percent paddings refer to the parent's content width, as in layout.
+    const float reference = _parent ? _parent->contentRect().width : _layout.width;
     const float left = s.borderLeftWidth + s.paddingLeft.Resolve(reference);
     const float top = s.borderTopWidth + s.paddingTop.Resolve(reference);
     const float right = s.borderRightWidth + s.paddingRight.Resolve(reference);

@@ -63,5 +63,23 @@ TEST(DropdownField, TheMenuChoosesWithNotificationAndClosesBesideIt)
     EXPECT_EQ(dropdown->index(), 1);
 }
 
+TEST(DropdownField, AnOpenMenuGoesWithItsField)
+{
+    Panel panel;
+    Element* screen = AddChild(panel.visualTree(), "screen", "flex-grow: 1");
+    auto* dropdown = AddChild<DropdownField>(*screen, "d", "height: 100px", "", std::vector<std::string>{"a", "b"}, 0);
+    panel.UpdateLayout();
+    dropdown->OpenMenu();
+    ASSERT_EQ(panel.visualTree().childCount(), 2);
+    std::unique_ptr<Element> taken = screen->RemoveFromParent();  // the screen leaves, the menu closes
+    EXPECT_EQ(panel.visualTree().childCount(), 0);
+    EXPECT_FALSE(dropdown->isMenuOpen());
+
+    Element* back = panel.visualTree().Add(std::move(taken));
+    dropdown->OpenMenu();
+    back->Q<DropdownField>()->SetIndex(1);
+    // A panel that goes away with the menu open takes everything with it.
+}
+
 }  // namespace
 }  // namespace ui
