@@ -59,16 +59,22 @@ public:
                     Peek();
                     ++_pos;  // ':'
                 }
-                SkipValue();
-                if (Peek() == ',') {
-                    ++_pos;
-                }
+                SkipMember();
             }
             ++_pos;
         } else {
             while (_pos < _text.size() && std::string_view(",}] \n\r\t").find(_text[_pos]) == std::string_view::npos) {
                 ++_pos;
             }
+        }
+    }
+
+    // Skips the value at the cursor and the comma after it, if any.
+    void SkipMember()
+    {
+        SkipValue();
+        if (Peek() == ',') {
+            ++_pos;
         }
     }
 
@@ -88,10 +94,7 @@ public:
                 Peek();
                 return true;
             }
-            SkipValue();
-            if (Peek() == ',') {
-                ++_pos;
-            }
+            SkipMember();
         }
         _pos = start;
         return false;
@@ -109,10 +112,7 @@ public:
             if (i == index) {
                 return true;
             }
-            SkipValue();
-            if (Peek() == ',') {
-                ++_pos;
-            }
+            SkipMember();
         }
         _pos = start;
         return false;
