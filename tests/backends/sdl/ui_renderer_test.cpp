@@ -5,6 +5,7 @@
 #include "backends/sdl/text_layout.h"
 #include "backends/sdl/text_textures.h"
 #include "platform/engine/log.h"
+#include "platform/ui/document.h"
 #include "platform/ui/element.h"
 #include "platform/ui/image.h"
 #include "platform/ui/panel.h"
@@ -88,6 +89,27 @@ struct UiRendererTest : SdlFixture
 const ui::Color kRedColor = ui::Color::Rgba8(255, 0, 0);
 const ui::Color kGreenColor = ui::Color::Rgba8(0, 128, 0);
 const ui::Color kBlueColor = ui::Color::Rgba8(0, 0, 255);
+
+TEST_F(UiRendererTest, FixtureDocumentDrawsAsItsSheetSays)
+{
+    ui::DocumentLibrary library;
+    auto fixture = library.Template(GARDEN_TEST_DATA_DIR "/fixture/fixture.uxml");
+    ASSERT_TRUE(fixture.ok()) << fixture.error().ToString();
+    panel.visualTree().Add(fixture.value()->Instantiate());
+    Draw();
+    const Rgb headerGreen{46, 125, 50};
+    EXPECT_EQ(At(1000, 250), headerGreen);
+    EXPECT_GT(Count(40, 40, 1040, 160, kWhite), 300);  // the title's glyphs
+    EXPECT_EQ(Count(600, 40, 1040, 160, kWhite), 0);   // and only where the text is
+    EXPECT_EQ(At(200, 600), kBlue);                    // the card
+    EXPECT_EQ(At(104, 404), kWhite);                   // outside its rounded corner
+    EXPECT_EQ(At(450, 550), kRed);                     // the wide child inside the card
+    EXPECT_EQ(At(520, 550), kWhite);                   // and cut at the card's edge
+    EXPECT_EQ(Count(600, 400, 900, 700, kRed), 0);     // hidden and undisplayed boxes
+    EXPECT_NEAR(At(750, 1350)[0], 128, 2);             // half-transparent black
+    EXPECT_EQ(At(800, 700), (Rgb{0, 0, 0}));           // the turned bar stands upright
+    EXPECT_EQ(At(650, 820), kWhite);
+}
 
 TEST_F(UiRendererTest, BoxesInTreeOrderWithHiddenAndUndisplayedLeftOut)
 {

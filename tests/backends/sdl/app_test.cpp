@@ -1,0 +1,96 @@
+#include "garden-guide/app.h"
+
+#include "platform/engine/log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace garden;
+
+namespace {
+
+struct AppTest : ::testing::Test
+{
+    std::filesystem::path folder;
+    engine::CaptureLog log;
+
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() / "garden-app-test" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    std::string File(const char* name) const { return (folder / name).string(); }
+    std::string Script(const std::string& text) const
+    {
+        std::ofstream(folder / "script.txt") << text;
+        return File("script.txt");
+    }
+    int Run(AppOptions options)
+    {
+        options.headless = true;
+        if (options.scene.empty()) {
+            options.scene = "Hello";
+        }
+        return App(std::move(options)).Run();
+    }
+};
+
+TEST_F(AppTest, HeadlessScriptDrivesTheSceneAndCaptures)
+{
+    AppOptions options;
+    options.width = 540;
+    options.height = 960;
+    options.script = Script(
+        "# the start button\nframes 2\ntap Explore the garden\ntap StartButton\n"
+        "screenshot " +
+        File("shot.png") + "\ndump " + File("tree.json") + "\n");
+    options.dumpTree = File("final.json");
+    EXPECT_EQ(Run(options), 1) << log.Dump();  // no element is named "Explore the garden"
+    EXPECT_TRUE(log.Has(File("script.txt") + ":3: no visible element \"Explore the garden\" to tap"))
+        << log.Dump();
+    EXPECT_FALSE(std::filesystem::exists(File("shot.png")));
+
+    options.script = Script("frames 2\ntap StartButton\nscreenshot " + File("shot.png") + "\ndump " +
+                            File("tree.json") + "\n");
+    log.Clear();
+    EXPECT_EQ(Run(options), 0) << log.Dump();
+    EXPECT_TRUE(std::filesystem::file_size(File("shot.png")) > 1000);
+    std::ifstream tree(File("tree.json"));
+    auto json = nlohmann::json::parse(tree);
+    EXPECT_EQ(json["scene"], "Hello");
+    EXPECT_EQ(json["panel"]["scale"], 0.5);
+    EXPECT_TRUE(std::filesystem::exists(File("final.json")));
+}
+
+TEST_F(AppTest, BadScriptLineStopsBeforeAnythingRuns)
+{
+    AppOptions options;
+    options.script = Script("frames 1\nscreenshot " + File("early.png") + "\nzoom 2\n");
+    options.screenshot = File("final.png");
+    EXPECT_EQ(Run(options), 1);
+    EXPECT_TRUE(log.Has(File("script.txt") + ":3: unknown command \"zoom\"")) << log.Dump();
+    EXPECT_FALSE(std::filesystem::exists(File("early.png")));
+    EXPECT_FALSE(std::filesystem::exists(File("final.png")));
+}
+
+TEST_F(AppTest, UnknownSceneIsAnError)
+{
+    AppOptions options;
+    options.scene = "Nowhere";
+    EXPECT_EQ(Run(options), 1);
+    EXPECT_EQ(log.CountContaining("cannot load scene \"Nowhere\""), 1) << log.Dump();
+}
+
+TEST_F(AppTest, StartsOnTheMapWhenTheAssetsHaveIt)
+{
+    std::filesystem::create_directories(folder / "scenes");
+    EXPECT_EQ(App::StartScene(folder.string()), "Hello");
+    std::ofstream(folder / "scenes/Map.json") << "{}";
+    EXPECT_EQ(App::StartScene(folder.string()), "Map");
+}
+
+}  // namespace
