@@ -255,7 +255,8 @@ std::unique_ptr<Element> Element::Release(size_t index)
         child->SetPanel(nullptr);
     }
     // The detach hooks may have moved the children around.
-    auto it = std::find_if(_children.begin(), _children.end(), [&](const auto& c) { return c.get() == child; });
+    auto it =
+        std::find_if(_children.begin(), _children.end(), [&](const auto& c) { return c.get() == child; });
     if (it == _children.end()) {
         return nullptr;
     }

@@ -17,6 +17,8 @@ constexpr std::array<EventSpec, static_cast<size_t>(EventType::Count)> kSpecs = 
     {"PointerMove", true, true, true},
     {"PointerUp", true, true, true},
     {"PointerOut", true, true, true},
+    {"PointerEnter", false, false, false},
+    {"PointerLeave", false, false, false},
     {"Click", true, true, true},
     {"FocusIn", true, true, false},
     {"FocusOut", true, true, false},

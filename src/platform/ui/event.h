@@ -15,9 +15,11 @@ enum class EventType : std::uint8_t
     PointerDown,
     PointerMove,
     PointerUp,
-    PointerOut,  // the pointer left the element it was over (into another one, a child included, or
-                 // off the panel), and after a pointer up, when the finger is gone
-    Click,       // press and release on the same element (or inside it)
+    PointerOut,    // the pointer left the element it was over (into another one, a child included, or
+                   // off the panel), and after a pointer up, when the finger is gone
+    PointerEnter,  // the pointer came over the element or one of its descendants (not bubbling)
+    PointerLeave,  // the pointer left the element and all its descendants (not bubbling)
+    Click,         // press and release on the same element (or inside it)
     FocusIn,
     FocusOut,
     Change,  // a field's value changed: ChangeEvent<T>
@@ -142,6 +144,8 @@ using PointerDownEvent = PointerEventOf<EventType::PointerDown>;
 using PointerMoveEvent = PointerEventOf<EventType::PointerMove>;
 using PointerUpEvent = PointerEventOf<EventType::PointerUp>;
 using PointerOutEvent = PointerEventOf<EventType::PointerOut>;
+using PointerEnterEvent = PointerEventOf<EventType::PointerEnter>;
+using PointerLeaveEvent = PointerEventOf<EventType::PointerLeave>;
 // A press and release on the same element: sent to the pressed element after the pointer up.
 using ClickEvent = PointerEventOf<EventType::Click>;
 

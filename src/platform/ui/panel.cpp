@@ -222,9 +222,29 @@ void Panel::MoveOver(int pointerId, Element* now, Vec2 point)
         return;
     }
     state.over = now;
-    if (before && before->panel() == this) {
-        PointerOutEvent out(pointerId, point);
-        EventDispatcher::Dispatch(out, *before);
+    // Both chains are taken before any handler runs: leaving from the inside out, entering from
+    // the outside in, each up to the nearest element that holds both places.
+    std::vector<ElementRef> leaving;
+    for (Element* e = before; e && !e->Contains(now); e = e->parent()) {
+        leaving.emplace_back(e);
+    }
+    std::vector<ElementRef> entering;
+    for (Element* e = now; e && !e->Contains(before); e = e->parent()) {
+        entering.emplace_back(e);
+    }
+    auto send = [&](auto event, const ElementRef& ref) {
+        if (Element* e = ref.get(); e && e->panel() == this) {
+            EventDispatcher::Dispatch(event, *e);
+        }
+    };
+    if (before) {
+        send(PointerOutEvent(pointerId, point), ElementRef(before));
+    }
+    for (const ElementRef& ref : leaving) {
+        send(PointerLeaveEvent(pointerId, point), ref);
+    }
+    for (auto it = entering.rbegin(); it != entering.rend(); ++it) {
+        send(PointerEnterEvent(pointerId, point), *it);
     }
 }
 
@@ -279,16 +299,9 @@ void Panel::PointerUp(int pointerId, Vec2 panelPoint)
 
 void Panel::PointerOut(int pointerId)
 {
-    auto it = _pointers.find(pointerId);
-    if (it == _pointers.end()) {
-        return;
-    }
-    const ElementRef over = it->second.over;
-    const Vec2 position = it->second.position;
-    _pointers.erase(it);
-    if (Element* element = over.get(); element && element->panel() == this) {
-        PointerOutEvent out(pointerId, position);
-        EventDispatcher::Dispatch(out, *element);
+    if (_pointers.count(pointerId)) {
+        MoveOver(pointerId, nullptr, _pointers[pointerId].position);
+        _pointers.erase(pointerId);
     }
 }
 

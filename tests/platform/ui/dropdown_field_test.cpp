@@ -67,7 +67,8 @@ TEST(DropdownField, AnOpenMenuGoesWithItsField)
 {
     Panel panel;
     Element* screen = AddChild(panel.visualTree(), "screen", "flex-grow: 1");
-    auto* dropdown = AddChild<DropdownField>(*screen, "d", "height: 100px", "", std::vector<std::string>{"a", "b"}, 0);
+    auto* dropdown =
+        AddChild<DropdownField>(*screen, "d", "height: 100px", "", std::vector<std::string>{"a", "b"}, 0);
     panel.UpdateLayout();
     dropdown->OpenMenu();
     ASSERT_EQ(panel.visualTree().childCount(), 2);

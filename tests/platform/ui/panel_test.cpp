@@ -222,6 +222,30 @@ TEST_F(PanelTest, PointerOutWhenThePointerLeavesAnElementAndAfterItsUp)
     EXPECT_EQ(events, (std::vector<std::string>{"map:down", "map:out"}));
 }
 
+TEST_F(PanelTest, EnterAndLeaveConcernTheElementWithAllItsDescendants)
+{
+    Element* viewport = Box(panel.visualTree(), "viewport", 0, 0, 1000, 1000);
+    Element* map = Box(*viewport, "map", 0, 0, 1000, 500);
+    Box(*map, "pin", 100, 100, 50, 50);
+    Box(*viewport, "drawer", 0, 500, 1000, 500);
+    panel.UpdateLayout();
+    for (Element* e : {&panel.visualTree(), viewport, map, viewport->Q("pin"), viewport->Q("drawer")}) {
+        e->RegisterCallback<PointerEnterEvent>([this, e](PointerEnterEvent& event) {
+            EXPECT_EQ(event.target(), e);  // no bubbling
+            events.push_back("enter " + e->name());
+        });
+        e->RegisterCallback<PointerLeaveEvent>(
+            [this, e](PointerLeaveEvent&) { events.push_back("leave " + e->name()); });
+    }
+    panel.PointerDown(0, {10, 10});
+    panel.PointerMove(0, {120, 120});  // onto the pin: the map still holds the pointer
+    panel.PointerMove(0, {10, 600});   // onto the drawer
+    panel.PointerUp(0, {10, 600});
+    EXPECT_EQ(events, (std::vector<std::string>{"enter PanelRoot", "enter viewport", "enter map", "enter pin",
+                                                "leave pin", "leave map", "enter drawer", "leave drawer",
+                                                "leave viewport", "leave PanelRoot"}));
+}
+
 TEST_F(PanelTest, APressMovesTheFocusAndKeysGoToTheFocusedElement)
 {
     auto* field =
