@@ -18,19 +18,16 @@ void LogFindings(const DataFindings& findings)
 
 void DataManager::Awake()
 {
-    if (_instance && _instance != this && !_instance->IsDestroyed()) {
+    if (!engine::ClaimSingleton(_instance, this)) {
         Destroy();
         return;
     }
-    _instance = this;
     Init();
 }
 
 void DataManager::OnDestroy()
 {
-    if (_instance == this) {
-        _instance = nullptr;
-    }
+    engine::ReleaseSingleton(_instance, this);
 }
 
 void DataManager::Init()

@@ -36,18 +36,15 @@ constexpr float kTapTolerance = 10;  // panel pixels between press and release, 
 
 void MapDirector::Awake()
 {
-    if (_instance && _instance != this && !_instance->IsDestroyed()) {
+    if (!engine::ClaimSingleton(_instance, this)) {
         Destroy();
         return;
     }
-    _instance = this;
 }
 
 void MapDirector::OnDestroy()
 {
-    if (_instance == this) {
-        _instance = nullptr;
-    }
+    engine::ReleaseSingleton(_instance, this);
     if (MediaViewer* viewer = MediaViewer::Instance()) {
         viewer->MediaChanged.RemoveAll(this);
         viewer->WantsToHide.RemoveAll(this);
@@ -270,8 +267,13 @@ void MapDirector::WireDrawerAndViewer()
         return;
     }
     if (ui::Element* close = _mediaViewerControls ? _mediaViewerControls->Q("CloseButton") : nullptr) {
-        close->RegisterCallback<ui::ClickEvent>([this](ui::ClickEvent&) { HideMediaViewer(); },
-                                                ui::Listen::BubbleUp, this);
+        // Handlers on elements reach the controller through Instance, so that a controller gone
+        // before its document is never called.
+        close->RegisterCallback<ui::ClickEvent>([](ui::ClickEvent&) {
+            if (MapDirector* director = Instance()) {
+                director->HideMediaViewer();
+            }
+        });
     } else {
         engine::Log::Error(
             "MapDirector: the screen has no element \"CloseButton\" in \"MediaViewerControls\"");
@@ -344,11 +346,14 @@ std::unique_ptr<ui::Element> MapDirector::MakeThumbnail(const std::string& photo
     thumb->Q(kThumbPicture)->style().SetBackgroundImage(ui::Picture(ThumbnailResource(photo)));
     thumb->RegisterCallback<ui::PointerDownEvent>(
         [](ui::PointerDownEvent& e) { e.currentTarget()->CapturePointer(e.pointerId()); });
-    thumb->RegisterCallback<ui::PointerUpEvent>([this, photo](ui::PointerUpEvent& e) {
+    thumb->RegisterCallback<ui::PointerUpEvent>([photo](ui::PointerUpEvent& e) {
         ui::Element* self = e.currentTarget();
-        if (self->HasPointerCapture(e.pointerId())) {
-            self->ReleasePointer(e.pointerId());
-            ShowMediaViewerWithPhoto(photo);
+        if (!self->HasPointerCapture(e.pointerId())) {
+            return;
+        }
+        self->ReleasePointer(e.pointerId());
+        if (MapDirector* director = Instance()) {
+            director->ShowMediaViewerWithPhoto(photo);
         }
     });
     return thumb;
@@ -413,21 +418,20 @@ void MapDirector::Instance_MediaChanged(int index)
     if (ui::Element* picture = thumb->Q(kThumbPicture)) {
         picture->AddClass(kThumbSelected);
     }
-    ScrollThumbnailIntoView(index);
+    ScrollThumbnailIntoView(*thumb, index);
 }
 
 // The strip's visible window is its scroll view's viewport: the row itself moves with the scroll,
 // so only the viewport tells whether a thumbnail is cut off.
-void MapDirector::ScrollThumbnailIntoView(int index)
+void MapDirector::ScrollThumbnailIntoView(const ui::Element& thumb, int index)
 {
     auto* strip = _root->Q<ui::ScrollView>("PhotosScrollView");
-    ui::Element* thumb = _drawerThumbPhotos->ChildAt(index);
     if (!strip) {
         return;
     }
     const ui::Element& window = strip->contentViewport();
-    const float l = thumb->ChangeCoordinatesTo(window, ui::Vec2{0, 0}).x;
-    const float r = thumb->ChangeCoordinatesTo(window, ui::Vec2{thumb->layout().width, 0}).x;
+    const float l = thumb.ChangeCoordinatesTo(window, ui::Vec2{0, 0}).x;
+    const float r = thumb.ChangeCoordinatesTo(window, ui::Vec2{thumb.layout().width, 0}).x;
     const int count = static_cast<int>(_gp.photos.size());
     // A single photo has nowhere to scroll to; the strip stays at its start.
     if ((l < 0 || r > window.layout().width) && count > 1) {

@@ -26,18 +26,15 @@ bool Both(int flags, int sides)
 
 void MediaViewer::Awake()
 {
-    if (_instance && _instance != this && !_instance->IsDestroyed()) {
+    if (!engine::ClaimSingleton(_instance, this)) {
         Destroy();
         return;
     }
-    _instance = this;
 }
 
 void MediaViewer::OnDestroy()
 {
-    if (_instance == this) {
-        _instance = nullptr;
-    }
+    engine::ReleaseSingleton(_instance, this);
     _carouselManipulator.reset();
 }
 

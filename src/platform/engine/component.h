@@ -173,6 +173,27 @@ private:
     bool _destroyRequested = false;
 };
 
+// The one-per-scene rule of singleton components. In Awake: `if (!ClaimSingleton(_instance, this))`
+// another live one holds the slot and the newcomer should destroy itself. In OnDestroy:
+// ReleaseSingleton(_instance, this), so that the next scene's one can take over.
+template <class T>
+bool ClaimSingleton(T*& instance, T* self)
+{
+    if (instance && instance != self && !instance->IsDestroyed()) {
+        return false;
+    }
+    instance = self;
+    return true;
+}
+
+template <class T>
+void ReleaseSingleton(T*& instance, const T* self)
+{
+    if (instance == self) {
+        instance = nullptr;
+    }
+}
+
 template <class T>
 T* Component::GetComponent() const
 {
