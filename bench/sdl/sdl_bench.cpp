@@ -6,6 +6,11 @@
 #include "backends/sdl/text_layout.h"
 #include "backends/sdl/text_painter.h"
 #include "backends/sdl/text_textures.h"
+#include "backends/sdl/ui_hooks.h"
+#include "backends/sdl/ui_renderer.h"
+#include "platform/ui/image.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/text_element.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -79,5 +84,75 @@ void BM_HeadlessFramePrimitives(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HeadlessFramePrimitives)->Unit(benchmark::kMillisecond);
+
+ui::Element* Place(ui::Element* element, float left, float top, float width, float height)
+{
+    auto& style = element->style();
+    style.SetPosition(ui::Position::Absolute);
+    style.SetLeft(ui::Length::Px(left));
+    style.SetTop(ui::Length::Px(top));
+    style.SetWidth(ui::Length::Px(width));
+    style.SetHeight(ui::Length::Px(height));
+    return element;
+}
+
+// One headless frame of the map screen as the player draws it: the UI tree of a full-screen map
+// picture, 500 pins and a drawer with a page of text, laid out, drawn and flushed.
+void BM_HeadlessFrameUiTree(benchmark::State& state)
+{
+    auto libraries = SdlLibraries::Init();
+    auto screen = HeadlessScreen::Create(kWidth, kHeight);
+    auto fonts = FontLibrary::Open();
+    if (!libraries || !screen || !fonts) {
+        state.SkipWithError("no SDL libraries, screen or font");
+        return;
+    }
+    SDL_Renderer* renderer = screen.value()->renderer();
+    PictureCache pictures(renderer, PictureCache::AssetFolders(GARDEN_ASSETS_DIR));
+    if (!pictures.Get("garden/map") || !pictures.Get("ui/map/pin")) {
+        state.SkipWithError("the garden's map or the pin picture is missing");
+        return;
+    }
+    TextLayout layout(*fonts.value());
+    TextTextures textures(renderer, *fonts.value());
+    UiRenderer ui(renderer, layout, textures, pictures);
+    SdlTextMeasurer measurer(layout);
+    SdlPictureSource source(pictures);
+    ui::Panel panel;
+    panel.SetScreenSize(kWidth, kHeight);
+    panel.SetTextMeasurer(&measurer);
+    panel.SetPictureSource(&source);
+
+    auto* map = Place(panel.visualTree().Add(std::make_unique<ui::Element>("Map")), 0, 0, kWidth, kHeight);
+    map->style().SetBackgroundImage(ui::Picture("garden/map"));
+    map->style().SetBackgroundScaleMode(ui::ScaleMode::ScaleAndCrop);
+    for (int i = 0; i < 500; ++i) {
+        auto pin = std::make_unique<ui::Image>();
+        pin->SetPicture(ui::Picture("ui/map/pin"));
+        Place(map->Add(std::move(pin)), float((i * 97) % (kWidth - 64)), float((i * 193) % (kHeight - 64)),
+              64, 64);
+    }
+    auto* drawer =
+        Place(panel.visualTree().Add(std::make_unique<ui::Element>("Drawer")), 0, 900, kWidth, 1020);
+    drawer->style().SetBackgroundColor(ui::Color::Rgba8(255, 255, 255, 230));
+    drawer->style().SetBorderTopLeftRadius(40);
+    drawer->style().SetBorderTopRightRadius(40);
+    drawer->style().SetPaddingLeft(ui::Length::Px(40));
+    drawer->style().SetPaddingTop(ui::Length::Px(40));
+    drawer->style().SetPaddingRight(ui::Length::Px(40));
+    auto* text = drawer->Add(std::make_unique<ui::Label>(PageOfText()));
+    text->style().SetFontSize(32);
+    text->style().SetColor(ui::Color::Rgba8(20, 20, 20));
+    panel.UpdateLayout();
+
+    for (auto _ : state) {
+        panel.UpdateLayout();
+        ui.Draw(panel);
+        SDL_RenderFlush(renderer);
+        ui.EndFrame();
+    }
+    state.counters["drawCalls"] = double(ui.drawCalls());
+}
+BENCHMARK(BM_HeadlessFrameUiTree)->Unit(benchmark::kMillisecond);
 
 }  // namespace
