@@ -229,6 +229,7 @@ Element* Element::InsertHierarchy(int index, std::unique_ptr<Element> child)
         return nullptr;
     }
     assert(!child->_parent && "an owned element has no parent");
+    assert(!child->Contains(this) && "an element cannot go inside itself");
     index = std::clamp(index, 0, hierarchyChildCount());
     Element* added = child.get();
     added->_parent = this;

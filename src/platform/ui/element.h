@@ -125,8 +125,8 @@ public:
     // The child given back, or null when `child` is not a child of this element.
     std::unique_ptr<Element> Remove(Element* child);
     std::unique_ptr<Element> RemoveAt(int index);
-    // This element taken out of its parent (null when it has none or its parent is a control
-    // that does not hand its parts out).
+    // This element taken out of its parent (also an internal part of a control); null when it
+    // has no parent.
     std::unique_ptr<Element> RemoveFromParent();
     void Clear();
     int childCount() const;

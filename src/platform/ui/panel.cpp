@@ -160,6 +160,7 @@ void Panel::SetPictureSource(PictureSource* source)
 {
     _pictures = source;
     _pictureCache.clear();
+    _root->MarkSubtreeStyleDirty();  // pictures already in styles are looked up again
 }
 
 Picture Panel::LoadPicture(const std::string& path)

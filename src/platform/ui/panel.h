@@ -100,6 +100,13 @@ public:
     Element* Pick(Vec2 panelPoint);
 
     // ---- Input: dispatched at once ----
+    // A pointer's events go to the element holding its capture, else to the element picked under
+    // it. When that target changes: pointer out to the old one (bubbling), pointer leave to it
+    // and the ancestors that no longer hold the pointer, pointer enter to those that now do. A
+    // press moves the focus to the nearest focusable element around its target (or away). After
+    // the up's dispatch the capture ends; a click goes to the pressed element when the release
+    // is over it (or inside it) and nothing outside it took the pointer meanwhile; then the
+    // pointer is gone (out and leave).
     void PointerDown(int pointerId, Vec2 panelPoint);
     void PointerMove(int pointerId, Vec2 panelPoint);
     void PointerUp(int pointerId, Vec2 panelPoint);
