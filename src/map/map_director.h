@@ -109,8 +109,8 @@ private:
     void ClearPhotoThumbsBorder();
     void ShowMediaViewerWithPhoto(const std::string& name);
     void Instance_MediaChanged(int index);
-    // Keeps the thumbnail `index` in view: the strip scrolls by the photo's share of its range.
-    void ScrollThumbnailIntoView(int index);
+    // Keeps thumbnail `index` in view: the strip scrolls by the photo's share of its range.
+    void ScrollThumbnailIntoView(const ui::Element& thumb, int index);
     void HideMediaViewer();
     // "CarouselControls" back where it was at start.
     void RestoreCarouselControls();

@@ -40,6 +40,15 @@ void MapInit::Start()
     Invoke(&MapInit::LazyInit, 0.1f);
 }
 
+void MapInit::OnDestroy()
+{
+    if (ui::Element* buttons = _categoryButtons.get()) {
+        for (ui::Element* toggle : buttons->Children()) {
+            toggle->UnregisterCallbacks(this);
+        }
+    }
+}
+
 void MapInit::LazyInit()
 {
     const DataManager* data = DataManager::Instance();
@@ -47,7 +56,8 @@ void MapInit::LazyInit()
         engine::Log::Error("MapInit: no garden data to build the categories and pins from");
         return;
     }
-    if (!_categoryButtons || !_pins || !_mymap) {
+    ui::Element* buttons = _categoryButtons.get();
+    if (!buttons || !_pins || !_mymap) {
         return;
     }
     for (const GardenCategory& category : data->gardenData.categories) {
@@ -55,7 +65,7 @@ void MapInit::LazyInit()
         button->SetName(category.name);
         button->RegisterValueChangedCallback(
             [this](ui::ChangeEvent<bool>&) { CategoryToggleButtonChanged(); }, this);
-        _categoryButtons->Add(std::move(button));
+        buttons->Add(std::move(button));
     }
     AddAllPoisToPins();
 }
@@ -94,14 +104,15 @@ void MapInit::CategoryToggleButtonChanged()
     if (MapDirector* director = MapDirector::Instance()) {
         director->HideDrawer();
     }
+    ui::Element* buttons = _categoryButtons.get();
     int chosen = 0;
-    for (ui::Element* child : _categoryButtons->Children()) {
+    for (ui::Element* child : buttons->Children()) {
         if (auto* toggle = dynamic_cast<ToggleButton*>(child); toggle && toggle->value()) {
             ++chosen;
         }
     }
     const DataManager* data = DataManager::Instance();
-    for (ui::Element* child : _categoryButtons->Children()) {
+    for (ui::Element* child : buttons->Children()) {
         auto* toggle = dynamic_cast<ToggleButton*>(child);
         const GardenCategory* category = toggle && data ? data->FindPOICategorye(toggle->label()) : nullptr;
         if (!category) {

@@ -36,6 +36,7 @@ public:
     static constexpr int market_offset_y = 135;
 
     void Start() override;
+    void OnDestroy() override;
 
 private:
     void LazyInit();
@@ -43,7 +44,7 @@ private:
     void AddPoisOfCategoryToPins(const GardenCategory& gc);
     void CategoryToggleButtonChanged();
 
-    ui::Element* _categoryButtons = nullptr;
+    ui::ElementRef _categoryButtons;  // may go before this component: its toggles call back here
     std::shared_ptr<const ui::DocumentTemplate> _pinTemplate;  // read from pinAsset
     ui::Element* _pins = nullptr;
     ui::Element* _mymap = nullptr;

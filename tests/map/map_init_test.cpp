@@ -118,6 +118,16 @@ TEST_F(MapInitTest, EveryToggleChangeClosesTheDrawer)
     EXPECT_FALSE(drawerOpen());
 }
 
+TEST_F(MapInitTest, TogglesOutlivingTheBuilderNoLongerFilter)
+{
+    Open();
+    player.Destroy(screen->GetComponent<garden::MapInit>());
+    Step();
+    Tap(*toggle("Roses"));
+    EXPECT_TRUE(toggle("Roses")->value());
+    EXPECT_EQ(ShownPinNames(), kAllPins);
+}
+
 TEST_F(MapInitTest, ABadPinTemplateIsAnErrorAndBuildsNoPins)
 {
     screen->GetComponent<garden::MapInit>()->pinAsset = "ui/map/photo_thumb.uxml";  // no "MyPIn11"
@@ -131,7 +141,8 @@ TEST_F(MapInitTest, ABadPinTemplateIsAnErrorAndBuildsNoPins)
 
 // The shipped scene and garden: six categories and 37 points of interest.
 class MapSceneTest : public ScreenFixture
-{};
+{
+};
 
 TEST_F(MapSceneTest, BuildsAToggleForEveryCategoryAndAPinForEveryPoint)
 {
