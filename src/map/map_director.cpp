@@ -290,7 +290,7 @@ void MapDirector::WireDrawerAndViewer()
     }
     if (MediaViewer* viewer = MediaViewer::Instance()) {
         viewer->MediaChanged.Add(this, &MapDirector::Instance_MediaChanged);
-        viewer->WantsToHide.Add([this] { HideMediaViewer(); }, this);
+        viewer->WantsToHide.Add(this, &MapDirector::HideMediaViewer);
     } else {
         engine::Log::Error("MapDirector: no MediaViewer on the screen; thumbnails open nothing");
     }
@@ -299,7 +299,7 @@ void MapDirector::WireDrawerAndViewer()
     }
     _drawerThumbPhotos = Find(*_root, "Photos");
     _thumbTemplate = ReadTemplate(player(), mediaThumbAsset, {kThumbPicture}, "MapDirector");
-    // The drawer's height is known once the first frames have laid it out.
+    // After the first layout passes: closing uses the drawer's layout height of that moment.
     Invoke(&MapDirector::HideDrawer, 0.1f);
 }
 
