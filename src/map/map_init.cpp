@@ -95,7 +95,7 @@ void MapInit::AddPoisOfCategoryToPins(const GardenCategory& gc)
                 director->ClickOnMarker(event.currentTarget()->name());
             }
         });
-        _pins->Add(std::move(pin));
+        _pinsByTitle[poi.title].push_back(_pins->Add(std::move(pin)));
     }
 }
 
@@ -120,8 +120,8 @@ void MapInit::CategoryToggleButtonChanged()
         }
         const ui::Display display = chosen > 0 && !toggle->value() ? ui::Display::None : ui::Display::Flex;
         for (const GardenPOI& poi : category->pois) {
-            for (ui::Element* pin : _pins->Children()) {
-                if (pin->name() == poi.title) {
+            if (auto pins = _pinsByTitle.find(poi.title); pins != _pinsByTitle.end()) {
+                for (ui::Element* pin : pins->second) {
                     pin->style().SetDisplay(display);
                 }
             }

@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace garden {
 
@@ -48,6 +50,9 @@ private:
     std::shared_ptr<const ui::DocumentTemplate> _pinTemplate;  // read from pinAsset
     ui::Element* _pins = nullptr;
     ui::Element* _mymap = nullptr;
+    // The pins of each title, so that a filter run costs one pass over the points, not one pass
+    // over the pins per point. Pins are never removed or renamed once built.
+    std::unordered_map<std::string, std::vector<ui::Element*>> _pinsByTitle;
 };
 
 }  // namespace garden
