@@ -90,14 +90,9 @@ void MapDirector::RegisterViewportHandlers()
             PointerPressed(e.pointerId(), true);
         },
         ui::Listen::BubbleUp, this);
-    _mapScrollView->RegisterCallback<ui::PointerOutEvent>(
-        [this](ui::PointerOutEvent& e) {
-            // Crossing a pin or the map inside the viewport is no leaving.
-            if (!IsInsideViewport(e.position().xy())) {
-                PointerPressed(e.pointerId(), false);
-            }
-        },
-        ui::Listen::BubbleUp, this);
+    // Leaving the viewport ends its touch; crossing a pin or the map inside it does not.
+    _mapScrollView->RegisterCallback<ui::PointerLeaveEvent>(
+        [this](ui::PointerLeaveEvent& e) { PointerPressed(e.pointerId(), false); }, ui::Listen::BubbleUp, this);
     _mapScrollView->RegisterCallback<ui::PointerUpEvent>(
         [this](ui::PointerUpEvent& e) {
             ClearSelectionOnTap(e.position());
@@ -114,12 +109,6 @@ void MapDirector::PointerPressed(int pointerId, bool down)
     }
     // One finger of a pinch lifting leaves the other panning from its anchor.
     _touchResponsive = !_viewportPointers.empty();
-}
-
-bool MapDirector::IsInsideViewport(ui::Vec2 panelPoint) const
-{
-    ui::Element* over = _mapScrollView->panel() ? _mapScrollView->panel()->Pick(panelPoint) : nullptr;
-    return over && _mapScrollView->Contains(over);
 }
 
 void MapDirector::Update()

@@ -94,7 +94,6 @@ private:
     void RegisterViewportHandlers();
     // Keeps the pointers pressed inside the viewport: touches move the map while any is down.
     void PointerPressed(int pointerId, bool down);
-    bool IsInsideViewport(ui::Vec2 panelPoint) const;
     void HandleTouches();
     void Pinch(ui::Vec2 screen0, ui::Vec2 screen1);
     void Pan(ui::Vec2 screen);
