@@ -86,6 +86,10 @@ void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radi
     float rx[4] = {r.topLeft, r.topRight, r.bottomRight, r.bottomLeft};
     int segments =
         SegmentsFor(std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft}) * ScaleOf(toScreen));
+    if (!uv && color.a == 255 && Upright(toScreen)) {
+        FillUprightBox(toScreen, w, h, r, color, segments);
+        return;
+    }
     Outline(0, 0, w, h, rx, rx, segments, _outer);
 
     // Texture coordinates follow the local position. The software renderer drops a triangle whose
@@ -115,6 +119,68 @@ void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radi
     int count = int(_outer.size());
     for (int i = 0; i < count; ++i) {
         _indices.insert(_indices.end(), {base, base + 1 + i, base + 1 + (i + 1) % count});
+    }
+}
+
+// The software renderer fills rectangles ten times faster than triangles, and blends
+// nothing here: the box is its rectangles (the whole box but the corner squares), then a
+// triangle fan for each rounded corner.
+void GeometryBatch::FillUprightBox(const Affine& toScreen, float w, float h, const Radii& r, SDL_Color color,
+                                   int segments)
+{
+    Use(nullptr);
+    Flush();
+    SDL_Rect rects[7];
+    int count = 0;
+    // Edges rounded once on the screen, so that neighbouring rectangles meet without a seam.
+    auto add = [&](float x0, float y0, float x1, float y1) {
+        ui::Vec2 from = toScreen.Apply({x0, y0});
+        ui::Vec2 to = toScreen.Apply({x1, y1});
+        int left = int(std::lround(from.x));
+        int top = int(std::lround(from.y));
+        int right = int(std::lround(to.x));
+        int bottom = int(std::lround(to.y));
+        if (right > left && bottom > top) {
+            rects[count++] = {left, top, right - left, bottom - top};
+        }
+    };
+    const float top = std::max(r.topLeft, r.topRight);
+    const float bottom = std::max(r.bottomLeft, r.bottomRight);
+    add(0, top, w, h - bottom);
+    add(r.topLeft, 0, w - r.topRight, top);
+    add(0, r.topLeft, r.topLeft, top);
+    add(w - r.topRight, r.topRight, w, top);
+    add(r.bottomLeft, h - bottom, w - r.bottomRight, h);
+    add(0, h - bottom, r.bottomLeft, h - r.bottomLeft);
+    add(w - r.bottomRight, h - bottom, w, h - r.bottomRight);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, 255);
+    SDL_RenderFillRects(_renderer, rects, count);
+    ++_drawCalls;
+    if (segments == 0) {
+        return;
+    }
+    constexpr float kPi = std::numbers::pi_v<float>;
+    const float radius[4] = {r.topLeft, r.topRight, r.bottomRight, r.bottomLeft};
+    const float cx[4] = {r.topLeft, w - r.topRight, w - r.bottomRight, r.bottomLeft};
+    const float cy[4] = {r.topLeft, r.topRight, h - r.bottomRight, h - r.bottomLeft};
+    const float start[4] = {kPi, 1.5f * kPi, 0, 0.5f * kPi};
+    for (int corner = 0; corner < 4; ++corner) {
+        if (radius[corner] <= 0) {
+            continue;
+        }
+        int base = int(_vertices.size());
+        ui::Vec2 centre = toScreen.Apply({cx[corner], cy[corner]});
+        _vertices.push_back({{centre.x, centre.y}, color, {0, 0}});
+        for (int i = 0; i <= segments; ++i) {
+            float angle = start[corner] + 0.5f * kPi * float(i) / float(segments);
+            ui::Vec2 p = toScreen.Apply({cx[corner] + radius[corner] * std::cos(angle),
+                                         cy[corner] + radius[corner] * std::sin(angle)});
+            _vertices.push_back({{p.x, p.y}, color, {0, 0}});
+            if (i > 0) {
+                _indices.insert(_indices.end(), {base, base + i, base + i + 1});
+            }
+        }
     }
 }
 

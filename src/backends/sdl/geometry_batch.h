@@ -67,6 +67,9 @@ private:
     void Outline(float x0, float y0, float x1, float y1, const float (&rx)[4], const float (&ry)[4],
                  int segments, std::vector<ui::Vec2>& points) const;
     static int SegmentsFor(float screenRadius);
+    static bool Upright(const Affine& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
+    void FillUprightBox(const Affine& toScreen, float w, float h, const Radii& fitted, SDL_Color color,
+                        int segments);
 
     SDL_Renderer* _renderer;
     SDL_Texture* _texture = nullptr;
