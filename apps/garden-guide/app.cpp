@@ -66,7 +66,7 @@ engine::Result<void> App::OpenScreen()
         _screen = std::move(screen.value());
         return {};
     }
-    auto screen = WindowScreen::Open("Garden Guide", _options.width, _options.height);
+    auto screen = WindowScreen::Open("Garden Guide", _options.width, _options.height, _config.fullscreen);
     if (!screen) {
         return engine::Error{screen.error().message + " (--headless runs without one)", ""};
     }

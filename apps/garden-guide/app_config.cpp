@@ -25,6 +25,34 @@ engine::Result<void> ReadText(const engine::JsonFile* file, const char* key, con
     return {};
 }
 
+// A true/false setting of the file, overridden by the environment variable ("1", "true", "yes",
+// "0", "false", "no") when that is set.
+engine::Result<void> ReadFlag(const engine::JsonFile* file, const char* key, const char* variable,
+                              bool& value)
+{
+    if (file && file->json().contains(key)) {
+        const engine::Json& json = file->json().at(key);
+        if (!json.is_boolean()) {
+            return file->ErrorAt(engine::Json::json_pointer("/" + std::string(key)),
+                                 std::string("setting '") + key + "' must be true or false");
+        }
+        value = json.get<bool>();
+    }
+    const char* set = std::getenv(variable);
+    if (!set || !*set) {
+        return {};
+    }
+    const std::string text = set;
+    if (text == "1" || text == "true" || text == "yes") {
+        value = true;
+    } else if (text == "0" || text == "false" || text == "no") {
+        value = false;
+    } else {
+        return engine::Error{std::string("must be true or false, not \"") + text + "\"", variable};
+    }
+    return {};
+}
+
 }  // namespace
 
 engine::Result<AppConfig> AppConfig::Read(const std::string& path, std::string defaultAssetsRoot)
@@ -49,6 +77,9 @@ engine::Result<AppConfig> AppConfig::Read(const std::string& path, std::string d
         if (auto done = ReadText(source, key, variable, *value); !done) {
             return done.error();
         }
+    }
+    if (auto done = ReadFlag(source, "fullscreen", "GARDEN_FULLSCREEN", config.fullscreen); !done) {
+        return done.error();
     }
     return config;
 }

@@ -9,12 +9,14 @@ namespace garden {
 
 // Deployment settings read at start: a JSON object from --config FILE, then environment
 // variables, which win. The player's own are "assets" (GARDEN_ASSETS), the folder of scenes,
-// documents and pictures, and "font" (GARDEN_FONT), a font file used instead of DejaVu Sans.
+// documents and pictures; "font" (GARDEN_FONT), a font file used instead of DejaVu Sans; and
+// "fullscreen" (GARDEN_FULLSCREEN), a kiosk's window filling its screen from the start.
 // Other keys are kept, unread, for the subsystems that own them.
 struct AppConfig
 {
     std::string assetsRoot;
     std::string fontFile;  // empty: DejaVu Sans through fontconfig
+    bool fullscreen = false;
     engine::Json settings = engine::Json::object();
 
     // Reads `path` (none when empty) over the defaults; a bad file is an error at its position.

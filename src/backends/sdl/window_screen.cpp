@@ -24,7 +24,7 @@ void FitToDesktop(int& width, int& height)
 }  // namespace
 
 engine::Result<std::unique_ptr<WindowScreen>> WindowScreen::Open(const std::string& title, int width,
-                                                                 int height)
+                                                                 int height, bool fullscreen)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return engine::Error{std::string("no display: ") + SDL_GetError(), ""};
@@ -39,8 +39,9 @@ engine::Result<std::unique_ptr<WindowScreen>> WindowScreen::Open(const std::stri
     if (width <= 0 || height <= 0) {
         FitToDesktop(width, height);
     }
-    screen->_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                       height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    screen->_window = SDL_CreateWindow(
+        title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!screen->_window) {
         return engine::Error{std::string("cannot open a window: ") + SDL_GetError(), ""};
     }
@@ -80,6 +81,14 @@ void WindowScreen::UpdateSize()
     _input.SetWindowSize(windowWidth, windowHeight, _pixelWidth, _pixelHeight);
 }
 
+void WindowScreen::ToggleFullscreen()
+{
+    const bool full =
+        (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    UpdateSize();
+}
+
 bool WindowScreen::PumpEvents(InputSink& input, double seconds)
 {
     _input.Advance(seconds, input);
@@ -90,6 +99,9 @@ bool WindowScreen::PumpEvents(InputSink& input, double seconds)
             running = false;
         } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             UpdateSize();
+        } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 && !event.key.repeat) {
+            ToggleFullscreen();
+            continue;
         }
         _input.Handle(event, input);
     }

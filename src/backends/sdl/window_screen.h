@@ -13,14 +13,15 @@ struct SDL_Window;
 namespace backends::sdl {
 
 // A resizable desktop window with a renderer presenting at the display's rate, and the input
-// of its mouse, touch screen and keyboard. Needs a display.
+// of its mouse, touch screen and keyboard. F11 switches between the window and the full
+// screen. Needs a display.
 class WindowScreen : public Screen
 {
 public:
     // `width` x `height` is the window's first size in screen units; 0 x 0 fits a portrait
-    // window of the panel's shape to the desktop.
-    static engine::Result<std::unique_ptr<WindowScreen>> Open(const std::string& title, int width,
-                                                              int height);
+    // window of the panel's shape to the desktop. `fullscreen` starts on the whole screen.
+    static engine::Result<std::unique_ptr<WindowScreen>> Open(const std::string& title, int width, int height,
+                                                              bool fullscreen = false);
     ~WindowScreen() override;
 
     SDL_Renderer* renderer() const override { return _renderer; }
@@ -33,6 +34,7 @@ public:
 private:
     WindowScreen() = default;
     void UpdateSize();
+    void ToggleFullscreen();
 
     SDL_Window* _window = nullptr;
     SDL_Renderer* _renderer = nullptr;

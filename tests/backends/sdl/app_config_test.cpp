@@ -18,6 +18,7 @@ struct AppConfigTest : ::testing::Test
     void TearDown() override
     {
         unsetenv("GARDEN_FONT");
+        unsetenv("GARDEN_FULLSCREEN");
         std::filesystem::remove(file);
     }
 };
@@ -27,15 +28,22 @@ TEST_F(AppConfigTest, FileSettingsOverDefaultsAndEnvironmentOverFile)
     EXPECT_EQ(AppConfig::Read("", "assets")->assetsRoot, "assets");
     EXPECT_EQ(AppConfig::Read("", "assets")->fontFile, "");
 
-    Write(R"({"assets": "/srv/garden", "font": "/fonts/a.ttf", "siteHost": "garden.example"})");
+    Write(
+        R"({"assets": "/srv/garden", "font": "/fonts/a.ttf", "fullscreen": true, "siteHost": "garden.example"})");
     auto config = AppConfig::Read(file.string(), "assets");
     ASSERT_TRUE(config.ok()) << config.error().ToString();
     EXPECT_EQ(config->assetsRoot, "/srv/garden");
     EXPECT_EQ(config->fontFile, "/fonts/a.ttf");
+    EXPECT_TRUE(config->fullscreen);
     EXPECT_EQ(config->settings.at("siteHost"), "garden.example");
 
     setenv("GARDEN_FONT", "/fonts/b.ttf", 1);
+    setenv("GARDEN_FULLSCREEN", "no", 1);
     EXPECT_EQ(AppConfig::Read(file.string(), "assets")->fontFile, "/fonts/b.ttf");
+    EXPECT_FALSE(AppConfig::Read(file.string(), "assets")->fullscreen);
+    setenv("GARDEN_FULLSCREEN", "maybe", 1);
+    EXPECT_EQ(AppConfig::Read(file.string(), "assets").error().ToString(),
+              "GARDEN_FULLSCREEN: must be true or false, not \"maybe\"");
 }
 
 TEST_F(AppConfigTest, BadFileIsAnErrorAtItsPosition)
@@ -47,6 +55,7 @@ TEST_F(AppConfigTest, BadFileIsAnErrorAtItsPosition)
     };
     const Case cases[] = {
         {"{\n  \"font\": 12\n}", ":2:11"},
+        {"{\n  \"fullscreen\": \"yes\"\n}", ":2:17"},
         {"[1, 2]", ":1:1"},
         {"{\n  \"assets\": \"x\",\n  oops\n}", ":3:"},
     };
