@@ -32,6 +32,10 @@ public:
     // The box is (0,0)-(w,h) in the local space of `toScreen`.
     void Draw(const Affine& toScreen, float w, float h, std::string_view text, const TextStyle& style);
 
+    // The caret of a one-line text field before code point `cursor` of `line`.
+    void DrawCaret(const Affine& toScreen, float w, float h, std::string_view line, int cursor,
+                   const TextStyle& style);
+
     // The pixel size glyphs are drawn at for `size` at `screenScale` screen pixels per unit.
     static int RasterSize(float size, float screenScale);
 

@@ -7,6 +7,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/text_element.h"
+#include "platform/ui/text_field.h"
 
 #include <algorithm>
 #include <cmath>
@@ -197,6 +198,12 @@ void UiRenderer::DrawContent(const ui::Element& element, const ui::ComputedStyle
         TextStyle textStyle{style.fontSize, ToSdl(style.color, opacity), style.textAlign, style.verticalAlign,
                             style.whiteSpace == ui::WhiteSpace::Normal};
         _text.Draw(toContent, content.width, content.height, text->text(), textStyle);
+        // The text a focused field shows gets the caret.
+        const auto* field = dynamic_cast<const ui::TextField*>(element.parent());
+        if (field && field->inputElement() == &element && field->IsFocused() && !field->isReadOnly()) {
+            _text.DrawCaret(toContent, content.width, content.height, text->text(), field->cursorIndex(),
+                            textStyle);
+        }
     } else if (const auto* image = dynamic_cast<const ui::Image*>(&element);
                image && !image->picture().empty()) {
         DrawPicture(image->picture().path, image->scaleMode(), image->tint(), toContent, content.width,

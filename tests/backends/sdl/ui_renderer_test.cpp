@@ -10,6 +10,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/text_element.h"
+#include "platform/ui/text_field.h"
 #include "sdl_fixture.h"
 
 #include <SDL_image.h>
@@ -253,6 +254,47 @@ TEST_F(UiRendererTest, TextIsDrawnInItsBoxWithItsColourAndAlignment)
     EXPECT_GT(Count(500, 100, 900, 180, kRed), 200);  // right-aligned: at the right end of the box
     EXPECT_EQ(Count(100, 100, 450, 180, kRed), 0);
     EXPECT_EQ(Count(0, 200, 1080, 1920, kRed), 0);
+}
+
+TEST_F(UiRendererTest, FocusedTextFieldShowsItsCaretAfterTheText)
+{
+    auto* field = panel.visualTree().Add(std::make_unique<ui::TextField>());
+    field->SetValueWithoutNotify("Rose");
+    field->style().SetWidth(ui::Length::Px(600));
+    field->style().SetFontSize(60);
+    field->style().SetColor(kRedColor);
+    auto pixels = [&] {
+        std::vector<Rgb> all;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 540; ++x) {
+                SDL_Color c = screen->PixelAt(x, y);
+                all.push_back({c.r, c.g, c.b});
+            }
+        }
+        return all;
+    };
+    Draw();
+    auto plain = pixels();
+    field->Focus();
+    Draw();
+    auto focused = pixels();
+    int textRight = -1;
+    int left = 540, right = -1, top = 100, bottom = -1;
+    for (int i = 0; i < int(plain.size()); ++i) {
+        int x = i % 540, y = i / 540;
+        if (plain[size_t(i)] != kWhite) {
+            textRight = std::max(textRight, x);
+        }
+        if (plain[size_t(i)] != focused[size_t(i)]) {
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+            bottom = std::max(bottom, y);
+        }
+    }
+    ASSERT_GE(right, 0) << "no caret";
+    EXPECT_LE(right - left, 3);      // a thin bar
+    EXPECT_GE(bottom - top, 20);     // a line high
+    EXPECT_GE(left, textRight - 2);  // after the text
+    EXPECT_LE(left, textRight + 6);
 }
 
 TEST_F(UiRendererTest, ImageShowsItsPicture)
