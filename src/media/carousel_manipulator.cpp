@@ -6,32 +6,9 @@
 
 namespace garden {
 
-CarouselManipulator::CarouselManipulator(ui::Element& target) : _target(&target), _root(target.parent())
-{
-    target.RegisterCallback<ui::PointerDownEvent>([this](auto& e) { OnPointerDown(e); }, ui::Listen::BubbleUp,
-                                                  this);
-    target.RegisterCallback<ui::PointerMoveEvent>([this](auto& e) { OnPointerMove(e); }, ui::Listen::BubbleUp,
-                                                  this);
-    target.RegisterCallback<ui::PointerUpEvent>([this](auto& e) { OnPointerUp(e); }, ui::Listen::BubbleUp,
-                                                this);
-}
-
-CarouselManipulator::~CarouselManipulator()
-{
-    Detach();
-}
-
-void CarouselManipulator::Detach()
-{
-    if (ui::Element* target = _target.get()) {
-        target->UnregisterCallbacks(this);
-    }
-    _target = {};
-}
-
 void CarouselManipulator::OnPointerDown(ui::PointerDownEvent& event)
 {
-    _targetStartPosition = _target.get()->translate().xy();
+    _targetStartPosition = target()->translate().xy();
     _pointerStartPosition = event.position();
     _maxMoveDistance = -1;
     _shouldInitOnFirstMove = true;
@@ -43,48 +20,48 @@ void CarouselManipulator::OnPointerMove(ui::PointerMoveEvent& event)
     if (!functional) {
         return;
     }
-    ui::Element* target = _target.get();
+    ui::Element* strip = target();
     const ui::Vec3 position = event.position();
     _maxMoveDistance = std::fmax(_maxMoveDistance, (position - _pointerStartPosition).Length());
     if (_shouldInitOnFirstMove && _maxMoveDistance > 0) {
-        target->CapturePointer(_savedPointerId);
+        strip->CapturePointer(_savedPointerId);
         _shouldInitOnFirstMove = false;
     }
-    if (target->HasPointerCapture(event.pointerId())) {
+    if (strip->HasPointerCapture(event.pointerId())) {
         // The whole horizontal travel since the press counts, also what came before the viewer
         // handed the touch over.
-        target->SetTranslate(
+        strip->SetTranslate(
             {position.x - _pointerStartPosition.x + _targetStartPosition.x, _targetStartPosition.y, 0});
     }
 }
 
 void CarouselManipulator::OnPointerUp(ui::PointerUpEvent& event)
 {
-    ui::Element* target = _target.get();
-    if (!target->HasPointerCapture(event.pointerId())) {
+    ui::Element* strip = target();
+    if (!strip->HasPointerCapture(event.pointerId())) {
         return;
     }
-    target->ReleasePointer(event.pointerId());
+    strip->ReleasePointer(event.pointerId());
     SnapToNearest();
 }
 
 int CarouselManipulator::FindNearestChild() const
 {
-    const ui::Element* target = _target.get();
-    const float x = target ? target->translate().x : 0;
-    const float width = target ? target->layout().width : 0;
+    const ui::Element* strip = target();
+    const float x = strip ? strip->translate().x : 0;
+    const float width = strip ? strip->layout().width : 0;
     if (x > 0 || width <= 0) {
         return 0;
     }
     // Halves go to the even neighbour (the default rounding mode).
-    return static_cast<int>(std::nearbyint(std::fabs(x / width) * static_cast<float>(target->childCount())));
+    return static_cast<int>(std::nearbyint(std::fabs(x / width) * static_cast<float>(strip->childCount())));
 }
 
 void CarouselManipulator::SnapToChild(int n)
 {
     engine::Log::Info("SnapToChild: {}", n);
-    ui::Element* target = _target.get();
-    const int count = target ? target->childCount() : 0;
+    ui::Element* strip = target();
+    const int count = strip ? strip->childCount() : 0;
     if (count == 0) {
         return;
     }
@@ -93,8 +70,8 @@ void CarouselManipulator::SnapToChild(int n)
     } else if (n > count - 1) {
         n = count - 1;
     }
-    const float pageWidth = target->layout().width / static_cast<float>(count);
-    target->SetTranslate({pageWidth * static_cast<float>(-n), target->translate().y, 0});
+    const float pageWidth = strip->layout().width / static_cast<float>(count);
+    strip->SetTranslate({pageWidth * static_cast<float>(-n), strip->translate().y, 0});
     SetMediaIndex(n);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/engine/event.h"
 #include "platform/ui/element.h"
+#include "platform/ui/pointer_manipulator.h"
 
 namespace garden {
 
@@ -9,19 +10,11 @@ namespace garden {
 // to the nearest page on release and reports the page on show. The strip's children are its
 // pages, all equally wide, left to right; page i is on show at translation x = -i * page width.
 // It takes part in a touch only while `functional` is set (the viewer's call: a horizontal swipe).
-//
-// Lifetime: attached to its target from construction until Detach() or destruction. It observes
-// the target without owning it; once the target is gone every call is a no-op. Main thread only.
-class CarouselManipulator
+// Attachment and lifetime are those of ui::PointerManipulator. Main thread only.
+class CarouselManipulator : public ui::PointerManipulator
 {
 public:
-    explicit CarouselManipulator(ui::Element& target);
-    ~CarouselManipulator();
-    CarouselManipulator(const CarouselManipulator&) = delete;
-    CarouselManipulator& operator=(const CarouselManipulator&) = delete;
-
-    // Unregisters the pointer handlers from the target.
-    void Detach();
+    explicit CarouselManipulator(ui::Element& target) : PointerManipulator(target) {}
 
     // Shows page n at once (clamped to the pages there are) and raises MediaChanged when that
     // page was not on show. A strip without pages stays as it is.
@@ -37,20 +30,15 @@ public:
 
     ui::Vec2 targetStartPosition() const { return _targetStartPosition; }
     ui::Vec3 pointerStartPosition() const { return _pointerStartPosition; }
-    // The target's parent when the manipulator was made.
-    ui::Element* root() const { return _root.get(); }
-    ui::Element* target() const { return _target.get(); }
 
 private:
-    void OnPointerDown(ui::PointerDownEvent& event);
-    void OnPointerMove(ui::PointerMoveEvent& event);
-    void OnPointerUp(ui::PointerUpEvent& event);
+    void OnPointerDown(ui::PointerDownEvent& event) override;
+    void OnPointerMove(ui::PointerMoveEvent& event) override;
+    void OnPointerUp(ui::PointerUpEvent& event) override;
     int FindNearestChild() const;
     void SnapToNearest() { SnapToChild(FindNearestChild()); }
     void SetMediaIndex(int index);
 
-    ui::ElementRef _target;
-    ui::ElementRef _root;
     ui::Vec2 _targetStartPosition;
     ui::Vec3 _pointerStartPosition;
     int _savedPointerId = 0;
