@@ -45,6 +45,9 @@ void MapDirector::Awake()
 void MapDirector::OnDestroy()
 {
     engine::ReleaseSingleton(_instance, this);
+    if (ui::Element* viewport = _viewportHandlers.get()) {
+        viewport->UnregisterCallbacks(this);
+    }
     if (MediaViewer* viewer = MediaViewer::Instance()) {
         viewer->MediaChanged.RemoveAll(this);
         viewer->WantsToHide.RemoveAll(this);
@@ -84,6 +87,7 @@ void MapDirector::RegisterViewportHandlers()
     if (!_mapScrollView) {
         return;
     }
+    _viewportHandlers = _mapScrollView;
     _mapScrollView->RegisterCallback<ui::PointerDownEvent>(
         [this](ui::PointerDownEvent& e) {
             _pointerStartPosition = e.position();
@@ -92,7 +96,8 @@ void MapDirector::RegisterViewportHandlers()
         ui::Listen::BubbleUp, this);
     // Leaving the viewport ends its touch; crossing a pin or the map inside it does not.
     _mapScrollView->RegisterCallback<ui::PointerLeaveEvent>(
-        [this](ui::PointerLeaveEvent& e) { PointerPressed(e.pointerId(), false); }, ui::Listen::BubbleUp, this);
+        [this](ui::PointerLeaveEvent& e) { PointerPressed(e.pointerId(), false); }, ui::Listen::BubbleUp,
+        this);
     _mapScrollView->RegisterCallback<ui::PointerUpEvent>(
         [this](ui::PointerUpEvent& e) {
             ClearSelectionOnTap(e.position());
@@ -121,7 +126,7 @@ void MapDirector::Update()
     auto* touches = player().Find<devices::TouchInput>();
     // While no finger is down the map settles back over the whole viewport.
     if (!touches || touches->touchCount() == 0) {
-        AutoPlaceMapToAvoidEmptySpaceAround();
+        SettleMap();
     }
 }
 
@@ -213,6 +218,34 @@ void MapDirector::AutoPlaceMapToAvoidEmptySpaceAround()
 {
     ui::Vec2 topleft, bottomRight;
     const int flags = CheckForEmptySpaceAroundMap(topleft, bottomRight);
+    CloseGaps(flags, topleft, bottomRight);
+}
+
+void MapDirector::SettleMap()
+{
+    ui::Vec2 topleft, bottomRight;
+    int flags = CheckForEmptySpaceAroundMap(topleft, bottomRight);
+    // Only the part of a bottom gap above the open drawer needs closing: a pin near the map's
+    // lower edge then stays above the drawer instead of being pulled behind it.
+    bottomRight.y -= DrawerCoverHeight();
+    if (bottomRight.y <= 0) {
+        flags &= ~kEmptyBottom;
+    }
+    CloseGaps(flags, topleft, bottomRight);
+}
+
+float MapDirector::DrawerCoverHeight() const
+{
+    ui::Element* drawer = _drawerManipulator ? _drawerManipulator->target() : nullptr;
+    if (!drawer || !_drawerManipulator->DrawerVisible()) {
+        return 0;
+    }
+    const float drawerTop = drawer->ChangeCoordinatesTo(*_mapScrollView, ui::Vec2{0, 0}).y;
+    return std::max(0.0f, _mapScrollView->layout().height - drawerTop);
+}
+
+void MapDirector::CloseGaps(int flags, ui::Vec2 topleft, ui::Vec2 bottomRight)
+{
     if ((flags & (kEmptyTop | kEmptyBottom)) == (kEmptyTop | kEmptyBottom) ||
         (flags & (kEmptyLeft | kEmptyRight)) == (kEmptyLeft | kEmptyRight)) {
         SetMapScale(_currentScale + 0.1f);

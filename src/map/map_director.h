@@ -95,6 +95,11 @@ private:
     // Keeps the pointers pressed inside the viewport: touches move the map while any is down.
     void PointerPressed(int pointerId, bool down);
     void HandleTouches();
+    // The per-frame corrective step while no finger is down.
+    void SettleMap();
+    // How much of the viewport's bottom the open drawer covers; 0 when it is closed.
+    float DrawerCoverHeight() const;
+    void CloseGaps(int flags, ui::Vec2 topleft, ui::Vec2 bottomRight);
     void Pinch(ui::Vec2 screen0, ui::Vec2 screen1);
     void Pan(ui::Vec2 screen);
     // A touch position (screen pixels, origin bottom-left) flipped and converted to panel pixels.
@@ -133,6 +138,7 @@ private:
     ui::Element* _root = nullptr;
     ui::Vec3 _pointerStartPosition;
     std::vector<int> _viewportPointers;
+    ui::ElementRef _viewportHandlers;  // where the viewport's handlers are registered
     std::unique_ptr<DrawerManipulator> _drawerManipulator;
     std::shared_ptr<const ui::DocumentTemplate> _thumbTemplate;  // read from mediaThumbAsset
     int _carouselControlsIndex = 0;                              // its place in its parent at start

@@ -231,6 +231,40 @@ TEST_F(MapDirectorTest, CentreOnTargetAtScaleTwo)
     EXPECT_NEAR(pinCentre.y, 384, 0.05);
 }
 
+TEST_F(MapDirectorTest, PinNearTheMapsLowerEdgeStaysAboveTheOpenDrawer)
+{
+    StepSeconds(0.2);  // the pins are built
+    ui::Element* lowest = nullptr;
+    for (ui::Element* pin : Find("Pins")->Children()) {
+        if (!lowest || pin->layout().y > lowest->layout().y) {
+            lowest = pin;
+        }
+    }
+    ASSERT_NE(lowest, nullptr);
+    director->ClickOnMarker(lowest->name());
+    StepSeconds(1);
+    ASSERT_TRUE(director->drawerManipulator()->DrawerVisible());
+    // Centring it would uncover more than the drawer hides: it comes to rest between the reference
+    // point and the drawer's top edge, and no gap shows above the drawer.
+    const float y = OnPanel(lowest->layout().center()).y;
+    const float drawerTop = Find("DrawerPanel")->worldBound().y;
+    EXPECT_GT(y, 1920 / 5.0f) << lowest->name();
+    EXPECT_LT(y, drawerTop) << lowest->name();
+    EXPECT_NEAR(map->worldBound().yMax(), drawerTop, 1) << "the map reaches down to the drawer";
+
+    // A pin in the middle of the map is centred exactly.
+    ui::Element* middle = Find("Pins")->ChildAt(Find("Pins")->childCount() / 2);
+    director->ClickOnMarker(middle->name());
+    StepSeconds(1);
+    EXPECT_NEAR(OnPanel(middle->layout().center()).y, 1920 / 5.0f, 0.5f) << middle->name();
+
+    // Once the drawer closes the map settles over the whole viewport again.
+    director->HideDrawer();
+    StepSeconds(1);
+    ui::Vec2 topleft, bottomRight;
+    EXPECT_EQ(director->CheckForEmptySpaceAroundMap(topleft, bottomRight), 0);
+}
+
 TEST_F(MapDirectorTest, PinsKeepTheirOnScreenSize)
 {
     auto pin = std::make_unique<ui::Element>("pin");
