@@ -29,7 +29,8 @@ public:
 
     // Moves the element's transform origin to (x, y, 0) without moving it on screen: the
     // translation takes up the difference, so only the next change of scale shows the new origin.
-    static void SetTransformOrigin(ui::Element& element, const ui::Element& container, ui::Length x, ui::Length y);
+    static void SetTransformOrigin(ui::Element& element, const ui::Element& container, ui::Length x,
+                                   ui::Length y);
     // The same with an origin value; its z is ignored.
     static void SetTransformOrigin(ui::Element& element, const ui::Element& container,
                                    const ui::TransformOrigin& to);

@@ -93,8 +93,9 @@ public:
     void Invoke(void (T::*method)(A), float delay, V&& argument)
     {
         auto* self = static_cast<T*>(this);
-        ScheduleCall(KeyOfMethod(method), delay,
-                     [self, method, arg = std::decay_t<A>(std::forward<V>(argument))] { (self->*method)(arg); });
+        ScheduleCall(
+            KeyOfMethod(method), delay,
+            [self, method, arg = std::decay_t<A>(std::forward<V>(argument))] { (self->*method)(arg); });
     }
     // Cancels the pending delayed calls of `method` on this component, or all of them.
     template <class M>
@@ -125,7 +126,6 @@ private:
     bool _started = false;
     bool _destroyRequested = false;
 };
-
 
 // A named object of a scene holding its components. Owned by the player; valid until its scene is
 // unloaded or it is destroyed (end of the frame of the request).

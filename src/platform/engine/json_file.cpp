@@ -18,8 +18,8 @@ public:
 
     void SkipSpace()
     {
-        while (_pos < _text.size() && (_text[_pos] == ' ' || _text[_pos] == '\n' || _text[_pos] == '\r' ||
-                                       _text[_pos] == '\t')) {
+        while (_pos < _text.size() &&
+               (_text[_pos] == ' ' || _text[_pos] == '\n' || _text[_pos] == '\r' || _text[_pos] == '\t')) {
             ++_pos;
         }
     }
@@ -63,7 +63,8 @@ public:
             }
             ++_pos;
         } else {
-            while (_pos < _text.size() && std::string_view(",}] \n\r\t").find(_text[_pos]) == std::string_view::npos) {
+            while (_pos < _text.size() &&
+                   std::string_view(",}] \n\r\t").find(_text[_pos]) == std::string_view::npos) {
                 ++_pos;
             }
         }
@@ -124,11 +125,16 @@ private:
         char e = _text[_pos + 1];
         _pos += 2;
         switch (e) {
-            case 'n': return "\n";
-            case 't': return "\t";
-            case 'r': return "\r";
-            case 'b': return "\b";
-            case 'f': return "\f";
+            case 'n':
+                return "\n";
+            case 't':
+                return "\t";
+            case 'r':
+                return "\r";
+            case 'b':
+                return "\b";
+            case 'f':
+                return "\f";
             case 'u': {
                 // Keys that need \u escapes are rare; keep the raw form so it still compares unequal
                 // rather than guessing an encoding.
@@ -136,7 +142,8 @@ private:
                 _pos += 4;
                 return raw;
             }
-            default: return std::string(1, e);
+            default:
+                return std::string(1, e);
         }
     }
 

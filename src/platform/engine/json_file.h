@@ -36,7 +36,10 @@ public:
 
     // "path:line:column" of the value at `pointer` (for a missing key: of the object that lacks it).
     std::string Where(const Json::json_pointer& pointer) const;
-    std::string Where(std::string_view pointer) const { return Where(Json::json_pointer(std::string(pointer))); }
+    std::string Where(std::string_view pointer) const
+    {
+        return Where(Json::json_pointer(std::string(pointer)));
+    }
     Error ErrorAt(const Json::json_pointer& pointer, std::string message) const
     {
         return Error{std::move(message), Where(pointer)};

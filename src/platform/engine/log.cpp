@@ -26,9 +26,12 @@ LogState& State()
 const char* LogLevelName(LogLevel level)
 {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -66,7 +69,10 @@ void Log::RemoveSink(LogSink* sink)
     sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
 }
 
-void Log::SetMinimumLevel(LogLevel level) { State().minimum = level; }
+void Log::SetMinimumLevel(LogLevel level)
+{
+    State().minimum = level;
+}
 
 void Log::AddSecret(std::string_view value)
 {
@@ -119,16 +125,31 @@ StderrLogSink::~StderrLogSink()
 void StderrLogSink::Write(LogLevel level, std::string_view line)
 {
     switch (level) {
-        case LogLevel::Info: _impl->logger->info("{}", line); break;
-        case LogLevel::Warning: _impl->logger->warn("{}", line); break;
-        case LogLevel::Error: _impl->logger->error("{}", line); break;
+        case LogLevel::Info:
+            _impl->logger->info("{}", line);
+            break;
+        case LogLevel::Warning:
+            _impl->logger->warn("{}", line);
+            break;
+        case LogLevel::Error:
+            _impl->logger->error("{}", line);
+            break;
     }
 }
 
-CaptureLog::CaptureLog() { Log::AddSink(this); }
-CaptureLog::~CaptureLog() { Log::RemoveSink(this); }
+CaptureLog::CaptureLog()
+{
+    Log::AddSink(this);
+}
+CaptureLog::~CaptureLog()
+{
+    Log::RemoveSink(this);
+}
 
-void CaptureLog::Write(LogLevel level, std::string_view line) { _lines.push_back({level, std::string(line)}); }
+void CaptureLog::Write(LogLevel level, std::string_view line)
+{
+    _lines.push_back({level, std::string(line)});
+}
 
 int CaptureLog::Count(std::string_view text) const
 {
@@ -138,15 +159,14 @@ int CaptureLog::Count(std::string_view text) const
 
 int CaptureLog::Count(LogLevel level, std::string_view text) const
 {
-    return static_cast<int>(std::count_if(
-        _lines.begin(), _lines.end(), [&](const Line& l) { return l.level == level && l.text == text; }));
+    return static_cast<int>(std::count_if(_lines.begin(), _lines.end(),
+                                          [&](const Line& l) { return l.level == level && l.text == text; }));
 }
 
 int CaptureLog::CountContaining(std::string_view part) const
 {
-    return static_cast<int>(std::count_if(_lines.begin(), _lines.end(), [&](const Line& l) {
-        return l.text.find(part) != std::string::npos;
-    }));
+    return static_cast<int>(std::count_if(
+        _lines.begin(), _lines.end(), [&](const Line& l) { return l.text.find(part) != std::string::npos; }));
 }
 
 int CaptureLog::CountLevel(LogLevel level) const

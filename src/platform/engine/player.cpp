@@ -40,7 +40,10 @@ constexpr double kTimeEpsilon = 1e-9;
 
 // ---- Component ----
 
-const Time& Component::time() const { return _player->time(); }
+const Time& Component::time() const
+{
+    return _player->time();
+}
 
 void Component::SetEnabled(bool enabled)
 {
@@ -58,17 +61,35 @@ void Component::SetEnabled(bool enabled)
     }
 }
 
-void Component::Destroy() { _player->Destroy(this); }
-TaskHandle Component::StartTask(Task task) { return _player->StartTask(this, std::move(task)); }
-void Component::StopTask(TaskHandle handle) { _player->StopTask(handle); }
-void Component::StopAllTasks() { _player->StopTasksOf(this); }
+void Component::Destroy()
+{
+    _player->Destroy(this);
+}
+TaskHandle Component::StartTask(Task task)
+{
+    return _player->StartTask(this, std::move(task));
+}
+void Component::StopTask(TaskHandle handle)
+{
+    _player->StopTask(handle);
+}
+void Component::StopAllTasks()
+{
+    _player->StopTasksOf(this);
+}
 
 void Component::ScheduleCall(const MethodKey& key, float delay, std::function<void()> call)
 {
     _player->ScheduleCall(this, key, delay, std::move(call));
 }
-void Component::CancelCalls(const MethodKey& key, bool all) { _player->CancelCalls(this, key, all); }
-bool Component::HasCall(const MethodKey& key) const { return _player->HasCall(this, key); }
+void Component::CancelCalls(const MethodKey& key, bool all)
+{
+    _player->CancelCalls(this, key, all);
+}
+bool Component::HasCall(const MethodKey& key) const
+{
+    return _player->HasCall(this, key);
+}
 
 // ---- GameObject ----
 
@@ -106,9 +127,15 @@ void detail::BeginWait(TaskRun& run, std::coroutine_handle<> leaf, WaitKind kind
     run.done = std::move(done);
     run.frame = time.frameCount;
     switch (kind) {
-        case WaitKind::ScaledSeconds: run.until = time.time + amount; break;
-        case WaitKind::RealSeconds: run.until = time.unscaledTime + amount; break;
-        default: run.until = 0; break;
+        case WaitKind::ScaledSeconds:
+            run.until = time.time + amount;
+            break;
+        case WaitKind::RealSeconds:
+            run.until = time.unscaledTime + amount;
+            break;
+        default:
+            run.until = 0;
+            break;
     }
 }
 
@@ -152,13 +179,16 @@ void Player::Resume(TaskRun& run)
 bool Player::WaitIsOver(const TaskRun& run) const
 {
     switch (run.wait) {
-        case WaitKind::None: return false;
+        case WaitKind::None:
+            return false;
         case WaitKind::ScaledSeconds:
             return run.frame < _time.frameCount && _time.time + kTimeEpsilon >= run.until;
         case WaitKind::RealSeconds:
             return run.frame < _time.frameCount && _time.unscaledTime + kTimeEpsilon >= run.until;
-        case WaitKind::NextFrame: return run.frame < _time.frameCount;
-        case WaitKind::Until: return run.done && run.done();
+        case WaitKind::NextFrame:
+            return run.frame < _time.frameCount;
+        case WaitKind::Until:
+            return run.done && run.done();
     }
     return false;
 }
@@ -280,9 +310,15 @@ Player::Player(PlayerOptions options, Clock* clock) : _options(std::move(options
     }
 }
 
-Player::~Player() { UnloadAll(); }
+Player::~Player()
+{
+    UnloadAll();
+}
 
-std::string Player::AssetPath(const std::string& relative) const { return _options.assetsRoot + "/" + relative; }
+std::string Player::AssetPath(const std::string& relative) const
+{
+    return _options.assetsRoot + "/" + relative;
+}
 
 void Player::AddFrameHook(FramePhase phase, std::function<void()> hook)
 {
@@ -496,7 +532,8 @@ void Player::Step(double unscaledDelta)
     ++_time.frameCount;
     _time.unscaledDeltaTime = static_cast<float>(unscaledDelta);
     _time.unscaledTime += unscaledDelta;
-    _time.deltaTime = static_cast<float>(std::min<double>(unscaledDelta, _time.maximumDeltaTime) * _time.timeScale);
+    _time.deltaTime =
+        static_cast<float>(std::min<double>(unscaledDelta, _time.maximumDeltaTime) * _time.timeScale);
     _time.time += _time.deltaTime;
 
     RunHooks(FramePhase::Input);

@@ -26,7 +26,8 @@ Result<void> CheckString(const JsonFile& file, const Json& object, const Pointer
                          bool required)
 {
     if (!object.contains(key)) {
-        return required ? Result<void>(file.ErrorAt(at, std::string("missing key '") + key + "'")) : Result<void>();
+        return required ? Result<void>(file.ErrorAt(at, std::string("missing key '") + key + "'"))
+                        : Result<void>();
     }
     if (!object.at(key).is_string()) {
         return file.ErrorAt(at / key, std::string("'") + key + "' must be a string");
@@ -44,7 +45,8 @@ Result<std::unique_ptr<Component>> MakeComponent(const JsonFile& file, const Com
     std::vector<SettingsReader::Problem> problems;
     auto component = registry.Create(type, settings, problems);
     if (!component) {
-        const auto& first = problems.empty() ? SettingsReader::Problem{Pointer(), "bad settings"} : problems.front();
+        const auto& first =
+            problems.empty() ? SettingsReader::Problem{Pointer(), "bad settings"} : problems.front();
         return file.ErrorAt(settingsAt / first.pointer, type + ": " + first.message);
     }
     return component;
@@ -74,8 +76,8 @@ Result<void> PrepareComponent(const JsonFile& file, const ComponentRegistry& reg
     return {};
 }
 
-Result<PreparedObject> PrepareObject(const JsonFile& file, const ComponentRegistry& registry, const Json& entry,
-                                     const Pointer& at)
+Result<PreparedObject> PrepareObject(const JsonFile& file, const ComponentRegistry& registry,
+                                     const Json& entry, const Pointer& at)
 {
     if (auto ok = CheckObject(file, entry, at, "object", {"name", "document", "components"}); !ok) {
         return ok.error();
@@ -87,8 +89,9 @@ Result<PreparedObject> PrepareObject(const JsonFile& file, const ComponentRegist
     }
     PreparedObject object{entry.at("name").get<std::string>(), {}};
     if (entry.contains("document")) {
-        auto document = MakeComponent(file, registry, ComponentRegistry::kDocumentType,
-                                      Json{{"source", entry.at("document")}}, at / "document", at / "document");
+        auto document =
+            MakeComponent(file, registry, ComponentRegistry::kDocumentType,
+                          Json{{"source", entry.at("document")}}, at / "document", at / "document");
         if (!document) {
             Error error = document.error();
             error.where = file.Where(at / "document");

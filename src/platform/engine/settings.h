@@ -78,8 +78,8 @@ private:
 
 // Declares how the scene fills a settings struct: GARDEN_SETTINGS(MapDirectorSettings, minScale, maxScale)
 // next to the struct. Each listed field is read under its own name.
-#define GARDEN_SETTINGS(Type, ...)                                                  \
-    inline void ReadSettings(engine::SettingsReader& reader, Type& settings)        \
-    {                                                                               \
+#define GARDEN_SETTINGS(Type, ...)                                                   \
+    inline void ReadSettings(engine::SettingsReader& reader, Type& settings)         \
+    {                                                                                \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(GARDEN_SETTING_FIELD, __VA_ARGS__)) \
     }

@@ -33,7 +33,7 @@ public:
 
     struct promise_type
     {
-        TaskRun* run = nullptr;                 // the started task this one runs inside
+        TaskRun* run = nullptr;                // the started task this one runs inside
         std::coroutine_handle<> continuation;  // the task awaiting this one, if nested
         std::exception_ptr exception;
 
@@ -102,10 +102,10 @@ using TaskHandle = std::uint64_t;
 enum class WaitKind
 {
     None,
-    ScaledSeconds,    // until Time::time reaches `until`
-    RealSeconds,      // until Time::unscaledTime reaches `until`
-    NextFrame,        // until a later frame than `frame`
-    Until             // until `done()` answers true, asked once per frame
+    ScaledSeconds,  // until Time::time reaches `until`
+    RealSeconds,    // until Time::unscaledTime reaches `until`
+    NextFrame,      // until a later frame than `frame`
+    Until           // until `done()` answers true, asked once per frame
 };
 
 // Bookkeeping of one started task, owned by the player; it owns the task's coroutine frame.

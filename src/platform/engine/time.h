@@ -13,10 +13,10 @@ struct Time
     float deltaTime = 0;          // scaled duration of this frame
     float unscaledDeltaTime = 0;  // real duration of this frame
     float timeScale = 1;
-    float fixedDeltaTime = 0.02f;    // physics step
+    float fixedDeltaTime = 0.02f;      // physics step
     float maximumDeltaTime = 0.3333f;  // a longer frame is cut to this for physics and scaled time
-    double fixedTime = 0;            // scaled time of the last physics step
-    std::int64_t frameCount = 0;     // frames since start; 0 until the first frame begins
+    double fixedTime = 0;              // scaled time of the last physics step
+    std::int64_t frameCount = 0;       // frames since start; 0 until the first frame begins
 };
 
 // Where a player reads real time from.

@@ -203,7 +203,8 @@ TEST_F(LifeCycleTest, ReloadingDestroysOldObjectsAndNextInstanceTakesOver)
     player.Step(0.016);
     journal.clear();
     ASSERT_TRUE(player.LoadScene("singletons").ok());
-    EXPECT_THAT(journal, ElementsAre("one.OnDisable", "one.OnDestroy", "one.Awake", "one.OnEnable", "two.Awake"));
+    EXPECT_THAT(journal,
+                ElementsAre("one.OnDisable", "one.OnDestroy", "one.Awake", "one.OnEnable", "two.Awake"));
     ASSERT_NE(Single::Instance, nullptr);
     EXPECT_EQ(player.objects().size(), 2u);
 }

@@ -1,5 +1,5 @@
-#include "platform/engine/engine.h"
 #include "platform/engine/scene_file.h"
+#include "platform/engine/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -77,25 +77,30 @@ TEST_F(SceneFileTest, ErrorsNameFileLineAndColumn)
         const char* where;
         const char* message;  // a part of the message
     } cases[] = {
-        {"malformed JSON", "{\"objects\": [\n  {\"name\": \"o\",,}\n]}", "scenes/test.json:2:16", "malformed JSON"},
+        {"malformed JSON", "{\"objects\": [\n  {\"name\": \"o\",,}\n]}", "scenes/test.json:2:16",
+         "malformed JSON"},
         {"no objects", "{}", "scenes/test.json:1:1", "needs an array 'objects'"},
         {"unknown type", "{\"objects\": [{\"name\": \"o\",\n \"components\": [{\"type\": \"Nope\"}]}]}",
          "scenes/test.json:2:26", "unknown component type 'Nope'"},
         {"wrong setting type",
-         "{\"objects\": [{\"name\": \"o\", \"components\": [\n {\"type\": \"Tuned\", \"settings\": {\"count\": \"many\"}}]}]}",
+         "{\"objects\": [{\"name\": \"o\", \"components\": [\n {\"type\": \"Tuned\", \"settings\": "
+         "{\"count\": \"many\"}}]}]}",
          "scenes/test.json:2:42", "bad value for setting 'count'"},
         {"unknown setting",
-         "{\"objects\": [{\"name\": \"o\", \"components\": [\n {\"type\": \"Tuned\", \"settings\": {\"sped\": 1}}]}]}",
+         "{\"objects\": [{\"name\": \"o\", \"components\": [\n {\"type\": \"Tuned\", \"settings\": "
+         "{\"sped\": 1}}]}]}",
          "scenes/test.json:2:41", "unknown setting 'sped'"},
         {"settings on a component without any",
-         "{\"objects\": [{\"name\": \"o\", \"components\": [{\"type\": \"Plain\", \"settings\": {\"a\": 1}}]}]}",
+         "{\"objects\": [{\"name\": \"o\", \"components\": [{\"type\": \"Plain\", \"settings\": {\"a\": "
+         "1}}]}]}",
          "scenes/test.json:1:79", "unknown setting 'a'"},
-        {"missing name", "{\"objects\": [\n  {\"components\": []}]}", "scenes/test.json:2:3", "missing key 'name'"},
+        {"missing name", "{\"objects\": [\n  {\"components\": []}]}", "scenes/test.json:2:3",
+         "missing key 'name'"},
         {"enabled not a boolean",
          "{\"objects\": [{\"name\": \"o\", \"components\": [{\"type\": \"Plain\", \"enabled\": 1}]}]}",
          "scenes/test.json:1:72", "'enabled' must be true or false"},
-        {"unknown object key", "{\"objects\": [{\"name\": \"o\", \"component\": []}]}", "scenes/test.json:1:41",
-         "unknown key 'component'"},
+        {"unknown object key", "{\"objects\": [{\"name\": \"o\", \"component\": []}]}",
+         "scenes/test.json:1:41", "unknown key 'component'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -91,7 +91,8 @@ TEST(TaskWaits, ScaledAndRealSecondsUnderTimeScales)
         Player player;
         player.SetTimeScale(c.timeScale);
         auto* host = player.CreateObject("h")->AddComponent<Host>();
-        host->StartTask(host->WaitThen(c.real ? Wait::RealSeconds(c.seconds) : Wait::Seconds(c.seconds), "w"));
+        host->StartTask(
+            host->WaitThen(c.real ? Wait::RealSeconds(c.seconds) : Wait::Seconds(c.seconds), "w"));
         int frames = -1;
         for (int frame = 1; frame <= 100 && frames < 0; ++frame) {
             player.Step(0.1);
