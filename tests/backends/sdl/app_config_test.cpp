@@ -12,7 +12,10 @@ namespace {
 
 struct AppConfigTest : ::testing::Test
 {
-    std::filesystem::path file = std::filesystem::temp_directory_path() / "garden-app-config-test.json";
+    // One file per test: CTest runs the tests of this fixture in parallel.
+    std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                 (std::string("garden-app-config-") +
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
 
     void Write(const std::string& text) { std::ofstream(file) << text; }
     void TearDown() override
