@@ -119,9 +119,7 @@ engine::Result<void> App::Start()
     _player->SetScreenSize(_screen->width(), _screen->height());
     ui::InstallUi(*_player, *_panel);
     RegisterComponents(_player->registry());
-    // The touch screen provides itself as the player's touch input.
-    _touches = std::make_unique<ui::TouchScreen>(*_player, *_panel);
-    _input = std::make_unique<UiInput>(*_touches, *_panel);
+    ProvideDevices();
 
     const std::string scene = _options.scene.empty() ? StartScene(_config.assetsRoot) : _options.scene;
     if (auto loaded = _player->LoadScene(scene); !loaded) {
@@ -132,6 +130,15 @@ engine::Result<void> App::Start()
         _script.emplace(std::move(*_scriptFile), static_cast<ScriptHost&>(*this));
     }
     return {};
+}
+
+// The devices components reach through player.Find<T>(); each backend is chosen here.
+void App::ProvideDevices()
+{
+    // Touches and pointer events: the window's or the script's fingers through the touch screen,
+    // which provides itself as the player's devices::TouchInput.
+    _touches = std::make_unique<ui::TouchScreen>(*_player, *_panel);
+    _input = std::make_unique<UiInput>(*_touches, *_panel);
 }
 
 int App::Run()

@@ -46,6 +46,7 @@ public:
 private:
     engine::Result<void> Start();
     engine::Result<void> OpenScreen();
+    void ProvideDevices();
     void DrawFrame();
     engine::Result<void> FinalCaptures();
 

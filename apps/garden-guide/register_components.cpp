@@ -3,13 +3,16 @@
 #include "data/data_manager.h"
 #include "map/map_components.h"
 #include "media/media_viewer.h"
+#include "shell/toggle_button.h"
 
 namespace garden {
 
-// Each subsystem registers its own components: add its call here and its library to the
-// subsystem list in apps/garden-guide/CMakeLists.txt. The UI document type comes with the UI.
+// Each subsystem registers its own components (and custom controls, before any document is read):
+// add its call here and its library to the subsystem list in apps/garden-guide/CMakeLists.txt.
+// The UI document type comes with the UI.
 void RegisterComponents(engine::ComponentRegistry& registry)
 {
+    RegisterShellControls();
     RegisterDataComponents(registry);
     RegisterMediaComponents(registry);
     RegisterMapComponents(registry);

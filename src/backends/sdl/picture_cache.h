@@ -34,10 +34,9 @@ public:
     // warning, later ones are silent. Valid while the cache lives.
     const Picture* Get(std::string_view path);
 
+private:
     // The file a resource path names, or empty when none exists.
     std::string FileOf(std::string_view path) const;
-
-private:
     Picture Load(const std::string& path) const;
 
     SDL_Renderer* _renderer;

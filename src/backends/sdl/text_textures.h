@@ -30,7 +30,6 @@ public:
     // blends an untinted texture several times faster.
     const LineTexture* Get(std::string_view line, int pixelSize, SDL_Color color);
     void EndFrame() { _lines.EndFrame(); }
-    size_t cachedLines() const { return _lines.size(); }
 
 private:
     LineTexture Draw(std::string_view line, int pixelSize, SDL_Color color) const;
