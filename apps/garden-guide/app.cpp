@@ -77,12 +77,23 @@ engine::Result<void> App::OpenScreen()
 engine::Result<void> App::Start()
 {
     engine::Log::SetMinimumLevel(_options.logLevel);
+    if (auto read = ReadFiles(); !read) {
+        return read;
+    }
+    if (auto drawing = StartDrawing(); !drawing) {
+        return drawing;
+    }
+    return StartPlayer();
+}
+
+// The configuration and the whole script, before anything runs: a bad line costs nothing.
+engine::Result<void> App::ReadFiles()
+{
     auto config = AppConfig::Read(_options.config, GARDEN_ASSETS_DIR);
     if (!config) {
         return config.error();
     }
     _config = std::move(config.value());
-    // The whole script is read before anything runs, so a bad line costs nothing.
     if (!_options.script.empty()) {
         auto script = ReadScript(_options.script);
         if (!script) {
@@ -90,7 +101,11 @@ engine::Result<void> App::Start()
         }
         _scriptFile = std::move(script.value());
     }
+    return {};
+}
 
+engine::Result<void> App::StartDrawing()
+{
     auto libraries = SdlLibraries::Init();
     if (!libraries) {
         return libraries.error();
@@ -111,7 +126,13 @@ engine::Result<void> App::Start()
     _renderer = std::make_unique<UiRenderer>(_screen->renderer(), *_layout, *_textures, *_pictures);
     _measurer = std::make_unique<SdlTextMeasurer>(*_layout);
     _pictureSource = std::make_unique<SdlPictureSource>(*_pictures);
+    return {};
+}
 
+// The panel with the renderer's hooks, the player with the UI, the components and devices,
+// the start scene and the script.
+engine::Result<void> App::StartPlayer()
+{
     _panel = std::make_unique<ui::Panel>();
     _panel->SetTextMeasurer(_measurer.get());
     _panel->SetPictureSource(_pictureSource.get());
@@ -157,42 +178,49 @@ int App::Run()
 
     engine::SteadyClock clock;
     double last = clock.Seconds();
-    int code = 0;
-    for (int64_t frame = 0; frame < frames; ++frame) {
+    FrameEnd end = FrameEnd::Next;
+    for (int64_t frame = 0; frame < frames && end == FrameEnd::Next; ++frame) {
         double seconds = kHeadlessFrameSeconds;
         if (!headless) {
-            double now = clock.Seconds();
+            const double now = clock.Seconds();
             seconds = frame == 0 ? kHeadlessFrameSeconds : std::min(now - last, kLongestFrameSeconds);
             last = now;
         }
-        if (!_screen->PumpEvents(*_input, seconds)) {
-            break;
-        }
-        if (_script) {
-            _script->BeforeFrame(seconds);
-        }
-        _player->SetScreenSize(_screen->width(), _screen->height());
-        _player->Step(seconds);
-        DrawFrame();
-        if (_script) {
-            _script->AfterFrame();
-            if (_script->error()) {
-                engine::Log::Error("{}", _script->error()->ToString());
-                code = 1;
-                break;
-            }
-        }
-        _screen->Present();
-        _renderer->EndFrame();
-        if (headless && _script && _script->finished() && !_options.frames) {
-            break;
+        end = Frame(seconds);
+        // Headless, a script's end is the run's end unless a number of frames was asked for.
+        if (end == FrameEnd::Next && headless && _script && _script->finished() && !_options.frames) {
+            end = FrameEnd::Quit;
         }
     }
+    int code = end == FrameEnd::Failed ? 1 : 0;
     if (auto captured = FinalCaptures(); !captured) {
         engine::Log::Error("{}", captured.error().ToString());
         code = 1;
     }
     return code;
+}
+
+App::FrameEnd App::Frame(double seconds)
+{
+    if (!_screen->PumpEvents(*_input, seconds)) {
+        return FrameEnd::Quit;
+    }
+    if (_script) {
+        _script->BeforeFrame(seconds);
+    }
+    _player->SetScreenSize(_screen->width(), _screen->height());
+    _player->Step(seconds);
+    DrawFrame();
+    if (_script) {
+        _script->AfterFrame();
+        if (_script->error()) {
+            engine::Log::Error("{}", _script->error()->ToString());
+            return FrameEnd::Failed;
+        }
+    }
+    _screen->Present();
+    _renderer->EndFrame();
+    return FrameEnd::Next;
 }
 
 void App::DrawFrame()

@@ -44,9 +44,21 @@ public:
     static constexpr int kHeadlessFrames = 60;
 
 private:
+    enum class FrameEnd
+    {
+        Next,
+        Quit,   // the window was closed or the script is done
+        Failed  // a script line failed
+    };
+
     engine::Result<void> Start();
+    engine::Result<void> ReadFiles();
+    engine::Result<void> StartDrawing();
     engine::Result<void> OpenScreen();
+    engine::Result<void> StartPlayer();
     void ProvideDevices();
+    // One frame of `seconds`: input, the player's step, drawing, the script's captures, showing.
+    FrameEnd Frame(double seconds);
     void DrawFrame();
     engine::Result<void> FinalCaptures();
 
