@@ -1,5 +1,7 @@
 #include "garden-guide/app_config.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,17 +14,14 @@ namespace {
 
 struct AppConfigTest : ::testing::Test
 {
-    // One file per test: CTest runs the tests of this fixture in parallel.
-    std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                 (std::string("garden-app-config-") +
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
+    TempDir temp;
+    std::filesystem::path file = temp / "config.json";
 
     void Write(const std::string& text) { std::ofstream(file) << text; }
     void TearDown() override
     {
         unsetenv("GARDEN_FONT");
         unsetenv("GARDEN_FULLSCREEN");
-        std::filesystem::remove(file);
     }
 };
 

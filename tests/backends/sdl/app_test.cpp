@@ -2,6 +2,8 @@
 
 #include "platform/engine/log.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,15 +15,13 @@ namespace {
 
 struct AppTest : ::testing::Test
 {
+    TempDir temp;
     std::filesystem::path folder;
     engine::CaptureLog log;
 
     void SetUp() override
     {
-        folder = std::filesystem::temp_directory_path() / "garden-app-test" /
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        folder = temp.path();
     }
     std::string File(const char* name) const { return (folder / name).string(); }
     std::string Script(const std::string& text) const

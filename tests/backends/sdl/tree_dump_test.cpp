@@ -6,6 +6,8 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/toggle.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -88,8 +90,8 @@ TEST_F(TreeDumpTest, FieldsDumpTheirValueAndPasswordsTheirMask)
 
 TEST_F(TreeDumpTest, WritesTheFileOrSaysWhyNot)
 {
-    auto folder = std::filesystem::temp_directory_path() / "garden-tree-dump-test";
-    std::filesystem::remove_all(folder);
+    TempDir temp;
+    const auto& folder = temp.path();
     ASSERT_TRUE(WriteTreeDump(panel, "Hello", (folder / "out/tree.json").string()).ok());
     std::ifstream written(folder / "out/tree.json");
     auto json = nlohmann::ordered_json::parse(written);

@@ -9,6 +9,8 @@
 #include "platform/ui/text_field.h"
 #include "platform/ui/toggle.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -141,8 +143,8 @@ TEST(DocumentErrors, ABadSheetIsNamedWithItsOwnLine)
 
 TEST(DocumentLibrary, FailuresAreNotKeptSoAFixedFileReads)
 {
-    const auto folder = std::filesystem::temp_directory_path() / "garden_ui_document_test";
-    std::filesystem::create_directories(folder);
+    TempDir temp;
+    const auto& folder = temp.path();
     const std::string path = (folder / "screen.uxml").string();
     std::ofstream(path) << "<UXML><Lable/></UXML>";
     DocumentLibrary library;
@@ -154,7 +156,6 @@ TEST(DocumentLibrary, FailuresAreNotKeptSoAFixedFileReads)
     ASSERT_TRUE(second) << second.error().ToString();
     EXPECT_NE(second.value()->Instantiate()->Q("Fixed"), nullptr);
     EXPECT_FALSE(library.Template((folder / "absent.uxml").string()));
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
