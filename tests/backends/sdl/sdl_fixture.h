@@ -3,6 +3,7 @@
 #include "backends/sdl/font_library.h"
 #include "backends/sdl/headless_screen.h"
 #include "backends/sdl/sdl_libraries.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,8 @@ struct SdlFixture : ::testing::Test
 {
     std::optional<backends::sdl::SdlLibraries> libraries;
     std::unique_ptr<backends::sdl::FontLibrary> fonts;
-    std::filesystem::path folder;
+    TempDir temp;
+    std::filesystem::path folder = temp.path();
 
     void SetUp() override
     {
@@ -26,9 +28,5 @@ struct SdlFixture : ::testing::Test
         auto opened = backends::sdl::FontLibrary::Open();
         ASSERT_TRUE(opened.ok()) << opened.error().ToString();
         fonts = std::move(opened.value());
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::temp_directory_path() / "garden-sdl-tests" / test->test_suite_name() / test->name();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
     }
 };
