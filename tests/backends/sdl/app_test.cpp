@@ -19,10 +19,7 @@ struct AppTest : ::testing::Test
     std::filesystem::path folder;
     engine::CaptureLog log;
 
-    void SetUp() override
-    {
-        folder = temp.path();
-    }
+    void SetUp() override { folder = temp.path(); }
     std::string File(const char* name) const { return (folder / name).string(); }
     std::string Script(const std::string& text) const
     {
