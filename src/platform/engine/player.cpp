@@ -480,9 +480,10 @@ Result<void> Player::LoadSceneNow(const std::string& name)
 void Player::RunStarts()
 {
     // Only components that have not started are kept in _unstarted; a disabled one waits there.
-    auto waiting = std::move(_unstarted);
-    _unstarted.clear();
-    for (Component* c : waiting) {
+    // The two lists trade places, so neither allocates once it has grown.
+    _startingNow.clear();
+    std::swap(_startingNow, _unstarted);
+    for (Component* c : _startingNow) {
         if (c->_destroyRequested) {
             continue;
         }
@@ -493,6 +494,7 @@ void Player::RunStarts()
             _unstarted.push_back(c);
         }
     }
+    _startingNow.clear();
 }
 
 void Player::RunFixedUpdates()

@@ -174,6 +174,7 @@ private:
     std::vector<Component*> _components;  // every live component, in creation order
     std::vector<Component*> _pendingDestroys;
     std::vector<Component*> _unstarted;  // awake, Start not yet called
+    std::vector<Component*> _startingNow;
     bool _objectDestroyPending = false;
 
     std::vector<std::unique_ptr<TaskRun>> _tasks;
