@@ -210,7 +210,10 @@ App::FrameEnd App::Frame(double seconds)
     }
     _player->SetScreenSize(_screen->width(), _screen->height());
     _player->Step(seconds);
-    DrawFrame();
+    // Headless, nobody sees a frame that is not captured: only those are drawn.
+    if (_screen->realTime() || (_script && _script->WantsScreenshot())) {
+        DrawFrame();
+    }
     if (_script) {
         _script->AfterFrame();
         if (_script->error()) {

@@ -4,6 +4,7 @@
 #include "garden-guide/script.h"
 #include "platform/engine/result.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,11 @@ public:
     // After the frame has been drawn: the screenshots and dumps asked for in it.
     void AfterFrame();
 
+    // This frame's lines asked for a screenshot (so the frame must be drawn).
+    bool WantsScreenshot() const
+    {
+        return std::any_of(_captures.begin(), _captures.end(), [](const Capture& c) { return c.screenshot; });
+    }
     // Every line has run (or one failed); the last frame's captures still come in AfterFrame.
     bool finished() const { return _next >= _script.lines.size() && _captures.empty(); }
     // The line that failed while running ("path:line: message"), if one did.

@@ -2,6 +2,7 @@
 #include "data/data_manager.h"
 #include "map/map_components.h"
 #include "map/map_director.h"
+#include "media/media_viewer.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/touch_screen.h"
@@ -37,10 +38,11 @@ void BM_PinchFrameWithPins(benchmark::State& state)
     engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}};
     ui::InstallUi(player, panel);
     garden::RegisterDataComponents(player.registry());
+    garden::RegisterMediaComponents(player.registry());
     garden::RegisterMapComponents(player.registry());
     ui::TouchScreen touches{player, panel};
-    if (!player.LoadScene("Map").ok()) {
-        state.SkipWithError("the Map scene does not load");
+    if (auto loaded = player.LoadScene("Map"); !loaded) {
+        state.SkipWithError(loaded.error().ToString().c_str());
         return;
     }
     AddPins(*panel.visualTree().Q("Pins"), static_cast<int>(state.range(0)));
