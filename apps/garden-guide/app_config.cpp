@@ -1,5 +1,7 @@
 #include "garden-guide/app_config.h"
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <optional>
 #include <tuple>
@@ -14,8 +16,8 @@ engine::Result<void> ReadText(const engine::JsonFile* file, const char* key, con
     if (file && file->json().contains(key)) {
         const engine::Json& json = file->json().at(key);
         if (!json.is_string()) {
-            return file->ErrorAt(engine::Json::json_pointer("/" + std::string(key)),
-                                 std::string("setting '") + key + "' must be a text");
+            return file->ErrorAt(engine::Json::json_pointer(fmt::format("/{}", key)),
+                                 fmt::format("setting '{}' must be a text", key));
         }
         value = json.get<std::string>();
     }
@@ -33,8 +35,8 @@ engine::Result<void> ReadFlag(const engine::JsonFile* file, const char* key, con
     if (file && file->json().contains(key)) {
         const engine::Json& json = file->json().at(key);
         if (!json.is_boolean()) {
-            return file->ErrorAt(engine::Json::json_pointer("/" + std::string(key)),
-                                 std::string("setting '") + key + "' must be true or false");
+            return file->ErrorAt(engine::Json::json_pointer(fmt::format("/{}", key)),
+                                 fmt::format("setting '{}' must be true or false", key));
         }
         value = json.get<bool>();
     }

@@ -1,5 +1,7 @@
 #include "platform/engine/event.h"
 
+#include <fmt/format.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -15,8 +17,8 @@ TEST(EventTest, RaisesInSubscriptionOrderOnlyWhenSubscribed)
     std::vector<std::string> calls;
     event.Raise(1);  // nobody listens: nothing happens
     EXPECT_FALSE(event.HasSubscribers());
-    event.Add([&](int v) { calls.push_back("a" + std::to_string(v)); });
-    event.Add([&](int v) { calls.push_back("b" + std::to_string(v)); });
+    event.Add([&](int v) { calls.push_back(fmt::format("a{}", v)); });
+    event.Add([&](int v) { calls.push_back(fmt::format("b{}", v)); });
     event.Raise(2);
     EXPECT_THAT(calls, ElementsAre("a2", "b2"));
 }
