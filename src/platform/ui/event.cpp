@@ -93,7 +93,7 @@ void EventDispatcher::Dispatch(EventBase& event, Element& target)
         path.emplace_back(e);
     }
     const CallbackHandle newest = _lastHandle;
-    const EventSpec& spec = SpecOf(event.type());
+    const EventSpec& travel = SpecOf(event.type());
     event._target = &target;
     event._stopped = event._stoppedNow = false;
 
@@ -102,7 +102,7 @@ void EventDispatcher::Dispatch(EventBase& event, Element& target)
             RunHandlers(event, *element, listen, phase, newest);
         }
     };
-    if (spec.trickles) {
+    if (travel.trickles) {
         for (size_t i = path.size() - 1; i > 0 && !event._stopped; --i) {
             run(path[i], Listen::TrickleDown, PropagationPhase::TrickleDown);
         }
@@ -114,7 +114,7 @@ void EventDispatcher::Dispatch(EventBase& event, Element& target)
             run(path[0], Listen::BubbleUp, PropagationPhase::AtTarget);
         }
     }
-    if (spec.bubbles) {
+    if (travel.bubbles) {
         for (size_t i = 1; i < path.size() && !event._stopped; ++i) {
             run(path[i], Listen::BubbleUp, PropagationPhase::BubbleUp);
         }
