@@ -1,6 +1,7 @@
 #include "backends/sdl/text_layout.h"
 
 #include "backends/sdl/font_library.h"
+#include "platform/ui/utf8.h"
 
 #include <SDL_ttf.h>
 
@@ -17,19 +18,6 @@ float WidthOf(TTF_Font* font, const std::string& text)
         return 0;
     }
     return float(width);
-}
-
-// Bytes taken by the first `count` characters of UTF-8 `text`.
-size_t BytesOfCharacters(std::string_view text, int count)
-{
-    size_t at = 0;
-    for (int i = 0; i < count && at < text.size(); ++i) {
-        ++at;
-        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
-            ++at;
-        }
-    }
-    return at;
 }
 
 // Breaks one paragraph (no '\n') into lines no wider than `maxWidth`.
@@ -57,7 +45,7 @@ void BreakParagraph(TTF_Font* font, std::string_view paragraph, int maxWidth, st
             int extent = 0;
             int count = 0;
             TTF_MeasureUTF8(font, line.c_str(), maxWidth, &extent, &count);
-            size_t cut = BytesOfCharacters(line, std::max(count, 1));
+            size_t cut = ui::utf8::BytesOf(line, std::max(count, 1));
             if (cut >= line.size()) {
                 break;
             }

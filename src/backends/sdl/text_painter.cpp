@@ -2,6 +2,7 @@
 
 #include "backends/sdl/text_layout.h"
 #include "backends/sdl/text_textures.h"
+#include "platform/ui/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,19 +45,6 @@ float BlockTop(ui::VerticalAlign align, float h, float blockHeight)
     return 0;
 }
 
-// Bytes of the first `count` code points of UTF-8 `text`.
-size_t PrefixBytes(std::string_view text, int count)
-{
-    size_t at = 0;
-    for (int i = 0; i < count && at < text.size(); ++i) {
-        ++at;
-        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
-            ++at;
-        }
-    }
-    return at;
-}
-
 }  // namespace
 
 void TextPainter::Draw(const Affine& toScreen, float w, float h, std::string_view text,
@@ -95,7 +83,7 @@ void TextPainter::DrawCaret(const Affine& toScreen, float w, float h, std::strin
     const float lineWidth = block.width * scale;
     const float lineHeight = block.lineHeight * scale;
     const float before =
-        _layout.LayAtSize(line.substr(0, PrefixBytes(line, cursor)), style.size, false, w).block.width;
+        _layout.LayAtSize(line.substr(0, ui::utf8::BytesOf(line, cursor)), style.size, false, w).block.width;
     const float x = LineStart(style.horizontal, w, lineWidth) + before * scale;
     const float y = BlockTop(style.vertical, h, lineHeight);
     // Two screen pixels wide, whatever the zoom.

@@ -1,5 +1,7 @@
 #include "platform/ui/panel.h"
 
+#include "platform/ui/utf8.h"
+
 #include "platform/ui/event_dispatcher.h"
 #include "platform/ui/layout_engine.h"
 
@@ -8,12 +10,6 @@
 
 namespace ui {
 namespace {
-
-int CodePoints(std::string_view text)
-{
-    return static_cast<int>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
 
 // The panel's root fills it and is never picked itself.
 class PanelRoot : public Element
@@ -65,7 +61,7 @@ Vec2 FixedWidthTextMeasurer::Measure(std::string_view text, float fontSize, bool
         const size_t end = text.find('\n', start);
         std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
         if (!wrap || !std::isfinite(maxWidth)) {
-            addLine(CodePoints(line) * advance);
+            addLine(utf8::CodePoints(line) * advance);
         } else {
             // Greedy: words join the line while they fit; a word too wide stays whole.
             float width = 0;
@@ -74,7 +70,7 @@ Vec2 FixedWidthTextMeasurer::Measure(std::string_view text, float fontSize, bool
             while (at <= line.size()) {
                 size_t space = line.find(' ', at);
                 const float word =
-                    CodePoints(line.substr(at, space == line.npos ? line.npos : space - at)) * advance;
+                    utf8::CodePoints(line.substr(at, space == line.npos ? line.npos : space - at)) * advance;
                 if (!empty && width + advance + word > maxWidth) {
                     addLine(width);
                     width = 0;

@@ -1,33 +1,11 @@
 #include "platform/ui/text_field.h"
 
+#include "platform/ui/utf8.h"
+
 #include <algorithm>
 
 namespace ui {
 namespace {
-
-bool IsContinuation(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-int CodePoints(std::string_view text)
-{
-    return static_cast<int>(
-        std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuation(c); }));
-}
-
-// The byte offset of code point `index`.
-size_t ByteOffset(std::string_view text, int index)
-{
-    size_t at = 0;
-    for (int i = 0; i < index && at < text.size(); ++i) {
-        ++at;
-        while (at < text.size() && IsContinuation(text[at])) {
-            ++at;
-        }
-    }
-    return at;
-}
 
 // The text without control characters (line breaks, tabs): the field holds one line.
 std::string Printable(std::string_view text)
@@ -57,13 +35,13 @@ TextField::TextField(std::string label)
         Type(event.text());
         event.StopPropagation();
     });
-    RegisterCallback<FocusInEvent>([this](FocusInEvent&) { SetCursorIndex(CodePoints(value())); });
+    RegisterCallback<FocusInEvent>([this](FocusInEvent&) { SetCursorIndex(utf8::CodePoints(value())); });
 }
 
 void TextField::SetValueWithoutNotify(std::string value)
 {
     BaseField<std::string>::SetValueWithoutNotify(std::move(value));
-    _cursor = std::min(_cursor, CodePoints(this->value()));
+    _cursor = std::min(_cursor, utf8::CodePoints(this->value()));
     ShowText();
 }
 
@@ -81,14 +59,14 @@ void TextField::SetMaskChar(std::string mask)
 
 void TextField::SetCursorIndex(int index)
 {
-    _cursor = std::clamp(index, 0, CodePoints(value()));
+    _cursor = std::clamp(index, 0, utf8::CodePoints(value()));
 }
 
 void TextField::ShowText()
 {
     if (_password) {
         _shown.clear();
-        for (int i = CodePoints(value()); i > 0; --i) {
+        for (int i = utf8::CodePoints(value()); i > 0; --i) {
             _shown += _mask;
         }
     } else {
@@ -111,24 +89,24 @@ void TextField::Type(const std::string& typed)
     if (_readOnly || text.empty()) {
         return;
     }
-    const int length = CodePoints(value());
-    int count = CodePoints(text);
+    const int length = utf8::CodePoints(value());
+    int count = utf8::CodePoints(text);
     if (_maxLength >= 0 && length + count > _maxLength) {
         count = std::max(0, _maxLength - length);
-        text.resize(ByteOffset(text, count));
+        text.resize(utf8::BytesOf(text, count));
     }
     if (count == 0) {
         return;
     }
     std::string next = value();
-    next.insert(ByteOffset(next, _cursor), text);
+    next.insert(utf8::BytesOf(next, _cursor), text);
     Edit(next, _cursor + count);
 }
 
 void TextField::KeyDown(KeyDownEvent& event)
 {
     const std::string& current = value();
-    const int length = CodePoints(current);
+    const int length = utf8::CodePoints(current);
     bool handled = true;
     switch (event.keyCode()) {
         case KeyCode::LeftArrow:
@@ -150,8 +128,8 @@ void TextField::KeyDown(KeyDownEvent& event)
                 break;
             }
             std::string next = current;
-            const size_t begin = ByteOffset(next, from);
-            next.erase(begin, ByteOffset(next, from + 1) - begin);
+            const size_t begin = utf8::BytesOf(next, from);
+            next.erase(begin, utf8::BytesOf(next, from + 1) - begin);
             Edit(next, from);
             break;
         }
@@ -173,7 +151,7 @@ std::optional<std::string> TextField::SetAttribute(std::string_view name, std::s
         }
         SetPasswordField(password);
     } else if (name == "mask-character") {
-        if (CodePoints(value) != 1) {
+        if (utf8::CodePoints(value) != 1) {
             return std::string("mask-character is one character");
         }
         SetMaskChar(std::string(value));
