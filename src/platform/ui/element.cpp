@@ -1,5 +1,7 @@
 #include "platform/ui/element.h"
 
+#include "platform/ui/pick_grid.h"
+
 #include "platform/ui/event_dispatcher.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/style_parser.h"
@@ -169,6 +171,9 @@ void Element::ResolvePicture(Picture& picture) const
 void Element::InlineChanged(Property property)
 {
     const std::uint8_t flags = InfoOf(property).flags;
+    if (_panel) {
+        _panel->GeometryChanged();
+    }
     if (!_inline.IsSet(property)) {
         MarkStyleDirty();  // the sheets' value comes back: resolve again
     } else if (!_styleDirty) {
@@ -207,6 +212,7 @@ void Element::MarkLayoutDirty()
 {
     if (_panel) {
         _panel->SetLayoutDirty();
+        _panel->GeometryChanged();
     }
 }
 

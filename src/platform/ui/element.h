@@ -16,6 +16,7 @@
 namespace ui {
 
 class Panel;
+class PickGrid;
 class StyleSheet;
 
 enum class PickingMode : std::uint8_t
@@ -333,6 +334,8 @@ private:
         Vec2 measured;
     };
     mutable LayoutScratch _scratch;
+    // Picking's index of many children, made by the panel when first needed.
+    mutable std::unique_ptr<PickGrid> _pickGrid;
 };
 
 }  // namespace ui

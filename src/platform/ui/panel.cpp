@@ -4,6 +4,7 @@
 
 #include "platform/ui/event_dispatcher.h"
 #include "platform/ui/layout_engine.h"
+#include "platform/ui/pick_grid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,33 +18,6 @@ class PanelRoot : public Element
 public:
     PanelRoot() : Element("PanelRoot") { SetPickingMode(PickingMode::Ignore); }
 };
-
-// Picks in `element` at a point of its parent's space: children from the topmost down.
-Element* PickIn(Element& element, Vec2 parentPoint)
-{
-    const ComputedStyle& s = element.computedStyle();
-    if (s.display == Display::None) {
-        return nullptr;
-    }
-    const Vec2 local = element.LocalToParent().Inverse().Apply(parentPoint);
-    if (s.overflow == Overflow::Hidden) {
-        const Rect& box = element.layout();
-        const Rect padding{s.borderLeftWidth, s.borderTopWidth,
-                           box.width - s.borderLeftWidth - s.borderRightWidth,
-                           box.height - s.borderTopWidth - s.borderBottomWidth};
-        if (!padding.Contains(local)) {
-            return nullptr;
-        }
-    }
-    for (int i = element.hierarchyChildCount() - 1; i >= 0; --i) {
-        if (Element* hit = PickIn(*element.HierarchyChildAt(i), local)) {
-            return hit;
-        }
-    }
-    const bool pickable =
-        s.visibility == Visibility::Visible && element.pickingMode() == PickingMode::Position;
-    return pickable && element.ContainsPoint(local) ? &element : nullptr;
-}
 
 }  // namespace
 
@@ -182,6 +156,7 @@ void Panel::UpdateLayout()
     _layoutDirty = false;
     LayoutEngine engine(static_cast<std::uint32_t>(++_layoutPasses));
     engine.Run(*_root, _size);
+    GeometryChanged();
     for (const auto& change : engine.changes()) {
         if (Element* element = change.element.get()) {
             GeometryChangedEvent event(change.oldRect, element->layout());
@@ -195,6 +170,48 @@ void Panel::UpdateLayout()
 Element* Panel::Pick(Vec2 panelPoint)
 {
     return PickIn(*_root, panelPoint);
+}
+
+Element* Panel::PickIn(Element& element, Vec2 parentPoint)
+{
+    const ComputedStyle& s = element.computedStyle();
+    if (s.display == Display::None) {
+        return nullptr;
+    }
+    const Vec2 local = element.LocalToParent().Inverse().Apply(parentPoint);
+    if (s.overflow == Overflow::Hidden) {
+        const Rect& box = element.layout();
+        const Rect padding{s.borderLeftWidth, s.borderTopWidth,
+                           box.width - s.borderLeftWidth - s.borderRightWidth,
+                           box.height - s.borderTopWidth - s.borderBottomWidth};
+        if (!padding.Contains(local)) {
+            return nullptr;
+        }
+    }
+    Element* hit = nullptr;
+    if (element.hierarchyChildCount() >= PickGrid::kMinChildren) {
+        // Many children (the map's pins): only those whose bounds hold the point are walked.
+        if (!element._pickGrid) {
+            element._pickGrid = std::make_unique<PickGrid>();
+        }
+        if (!element._pickGrid->IsCurrent(_geometryEpoch)) {
+            element._pickGrid->Build(element, _geometryEpoch);
+        }
+        element._pickGrid->VisitCandidates(local, [&](int index) {
+            hit = PickIn(*element.HierarchyChildAt(index), local);
+            return hit != nullptr;
+        });
+    } else {
+        for (int i = element.hierarchyChildCount() - 1; i >= 0 && !hit; --i) {
+            hit = PickIn(*element.HierarchyChildAt(i), local);
+        }
+    }
+    if (hit) {
+        return hit;
+    }
+    const bool pickable =
+        s.visibility == Visibility::Visible && element.pickingMode() == PickingMode::Position;
+    return pickable && element.ContainsPoint(local) ? &element : nullptr;
 }
 
 // ---- Pointers ----

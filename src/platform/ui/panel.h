@@ -5,6 +5,7 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/picture.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -93,6 +94,9 @@ public:
     void UpdateLayout();
     // Layout passes run so far.
     int layoutPasses() const { return _layoutPasses; }
+    // Something of the tree's geometry changed (a style value, the tree, a layout pass): what
+    // picking derived from it is stale.
+    void GeometryChanged() { ++_geometryEpoch; }
 
     // ---- Picking ----
     // The topmost element under a panel point that can be picked: displayed, visible, picking
@@ -129,6 +133,9 @@ public:
 private:
     friend class Element;
 
+    // Picks in `element` at a point of its parent's space: children from the topmost down.
+    Element* PickIn(Element& element, Vec2 parentPoint);
+
     // What the panel knows of a pointer from its first event (or capture) to its up or out.
     struct PointerState
     {
@@ -160,6 +167,7 @@ private:
 
     bool _layoutDirty = true;
     int _layoutPasses = 0;
+    std::uint64_t _geometryEpoch = 1;
 
     std::map<int, PointerState> _pointers;  // nodes stay put while handlers add or drop others
     ElementRef _focused;

@@ -1,0 +1,93 @@
+#include "platform/ui/pick_grid.h"
+
+#include "platform/ui/element.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+namespace {
+
+Rect Union(const Rect& a, const Rect& b)
+{
+    const float x = std::min(a.x, b.x);
+    const float y = std::min(a.y, b.y);
+    return {x, y, std::max(a.xMax(), b.xMax()) - x, std::max(a.yMax(), b.yMax()) - y};
+}
+
+// The box around `element` and every descendant that may be hit, in its parent's space; a child
+// of an element that clips lies inside the element's own box. Null size for display none.
+Rect SubtreeBoundsInParent(const Element& element)
+{
+    const ComputedStyle& s = element.computedStyle();
+    if (s.display == Display::None) {
+        return {};
+    }
+    const Rect& box = element.layout();
+    Rect bounds{0, 0, box.width, box.height};
+    if (s.overflow != Overflow::Hidden) {
+        for (const Element* child : element.HierarchyChildren()) {
+            const Rect inner = SubtreeBoundsInParent(*child);
+            if (inner.width > 0 || inner.height > 0) {
+                bounds = Union(bounds, inner);
+            }
+        }
+    }
+    // A pixel of slack on each side keeps rounding in the transforms from losing a hit.
+    const Rect mapped = element.LocalToParent().ApplyToRect(bounds);
+    return {mapped.x - 1, mapped.y - 1, mapped.width + 2, mapped.height + 2};
+}
+
+}  // namespace
+
+void PickGrid::Build(const Element& element, std::uint64_t epoch)
+{
+    const int count = element.hierarchyChildCount();
+    std::vector<Rect> childBounds(count);
+    for (int i = 0; i < count; ++i) {
+        childBounds[i] = SubtreeBoundsInParent(*element.HierarchyChildAt(i));
+        _bounds = i == 0 ? childBounds[i] : Union(_bounds, childBounds[i]);
+    }
+    // About one child a cell, in cells as square as the bounds allow.
+    const float aspect = _bounds.height > 0 ? _bounds.width / _bounds.height : 1;
+    _columns = std::clamp(static_cast<int>(std::ceil(std::sqrt(count * aspect))), 1, 256);
+    _rows = std::clamp(static_cast<int>(std::ceil(static_cast<float>(count) / _columns)), 1, 256);
+    _cellSize = {std::max(_bounds.width / _columns, 1e-3f), std::max(_bounds.height / _rows, 1e-3f)};
+
+    // Two passes: count each cell's children, then place them, keeping child order in every cell.
+    _cellStart.assign(static_cast<size_t>(_columns * _rows) + 1, 0);
+    auto forEachCell = [&](const Rect& r, auto&& f) {
+        const int x0 = CellOf({r.x, r.y}) % _columns;
+        const int y0 = CellOf({r.x, r.y}) / _columns;
+        const int x1 = CellOf({r.xMax(), r.yMax()}) % _columns;
+        const int y1 = CellOf({r.xMax(), r.yMax()}) / _columns;
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                f(y * _columns + x);
+            }
+        }
+    };
+    for (int i = 0; i < count; ++i) {
+        forEachCell(childBounds[i], [&](int cell) { ++_cellStart[cell + 1]; });
+    }
+    for (size_t c = 1; c < _cellStart.size(); ++c) {
+        _cellStart[c] += _cellStart[c - 1];
+    }
+    _children.assign(_cellStart.back(), 0);
+    std::vector<std::uint32_t> filled(_cellStart.begin(), _cellStart.end() - 1);
+    for (int i = 0; i < count; ++i) {
+        forEachCell(childBounds[i],
+                    [&](int cell) { _children[filled[cell]++] = static_cast<std::uint32_t>(i); });
+    }
+    _epoch = epoch;
+    _built = true;
+}
+
+int PickGrid::CellOf(Vec2 local) const
+{
+    const int x = std::clamp(static_cast<int>((local.x - _bounds.x) / _cellSize.x), 0, _columns - 1);
+    const int y = std::clamp(static_cast<int>((local.y - _bounds.y) / _cellSize.y), 0, _rows - 1);
+    return y * _columns + x;
+}
+
+}  // namespace ui

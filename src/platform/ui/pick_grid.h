@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/ui/geometry.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace ui {
+
+class Element;
+
+// Where the children of an element with many of them can be hit: a uniform grid over the
+// children's subtree bounds (in the element's local space), each cell listing the children whose
+// bounds overlap it, in child order. Picking a point then tests only the children of its cell.
+// Built from the geometry of one moment; the panel's geometry epoch says when it is stale.
+class PickGrid
+{
+public:
+    // Below this many children a plain walk is as fast.
+    static constexpr int kMinChildren = 64;
+
+    void Build(const Element& element, std::uint64_t epoch);
+    bool IsCurrent(std::uint64_t epoch) const { return _built && _epoch == epoch; }
+
+    // Calls `visit(childIndex)` for the children that may hold `local`, topmost first, until it
+    // returns true.
+    template <class F>
+    void VisitCandidates(Vec2 local, F&& visit) const
+    {
+        if (!_bounds.Contains(local)) {
+            return;
+        }
+        const int cell = CellOf(local);
+        for (std::uint32_t i = _cellStart[cell + 1]; i > _cellStart[cell]; --i) {
+            if (visit(static_cast<int>(_children[i - 1]))) {
+                return;
+            }
+        }
+    }
+
+private:
+    int CellOf(Vec2 local) const;
+
+    std::uint64_t _epoch = 0;
+    bool _built = false;
+    Rect _bounds;  // around every child's subtree
+    int _columns = 1;
+    int _rows = 1;
+    Vec2 _cellSize{1, 1};
+    std::vector<std::uint32_t> _cellStart;  // cell c lists _children[_cellStart[c] .. _cellStart[c + 1])
+    std::vector<std::uint32_t> _children;
+};
+
+}  // namespace ui

@@ -1,0 +1,137 @@
+#include "platform/ui/panel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <vector>
+
+using namespace ui;
+
+namespace {
+
+// What picking must find, by brute force over the whole tree: the last element in drawing order
+// (parents before children, siblings in order) that is displayed with all its ancestors, visible,
+// pickable, under the point, and inside the padding box of itself and every clipping ancestor.
+Element* ExpectedPick(Panel& panel, Vec2 point)
+{
+    std::vector<Element*> order;
+    std::function<void(Element&)> walk = [&](Element& e) {
+        order.push_back(&e);
+        for (Element* child : e.HierarchyChildren()) {
+            walk(*child);
+        }
+    };
+    walk(panel.visualTree());
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        Element* e = *it;
+        const ComputedStyle& s = e->computedStyle();
+        bool hit = s.visibility == Visibility::Visible && e->pickingMode() == PickingMode::Position &&
+                   e->ContainsPoint(e->WorldToLocal(point));
+        for (Element* a = e; a && hit; a = a->parent()) {
+            const ComputedStyle& as = a->computedStyle();
+            hit = as.display != Display::None;
+            if (hit && as.overflow == Overflow::Hidden) {
+                const Rect& box = a->layout();
+                const Rect padding{as.borderLeftWidth, as.borderTopWidth,
+                                   box.width - as.borderLeftWidth - as.borderRightWidth,
+                                   box.height - as.borderTopWidth - as.borderBottomWidth};
+                hit = padding.Contains(a->WorldToLocal(point));
+            }
+        }
+        if (hit) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+Element* AddBox(Element& parent, std::mt19937& random, float extent)
+{
+    std::uniform_real_distribution<float> position(-50, extent);
+    std::uniform_real_distribution<float> size(5, 120);
+    auto box = std::make_unique<Element>();
+    box->style().SetPosition(Position::Absolute);
+    box->style().SetLeft(Length::Px(position(random)));
+    box->style().SetTop(Length::Px(position(random)));
+    box->style().SetWidth(Length::Px(size(random)));
+    box->style().SetHeight(Length::Px(size(random)));
+    return parent.Add(std::move(box));
+}
+
+// A scaled, turned map with hundreds of pins: some overlapping, some with children sticking out
+// of them, some clipping, hidden, not displayed or not pickable; points everywhere give the same
+// element with the index as without it, also after pins move, scale and leave.
+TEST(PickGrid, FindsWhatABruteForceWalkFinds)
+{
+    std::mt19937 random(11);
+    Panel panel;
+    auto mapBox = std::make_unique<Element>("map");
+    mapBox->style().SetPosition(Position::Absolute);
+    mapBox->style().SetWidth(Length::Px(2000));
+    mapBox->style().SetHeight(Length::Px(1700));
+    mapBox->SetScale(0.7f);
+    mapBox->SetRotate(8);
+    mapBox->SetTranslate({-300, 40, 0});
+    Element* map = panel.visualTree().Add(std::move(mapBox));
+    std::vector<Element*> pins;
+    for (int i = 0; i < 400; ++i) {
+        Element* pin = AddBox(*map, random, 2000);
+        switch (i % 9) {
+            case 0:
+                AddBox(*pin, random, 150);
+                break;  // a child outside its pin
+            case 1:
+                pin->style().SetOverflow(Overflow::Hidden), AddBox(*pin, random, 60);
+                break;
+            case 2:
+                pin->style().SetVisibility(Visibility::Hidden);
+                break;
+            case 3:
+                pin->SetPickingMode(PickingMode::Ignore), AddBox(*pin, random, 60);
+                break;
+            case 4:
+                pin->SetScale(1.6f);
+                break;
+            case 5:
+                pin->SetRotate(30);
+                break;
+            case 6:
+                pin->style().SetDisplay(Display::None);
+                break;
+            default:
+                break;
+        }
+        pins.push_back(pin);
+    }
+    panel.UpdateLayout();
+
+    auto compare = [&](const char* when) {
+        std::uniform_real_distribution<float> x(-20, 1100), y(-20, 1940);
+        for (int i = 0; i < 3000; ++i) {
+            const Vec2 point{x(random), y(random)};
+            ASSERT_EQ(panel.Pick(point), ExpectedPick(panel, point))
+                << when << " at " << point.x << "," << point.y;
+        }
+    };
+    compare("first");
+
+    for (size_t i = 0; i < pins.size(); i += 7) {
+        pins[i]->SetTranslate({35, -20, 0});
+    }
+    map->SetScale(1.3f);
+    compare("after moving pins and zooming the map");
+
+    for (size_t i = 0; i < pins.size(); i += 5) {
+        pins[i]->style().SetLeft(Length::Px(900));
+    }
+    panel.UpdateLayout();
+    compare("after a layout pass");
+
+    for (size_t i = 3; i < pins.size(); i += 11) {
+        pins[i]->RemoveFromParent();
+    }
+    compare("after pins left");
+}
+
+}  // namespace
