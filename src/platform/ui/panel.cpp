@@ -189,15 +189,20 @@ Element* Panel::PickIn(Element& element, Vec2 parentPoint)
         }
     }
     Element* hit = nullptr;
+    PickGrid* grid = nullptr;
     if (element.hierarchyChildCount() >= PickGrid::kMinChildren) {
-        // Many children (the map's pins): only those whose bounds hold the point are walked.
+        // Many children (the map's pins): once the geometry holds still, only those whose bounds
+        // hold the point are walked.
         if (!element._pickGrid) {
             element._pickGrid = std::make_unique<PickGrid>();
         }
-        if (!element._pickGrid->IsCurrent(_geometryEpoch)) {
-            element._pickGrid->Build(element, _geometryEpoch);
+        grid = element._pickGrid.get();
+        if (!grid->IsCurrent(_geometryEpoch) && grid->WorthBuilding(_geometryEpoch)) {
+            grid->Build(element, _geometryEpoch);
         }
-        element._pickGrid->VisitCandidates(local, [&](int index) {
+    }
+    if (grid && grid->IsCurrent(_geometryEpoch)) {
+        grid->VisitCandidates(local, [&](int index) {
             hit = PickIn(*element.HierarchyChildAt(index), local);
             return hit != nullptr;
         });

@@ -21,6 +21,14 @@ public:
 
     void Build(const Element& element, std::uint64_t epoch);
     bool IsCurrent(std::uint64_t epoch) const { return _built && _epoch == epoch; }
+    // Whether to build the grid for a pick in `epoch`: only at the second pick of the same
+    // geometry, since building costs more than one walk (a pinch changes the geometry every frame).
+    bool WorthBuilding(std::uint64_t epoch)
+    {
+        const bool again = _askedEpoch == epoch;
+        _askedEpoch = epoch;
+        return again;
+    }
 
     // Calls `visit(childIndex)` for the children that may hold `local`, topmost first, until it
     // returns true.
@@ -42,6 +50,7 @@ private:
     int CellOf(Vec2 local) const;
 
     std::uint64_t _epoch = 0;
+    std::uint64_t _askedEpoch = 0;
     bool _built = false;
     Rect _bounds;  // around every child's subtree
     int _columns = 1;
