@@ -19,15 +19,6 @@
 namespace garden {
 namespace {
 
-ui::Element* Find(ui::Element& root, const char* name)
-{
-    ui::Element* found = root.Q(name);
-    if (!found) {
-        engine::Log::Error("MapDirector: the screen has no element \"{}\"", name);
-    }
-    return found;
-}
-
 constexpr const char* kThumbPicture = "photohere";
 constexpr const char* kThumbSelected = "photo-thumb-sel";
 constexpr float kTapTolerance = 10;  // panel pixels between press and release, on either axis
@@ -67,18 +58,16 @@ void MapDirector::Start()
 
 void MapDirector::FindElements()
 {
-    auto* document = GetComponent<ui::UIDocument>();
-    _root = document ? document->root() : nullptr;
+    _root = ui::DocumentRoot(*this, "MapDirector");
     if (!_root) {
-        engine::Log::Error("MapDirector: no UI document on its object");
         return;
     }
-    _mymap = Find(*_root, "QuilloGardenMap");
-    _mapScrollView = Find(*_root, "MapScrollView");
-    _pins = Find(*_root, "Pins");
-    _mediaViewerControls = Find(*_root, "MediaViewerControls");
-    _thumbCarouselPlaceHolder = Find(*_root, "thumbCarouselPlaceHolder");
-    _carouselControls = Find(*_root, "CarouselControls");
+    _mymap = ui::FindOnScreen(*_root, "QuilloGardenMap", "MapDirector");
+    _mapScrollView = ui::FindOnScreen(*_root, "MapScrollView", "MapDirector");
+    _pins = ui::FindOnScreen(*_root, "Pins", "MapDirector");
+    _mediaViewerControls = ui::FindOnScreen(*_root, "MediaViewerControls", "MapDirector");
+    _thumbCarouselPlaceHolder = ui::FindOnScreen(*_root, "thumbCarouselPlaceHolder", "MapDirector");
+    _carouselControls = ui::FindOnScreen(*_root, "CarouselControls", "MapDirector");
     _carouselControlsParent = _carouselControls ? _carouselControls->parent() : nullptr;
 }
 
@@ -300,7 +289,7 @@ void MapDirector::WireDrawerAndViewer()
         engine::Log::Error(
             "MapDirector: the screen has no element \"CloseButton\" in \"MediaViewerControls\"");
     }
-    if (ui::Element* drawer = Find(*_root, "DrawerPanel")) {
+    if (ui::Element* drawer = ui::FindOnScreen(*_root, "DrawerPanel", "MapDirector")) {
         _drawerManipulator = std::make_unique<DrawerManipulator>(*drawer);
         _drawerManipulator->DrawerVisibleChanged.Add(
             [this](bool visible) {
@@ -319,7 +308,7 @@ void MapDirector::WireDrawerAndViewer()
     if (_carouselControls && _carouselControlsParent) {
         _carouselControlsIndex = _carouselControlsParent->IndexOf(_carouselControls);
     }
-    _drawerThumbPhotos = Find(*_root, "Photos");
+    _drawerThumbPhotos = ui::FindOnScreen(*_root, "Photos", "MapDirector");
     _thumbTemplate = ReadTemplate(player(), mediaThumbAsset, {kThumbPicture}, "MapDirector");
     // After the first layout passes: closing uses the drawer's layout height of that moment.
     Invoke(&MapDirector::HideDrawer, 0.1f);

@@ -13,28 +13,17 @@ namespace {
 
 constexpr const char* kPinButton = "MyPIn11";
 
-ui::Element* Find(ui::Element& root, const char* name)
-{
-    ui::Element* found = root.Q(name);
-    if (!found) {
-        engine::Log::Error("MapInit: the screen has no element \"{}\"", name);
-    }
-    return found;
-}
-
 }  // namespace
 
 void MapInit::Start()
 {
-    auto* document = GetComponent<ui::UIDocument>();
-    ui::Element* root = document ? document->root() : nullptr;
+    ui::Element* root = ui::DocumentRoot(*this, "MapInit");
     if (!root) {
-        engine::Log::Error("MapInit: no UI document on its object");
         return;
     }
-    _categoryButtons = Find(*root, "CategoryButtons");
-    _mymap = Find(*root, "QuilloGardenMap");
-    _pins = Find(*root, "Pins");
+    _categoryButtons = ui::FindOnScreen(*root, "CategoryButtons", "MapInit");
+    _mymap = ui::FindOnScreen(*root, "QuilloGardenMap", "MapInit");
+    _pins = ui::FindOnScreen(*root, "Pins", "MapInit");
     _pinTemplate = ReadTemplate(player(), pinAsset, {kPinButton}, "MapInit");
     // The pins are placed with the map's laid-out size, which the first frames' layout gives.
     Invoke(&MapInit::LazyInit, 0.1f);

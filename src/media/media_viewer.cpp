@@ -52,20 +52,12 @@ void MediaViewer::OnDisable()
 
 void MediaViewer::FindElements()
 {
-    auto* document = GetComponent<ui::UIDocument>();
-    _root = document ? document->root() : nullptr;
+    _root = ui::DocumentRoot(*this, "MediaViewer");
     if (!_root) {
-        engine::Log::Error("MediaViewer: no UI document on its object");
         return;
     }
-    _carouselPanel = _root.get()->Q("CarouselPanel");
-    _mediaViewerControls = _root.get()->Q("MediaViewerControls");
-    if (!_carouselPanel) {
-        engine::Log::Error("MediaViewer: no element CarouselPanel in its document");
-    }
-    if (!_mediaViewerControls) {
-        engine::Log::Error("MediaViewer: no element MediaViewerControls in its document");
-    }
+    _carouselPanel = ui::FindOnScreen(*_root.get(), "CarouselPanel", "MediaViewer");
+    _mediaViewerControls = ui::FindOnScreen(*_root.get(), "MediaViewerControls", "MediaViewer");
 }
 
 // Each enabling starts with a fresh manipulator (page index -1), and only one drives the strip.

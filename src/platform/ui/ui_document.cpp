@@ -74,6 +74,25 @@ void UIDocument::OnDisable()
     _panel = nullptr;
 }
 
+Element* DocumentRoot(const engine::Component& component, std::string_view owner)
+{
+    auto* document = component.GetComponent<UIDocument>();
+    Element* root = document ? document->root() : nullptr;
+    if (!root) {
+        engine::Log::Error("{}: no UI document on its object", owner);
+    }
+    return root;
+}
+
+Element* FindOnScreen(const Element& root, std::string_view name, std::string_view owner)
+{
+    Element* found = root.Q(name);
+    if (!found) {
+        engine::Log::Error("{}: the screen has no element \"{}\"", owner, name);
+    }
+    return found;
+}
+
 void InstallUi(engine::Player& player, Panel& panel)
 {
     auto library = std::make_shared<DocumentLibrary>();

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace ui {
 
@@ -47,6 +48,14 @@ private:
     ElementRef _root;
     Panel* _panel = nullptr;  // where the root is, while attached
 };
+
+// The root of the UI document on `component`'s object; null after the error line
+// "OWNER: no UI document on its object" when there is none.
+Element* DocumentRoot(const engine::Component& component, std::string_view owner);
+
+// The first element named `name` under `root`; null after the error line
+// "OWNER: the screen has no element "NAME"" when there is none.
+Element* FindOnScreen(const Element& root, std::string_view name, std::string_view owner);
 
 // Installs the UI on a player: registers the scene component type "UIDocument" (documents read
 // through one DocumentLibrary under the assets root), provides the panel (ui::Panel) and the
