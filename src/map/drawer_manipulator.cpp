@@ -37,11 +37,18 @@ void DrawerManipulator::OnPointerMove(ui::PointerMoveEvent& event)
     if (!enabled || !drawer) {
         return;
     }
-    if (shouldInitOnFirstMove) {
-        drawer->CapturePointer(savedPointerId);
-        shouldInitOnFirstMove = false;
-    }
     ui::Panel* panel = drawer->panel();
+    if (shouldInitOnFirstMove) {
+        shouldInitOnFirstMove = false;
+        // A control inside the drawer that holds the touch (a thumbnail, the photo strip) keeps
+        // it: a finger's small jitter must not turn a tap on a thumbnail into a drawer drag.
+        ui::Element* holder = panel ? panel->capturingElement(savedPointerId) : nullptr;
+        if (holder && holder != drawer && drawer->Contains(holder)) {
+            enabled = false;
+            return;
+        }
+        drawer->CapturePointer(savedPointerId);
+    }
     if (!panel || !drawer->HasPointerCapture(event.pointerId())) {
         return;
     }

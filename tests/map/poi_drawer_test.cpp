@@ -121,6 +121,25 @@ TEST_F(PoiDrawerTest, AThumbnailOpensTheViewerOnItsPhotoAndMarksIt)
     EXPECT_EQ(log.Count("Show.."), 2);
 }
 
+TEST_F(PoiDrawerTest, AThumbnailTapThatJittersStillOpensTheViewerAndTheDrawerStays)
+{
+    Open();
+    Show("Olive");
+    const ui::Vec2 at = thumb(1)->worldBound().center();
+    const ui::Vec3 drawerBefore = Find("DrawerPanel")->translate();
+    FingerDown(0, at);
+    Step();
+    FingerMove(0, at + ui::Vec2{2, 3});
+    Step();
+    FingerUp(0, at + ui::Vec2{2, 3});
+    StepSeconds(0.05);
+
+    EXPECT_TRUE(viewerShown());
+    EXPECT_TRUE(log.Has("photo pressed: olive_fruit.jpg, index: 1")) << log.Dump();
+    EXPECT_EQ(Find("DrawerPanel")->translate(), drawerBefore);
+    EXPECT_TRUE(director->drawerManipulator()->DrawerVisible());
+}
+
 TEST_F(PoiDrawerTest, TheMarkFollowsASwipeInTheViewer)
 {
     Open();
