@@ -15,6 +15,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 
 using namespace backends::sdl;
@@ -36,19 +37,43 @@ std::string PageOfText()
     return page;
 }
 
+// A headless 1080 x 1920 screen with the fonts and the asset pictures; `ok` false (and the
+// benchmark skipped) when any of them is missing.
+struct HeadlessDrawing
+{
+    explicit HeadlessDrawing(benchmark::State& state)
+        : libraries(SdlLibraries::Init()),
+          screen(HeadlessScreen::Create(kWidth, kHeight)),
+          fonts(FontLibrary::Open())
+    {
+        ok = libraries && screen && fonts;
+        if (!ok) {
+            state.SkipWithError("no SDL libraries, screen or font");
+            return;
+        }
+        renderer = screen.value()->renderer();
+        pictures.emplace(renderer, PictureCache::AssetFolders(GARDEN_ASSETS_DIR));
+    }
+
+    decltype(SdlLibraries::Init()) libraries;
+    decltype(HeadlessScreen::Create(kWidth, kHeight)) screen;
+    decltype(FontLibrary::Open()) fonts;
+    bool ok = false;
+    SDL_Renderer* renderer = nullptr;
+    std::optional<PictureCache> pictures;
+};
+
 // The drawing of one map frame without the UI tree: a full-screen picture, 500 pins and a page
 // of text, straight into the batch.
 void BM_HeadlessFramePrimitives(benchmark::State& state)
 {
-    auto libraries = SdlLibraries::Init();
-    auto screen = HeadlessScreen::Create(kWidth, kHeight);
-    auto fonts = FontLibrary::Open();
-    if (!libraries || !screen || !fonts) {
-        state.SkipWithError("no SDL libraries, screen or font");
+    HeadlessDrawing drawing(state);
+    if (!drawing.ok) {
         return;
     }
-    SDL_Renderer* renderer = screen.value()->renderer();
-    PictureCache pictures(renderer, PictureCache::AssetFolders(GARDEN_ASSETS_DIR));
+    SDL_Renderer* renderer = drawing.renderer;
+    PictureCache& pictures = *drawing.pictures;
+    auto& fonts = drawing.fonts;
     const Picture* map = pictures.Get("garden/map");
     const Picture* pin = pictures.Get("thumbs/olive_tree_thumb");
     if (!map || !pin) {
@@ -100,15 +125,13 @@ ui::Element* Place(ui::Element* element, float left, float top, float width, flo
 // picture, 500 pins and a drawer with a page of text, laid out, drawn and flushed.
 void BM_HeadlessFrameUiTree(benchmark::State& state)
 {
-    auto libraries = SdlLibraries::Init();
-    auto screen = HeadlessScreen::Create(kWidth, kHeight);
-    auto fonts = FontLibrary::Open();
-    if (!libraries || !screen || !fonts) {
-        state.SkipWithError("no SDL libraries, screen or font");
+    HeadlessDrawing drawing(state);
+    if (!drawing.ok) {
         return;
     }
-    SDL_Renderer* renderer = screen.value()->renderer();
-    PictureCache pictures(renderer, PictureCache::AssetFolders(GARDEN_ASSETS_DIR));
+    SDL_Renderer* renderer = drawing.renderer;
+    PictureCache& pictures = *drawing.pictures;
+    auto& fonts = drawing.fonts;
     if (!pictures.Get("garden/map") || !pictures.Get("ui/map/pin")) {
         state.SkipWithError("the garden's map or the pin picture is missing");
         return;
