@@ -156,10 +156,9 @@ engine::Result<void> App::StartPlayer()
 // The devices components reach through player.Find<T>(); each backend is chosen here.
 void App::ProvideDevices()
 {
-    // Touches and pointer events: the window's or the script's fingers through the touch screen,
-    // which provides itself as the player's devices::TouchInput.
-    _touches = std::make_unique<ui::TouchScreen>(*_player, *_panel);
-    _input = std::make_unique<UiInput>(*_touches, *_panel);
+    // The window's or the script's input, applied in each frame's input phase; the queue provides
+    // itself as the player's devices::TouchInput.
+    _input = std::make_unique<ui::InputQueue>(*_player, *_panel);
 }
 
 int App::Run()

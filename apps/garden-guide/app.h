@@ -7,14 +7,13 @@
 #include "backends/sdl/text_layout.h"
 #include "backends/sdl/text_textures.h"
 #include "backends/sdl/ui_hooks.h"
-#include "backends/sdl/ui_input.h"
 #include "backends/sdl/ui_renderer.h"
 #include "garden-guide/app_config.h"
 #include "garden-guide/app_options.h"
 #include "garden-guide/script_player.h"
 #include "platform/engine/player.h"
 #include "platform/ui/panel.h"
-#include "platform/ui/touch_screen.h"
+#include "platform/ui/input_queue.h"
 
 #include <memory>
 #include <optional>
@@ -63,7 +62,7 @@ private:
     engine::Result<void> FinalCaptures();
 
     // ScriptHost
-    backends::sdl::InputSink& input() override { return *_input; }
+    ui::InputSink& input() override { return *_input; }
     PanelPoint PanelToScreen(PanelPoint panel) const override;
     std::optional<PanelPoint> FindVisibleElement(const std::string& name) const override;
     engine::Result<void> LoadScene(const std::string& name) override;
@@ -85,8 +84,7 @@ private:
     std::unique_ptr<backends::sdl::SdlPictureSource> _pictureSource;
     std::unique_ptr<ui::Panel> _panel;
     std::unique_ptr<engine::Player> _player;
-    std::unique_ptr<ui::TouchScreen> _touches;
-    std::unique_ptr<backends::sdl::UiInput> _input;
+    std::unique_ptr<ui::InputQueue> _input;
     std::optional<ScriptPlayer> _script;
 };
 

@@ -1,6 +1,6 @@
 #include "garden-guide/script.h"
 
-#include "backends/sdl/keys.h"
+#include "platform/ui/keys.h"
 
 #include <fmt/format.h>
 
@@ -117,8 +117,8 @@ LineResult ParseLine(std::string_view command, std::string_view arguments)
     }
     if (command == "key") {
         std::string name(arguments);
-        int code = backends::sdl::KeyCodeFromName(name);
-        if (code == 0) {
+        const ui::KeyCode code = ui::KeyCodeFromName(name);
+        if (code == ui::KeyCode::None) {
             return Bad(name.empty() ? "key takes a key NAME" : fmt::format("unknown key \"{}\"", name));
         }
         return ScriptCommand(Key{name, code});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/result.h"
+#include "platform/ui/event.h"
 
 #include <string>
 #include <string_view>
@@ -42,7 +43,7 @@ struct Pinch
 struct Key
 {
     std::string name;
-    int keyCode;  // SDL key code
+    ui::KeyCode keyCode;
 };
 struct Type
 {

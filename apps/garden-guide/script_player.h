@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backends/sdl/input_sink.h"
+#include "platform/ui/input_sink.h"
 #include "garden-guide/script.h"
 #include "platform/engine/result.h"
 
@@ -22,7 +22,7 @@ class ScriptHost
 {
 public:
     virtual ~ScriptHost() = default;
-    virtual backends::sdl::InputSink& input() = 0;
+    virtual ui::InputSink& input() = 0;
     // Screen pixels (origin top-left) of a panel point.
     virtual PanelPoint PanelToScreen(PanelPoint panel) const = 0;
     // The centre, in panel pixels, of the first visible element named `name` in tree order.

@@ -5,7 +5,7 @@
 #include "media/media_viewer.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/panel.h"
-#include "platform/ui/touch_screen.h"
+#include "platform/ui/input_queue.h"
 #include "platform/ui/ui_document.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +40,7 @@ void BM_PinchFrameWithPins(benchmark::State& state)
     garden::RegisterDataComponents(player.registry());
     garden::RegisterMediaComponents(player.registry());
     garden::RegisterMapComponents(player.registry());
-    ui::TouchScreen touches{player, panel};
+    ui::InputQueue touches{player, panel};
     if (auto loaded = player.LoadScene("Map"); !loaded) {
         state.SkipWithError(loaded.error().ToString().c_str());
         return;

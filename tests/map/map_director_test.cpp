@@ -5,7 +5,7 @@
 #include "media/media_viewer.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/panel.h"
-#include "platform/ui/touch_screen.h"
+#include "platform/ui/input_queue.h"
 #include "platform/ui/ui_document.h"
 #include "support/screen_fixture.h"
 

@@ -3,7 +3,7 @@
 #include "platform/engine/engine.h"
 #include "platform/ui/document.h"
 #include "platform/ui/panel.h"
-#include "platform/ui/touch_screen.h"
+#include "platform/ui/input_queue.h"
 #include "platform/ui/ui_document.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ public:
     ui::Panel panel;
     engine::ManualClock clock;
     engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}, &clock};
-    ui::TouchScreen touchScreen{player, panel};
+    ui::InputQueue inputQueue{player, panel};
 
     ScreenFixture() { ui::InstallUi(player, panel); }
 
@@ -79,17 +79,17 @@ public:
     void ScreenFingerDown(int id, ui::Vec2 at)
     {
         _fingers[id] = at;
-        touchScreen.FingerDown(id, at.x, at.y);
+        inputQueue.FingerDown(id, at.x, at.y);
     }
     void ScreenFingerMove(int id, ui::Vec2 to)
     {
         _fingers[id] = to;
-        touchScreen.FingerMove(id, to.x, to.y);
+        inputQueue.FingerMove(id, to.x, to.y);
     }
     void ScreenFingerUp(int id, ui::Vec2 at)
     {
         _fingers.erase(id);
-        touchScreen.FingerUp(id, at.x, at.y);
+        inputQueue.FingerUp(id, at.x, at.y);
     }
 
     // Every finger still down goes up where it is (a frame, and one more for them to be gone).

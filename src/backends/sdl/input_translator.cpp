@@ -1,5 +1,7 @@
 #include "backends/sdl/input_translator.h"
 
+#include "backends/sdl/keys.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -92,8 +94,8 @@ void InputTranslator::Handle(const SDL_Event& event, InputSink& input)
             } else if (key == SDLK_LSHIFT || key == SDLK_RSHIFT) {
                 _shiftHeld = down;
             }
-            if (down) {
-                input.KeyDown(key);
+            if (const ui::KeyCode code = UiKeyCode(key); down && code != ui::KeyCode::None) {
+                input.KeyDown(code);
             }
             return;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backends/sdl/input_sink.h"
+#include "platform/ui/input_sink.h"
 
 #include <SDL_events.h>
 
@@ -9,6 +9,8 @@
 #include <optional>
 
 namespace backends::sdl {
+
+using ui::InputSink;
 
 // Turns SDL's mouse, touch and key events into fingers and keys for an InputSink:
 // - the left mouse button is one finger;

@@ -1,13 +1,15 @@
 #pragma once
 
-#include "backends/sdl/input_sink.h"
 #include "platform/engine/result.h"
+#include "platform/ui/input_sink.h"
 
 #include <string>
 
 struct SDL_Renderer;
 
 namespace backends::sdl {
+
+using ui::InputSink;
 
 // Where frames are drawn and input comes from: a desktop window or an offscreen surface.
 class Screen

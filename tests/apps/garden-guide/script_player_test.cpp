@@ -14,7 +14,7 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 
 // Writes everything the script does as "frame: what", with screen points at half the panel's.
-class RecordingHost : public ScriptHost, public backends::sdl::InputSink
+class RecordingHost : public ScriptHost, public ui::InputSink
 {
 public:
     std::vector<std::string> journal;
@@ -24,7 +24,7 @@ public:
 
     void Note(const std::string& what) { journal.push_back(fmt::format("{}: {}", frame, what)); }
 
-    backends::sdl::InputSink& input() override { return *this; }
+    ui::InputSink& input() override { return *this; }
     PanelPoint PanelToScreen(PanelPoint panel) const override { return {panel.x / 2, panel.y / 2}; }
     std::optional<PanelPoint> FindVisibleElement(const std::string& name) const override
     {
@@ -56,7 +56,7 @@ public:
     void FingerDown(int id, float x, float y) override { Note(fmt::format("down {} {} {}", id, x, y)); }
     void FingerMove(int id, float x, float y) override { Note(fmt::format("move {} {} {}", id, x, y)); }
     void FingerUp(int id, float x, float y) override { Note(fmt::format("up {} {} {}", id, x, y)); }
-    void KeyDown(int keyCode) override { Note(fmt::format("key {}", keyCode)); }
+    void KeyDown(ui::KeyCode keyCode) override { Note(fmt::format("key {}", static_cast<int>(keyCode))); }
     void TextInput(std::string_view text) override { Note(fmt::format("text {}", text)); }
     void Scroll(float x, float y, float dx, float dy) override
     {

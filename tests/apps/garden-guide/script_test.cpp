@@ -1,6 +1,5 @@
 #include "garden-guide/script.h"
 
-#include <SDL_keycode.h>
 #include <gtest/gtest.h>
 
 using namespace garden;
@@ -44,9 +43,9 @@ TEST(ScriptTest, ReadsEveryKindOfLine)
         EXPECT_FLOAT_EQ(c.to, 400);
         EXPECT_DOUBLE_EQ(c.seconds, 0.5);
     }
-    EXPECT_EQ(std::get<Key>(ParseOne("key Return")).keyCode, SDLK_RETURN);
-    EXPECT_EQ(std::get<Key>(ParseOne("key keypad enter")).keyCode, SDLK_KP_ENTER);
-    EXPECT_EQ(std::get<Key>(ParseOne("key Enter")).keyCode, SDLK_RETURN);
+    EXPECT_EQ(std::get<Key>(ParseOne("key Return")).keyCode, ui::KeyCode::Return);
+    EXPECT_EQ(std::get<Key>(ParseOne("key keypad enter")).keyCode, ui::KeyCode::KeypadEnter);
+    EXPECT_EQ(std::get<Key>(ParseOne("key Enter")).keyCode, ui::KeyCode::Return);
     EXPECT_EQ(std::get<Type>(ParseOne("type  visitor@example.org ")).text, "visitor@example.org");
     EXPECT_EQ(std::get<Type>(ParseOne("type two words")).text, "two words");
     EXPECT_EQ(std::get<Scene>(ParseOne("scene Menu")).name, "Menu");

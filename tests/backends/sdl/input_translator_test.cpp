@@ -28,7 +28,7 @@ struct Recorder : InputSink
     {
         calls.push_back(fmt::format("up {} {} {}", id, x, y));
     }
-    void KeyDown(int keyCode) override { calls.push_back(fmt::format("key {}", keyCode)); }
+    void KeyDown(ui::KeyCode keyCode) override { calls.push_back(fmt::format("key {}", int(keyCode))); }
     void TextInput(std::string_view text) override { calls.push_back(fmt::format("text {}", text)); }
     void Scroll(float x, float y, float dx, float dy) override
     {
@@ -122,9 +122,8 @@ TEST_F(InputTranslatorTest, CtrlDragAddsAFingerMirroredAboutThePressPoint)
     Motion(350, 450);
     Button(SDL_MOUSEBUTTONUP, 350, 450);
     EXPECT_THAT(sink.calls,
-                ElementsAre(fmt::format("key {}", SDLK_LCTRL), "down 0 500 1000", "move 0 504 1002",
-                            "move 0 600 1000", "down 1 400 1000", "move 0 700 900", "move 1 300 1100",
-                            "up 1 300 1100", "up 0 700 900"));
+                ElementsAre("down 0 500 1000", "move 0 504 1002", "move 0 600 1000", "down 1 400 1000",
+                            "move 0 700 900", "move 1 300 1100", "up 1 300 1100", "up 0 700 900"));
 }
 
 TEST_F(InputTranslatorTest, CtrlPressedOrReleasedMidDragAddsOrLiftsTheMirror)
@@ -137,9 +136,8 @@ TEST_F(InputTranslatorTest, CtrlPressedOrReleasedMidDragAddsOrLiftsTheMirror)
     Motion(320, 500);
     Button(SDL_MOUSEBUTTONUP, 320, 500);
     EXPECT_THAT(sink.calls,
-                ElementsAre("down 0 500 1000", "move 0 600 1000", "down 1 400 1000",
-                            fmt::format("key {}", SDLK_RCTRL), "move 0 620 1000", "move 1 380 1000",
-                            "up 1 380 1000", "move 0 640 1000", "up 0 640 1000"));
+                ElementsAre("down 0 500 1000", "move 0 600 1000", "down 1 400 1000", "move 0 620 1000",
+                            "move 1 380 1000", "up 1 380 1000", "move 0 640 1000", "up 0 640 1000"));
 }
 
 TEST_F(InputTranslatorTest, WheelNotchIsAShortPinchAboutTheCursor)
@@ -190,8 +188,7 @@ TEST_F(InputTranslatorTest, ShiftWheelAndSidewaysWheelScroll)
     Wheel(-1, 100, 100);
     Key(SDL_KEYUP, SDLK_LSHIFT);
     translator.Advance(1.0 / 60, sink);
-    EXPECT_THAT(sink.calls, ElementsAre("scroll 200 200 100 0", fmt::format("key {}", SDLK_LSHIFT),
-                                        "scroll 200 200 100 0"));
+    EXPECT_THAT(sink.calls, ElementsAre("scroll 200 200 100 0", "scroll 200 200 100 0"));
 }
 
 TEST_F(InputTranslatorTest, TouchFingersTakeTheLowestFreeIds)
@@ -218,8 +215,7 @@ TEST_F(InputTranslatorTest, KeysTextAndFocusLoss)
     focus.type = SDL_WINDOWEVENT;
     focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     Send(focus);
-    EXPECT_THAT(sink.calls, ElementsAre(fmt::format("key {}", SDLK_BACKSPACE), "text ä", "down 0 200 200",
-                                        "up 0 200 200"));
+    EXPECT_THAT(sink.calls, ElementsAre("key 8", "text ä", "down 0 200 200", "up 0 200 200"));
 }
 
 }  // namespace

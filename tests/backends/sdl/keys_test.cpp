@@ -1,4 +1,5 @@
 #include "backends/sdl/keys.h"
+#include "platform/ui/keys.h"
 
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>
@@ -30,16 +31,13 @@ TEST(KeysTest, SdlKeysBecomeTheUisKeyCodes)
     }
 }
 
-TEST(KeysTest, KeyNamesAsSdlSpellsThem)
+// A script names keys as SDL does, so a name means the same key in a script and in a window.
+TEST(KeysTest, UiKeyNamesMeanTheKeysSdlNamesSo)
 {
-    EXPECT_EQ(KeyCodeFromName("Return"), SDLK_RETURN);
-    EXPECT_EQ(KeyCodeFromName("enter"), SDLK_RETURN);
-    EXPECT_EQ(KeyCodeFromName("Keypad Enter"), SDLK_KP_ENTER);
-    EXPECT_EQ(KeyCodeFromName("space"), SDLK_SPACE);
-    EXPECT_EQ(KeyCodeFromName("A"), SDLK_a);
-    EXPECT_EQ(KeyCodeFromName("Left"), SDLK_LEFT);
-    EXPECT_EQ(KeyCodeFromName(""), 0);
-    EXPECT_EQ(KeyCodeFromName("Hyper"), 0);
+    for (const char* name : {"Return", "Keypad Enter", "Escape", "Space", "Backspace", "Tab", "Delete", "Up",
+                             "Down", "Left", "Right", "Home", "End", "A", "q", "Z", "0", "7"}) {
+        EXPECT_EQ(ui::KeyCodeFromName(name), UiKeyCode(SDL_GetKeyFromName(name))) << name;
+    }
 }
 
 }  // namespace

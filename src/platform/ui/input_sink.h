@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/ui/event.h"
+
 #include <string_view>
 
-namespace backends::sdl {
+namespace ui {
 
-// Where the window's input and a script's input go, one call per change. Positions are screen
+// Where a window's input and a script's input go, one call per change. Positions are screen
 // pixels with the origin at the top-left of the screen; `id` is a finger's small number (0 for
 // the mouse), reused once the finger is up. Main thread only.
 class InputSink
@@ -14,12 +16,11 @@ public:
     virtual void FingerDown(int id, float x, float y) = 0;
     virtual void FingerMove(int id, float x, float y) = 0;
     virtual void FingerUp(int id, float x, float y) = 0;
-    // An SDL key code (SDLK_RETURN, SDLK_a, ...).
-    virtual void KeyDown(int keyCode) = 0;
+    virtual void KeyDown(KeyCode keyCode) = 0;
     // UTF-8 text typed, for the focused text field.
     virtual void TextInput(std::string_view text) = 0;
     // A scroll at a screen point by `dx`, `dy` pixels (positive: towards the content's end).
     virtual void Scroll(float x, float y, float dx, float dy) = 0;
 };
 
-}  // namespace backends::sdl
+}  // namespace ui

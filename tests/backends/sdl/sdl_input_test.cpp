@@ -1,9 +1,7 @@
-#include "backends/sdl/ui_input.h"
-
 #include "backends/sdl/input_translator.h"
 #include "platform/engine/player.h"
 #include "platform/ui/panel.h"
-#include "platform/ui/touch_screen.h"
+#include "platform/ui/input_queue.h"
 #include "platform/ui/ui_document.h"
 
 #include <fmt/format.h>
@@ -16,13 +14,12 @@ using ::testing::ElementsAre;
 namespace {
 
 // A player with the UI on a 540 x 960 window (half the panel), the mouse and keyboard going
-// through the translator and the UI input. A full-panel element records the pointer events.
-struct UiInputTest : ::testing::Test
+// through the translator into the input queue. A full-panel element records the pointer events.
+struct SdlInputTest : ::testing::Test
 {
     engine::Player player;
     ui::Panel panel;
-    std::optional<ui::TouchScreen> touches;
-    std::optional<UiInput> input;
+    std::optional<ui::InputQueue> input;
     InputTranslator translator;
     std::vector<std::string> pointer;
 
@@ -30,8 +27,7 @@ struct UiInputTest : ::testing::Test
     {
         player.SetScreenSize(540, 960);
         ui::InstallUi(player, panel);
-        touches.emplace(player, panel);
-        input.emplace(*touches, panel);
+        input.emplace(player, panel);
         translator.SetWindowSize(540, 960, 540, 960);
         auto* pad = panel.visualTree().Add(std::make_unique<ui::Element>("Pad"));
         pad->style().SetPosition(ui::Position::Absolute);
@@ -87,7 +83,7 @@ constexpr int kBegan = int(devices::TouchPhase::Began);
 constexpr int kMoved = int(devices::TouchPhase::Moved);
 constexpr int kEnded = int(devices::TouchPhase::Ended);
 
-TEST_F(UiInputTest, MouseIsOneFingerInTouchesAndPointerEvents)
+TEST_F(SdlInputTest, MouseIsOneFingerInTouchesAndPointerEvents)
 {
     Mouse(SDL_MOUSEBUTTONDOWN, 100, 200);
     player.Step(1.0 / 60);
@@ -104,7 +100,7 @@ TEST_F(UiInputTest, MouseIsOneFingerInTouchesAndPointerEvents)
     EXPECT_THAT(pointer, ElementsAre("down 0 200 400", "move 0 240 520", "up 0 240 520"));
 }
 
-TEST_F(UiInputTest, CtrlDragIsTwoFingersMirroredAboutThePress)
+TEST_F(SdlInputTest, CtrlDragIsTwoFingersMirroredAboutThePress)
 {
     Key(SDL_KEYDOWN, SDLK_LCTRL);
     Mouse(SDL_MOUSEBUTTONDOWN, 270, 480);
@@ -125,7 +121,7 @@ TEST_F(UiInputTest, CtrlDragIsTwoFingersMirroredAboutThePress)
                                      "move 1 340 1060", "up 1 340 1060", "up 0 740 860"));
 }
 
-TEST_F(UiInputTest, KeysAndTextGoToTheFocusedElement)
+TEST_F(SdlInputTest, KeysAndTextGoToTheFocusedElement)
 {
     std::vector<std::string> got;
     auto* field = panel.visualTree().Add(std::make_unique<ui::Element>("Field"));
@@ -138,6 +134,8 @@ TEST_F(UiInputTest, KeysAndTextGoToTheFocusedElement)
     Key(SDL_KEYDOWN, SDLK_KP_ENTER);
     Key(SDL_KEYDOWN, SDLK_F1);  // no UI code: not sent
     input->TextInput("Rosa");
+    EXPECT_TRUE(got.empty()) << "input waits for the frame's input phase";
+    player.Step(1.0 / 60);
     EXPECT_THAT(got, ElementsAre("key 271", "text Rosa"));
 }
 

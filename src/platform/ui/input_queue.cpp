@@ -1,4 +1,4 @@
-#include "platform/ui/touch_screen.h"
+#include "platform/ui/input_queue.h"
 
 #include <algorithm>
 
@@ -7,38 +7,50 @@ namespace ui {
 using devices::Touch;
 using devices::TouchPhase;
 
-TouchScreen::TouchScreen(engine::Player& player, Panel& panel) : _panel(panel)
+InputQueue::InputQueue(engine::Player& player, Panel& panel) : _panel(panel)
 {
     player.Provide<devices::TouchInput>(this);
     player.AddFrameHook(engine::FramePhase::Input, [this] { BeginFrame(); });
 }
 
-void TouchScreen::FingerDown(int id, float x, float y)
+void InputQueue::FingerDown(int id, float x, float y)
 {
     _pending.push_back({Kind::Down, id, {x, y}});
 }
-void TouchScreen::FingerMove(int id, float x, float y)
+void InputQueue::FingerMove(int id, float x, float y)
 {
     _pending.push_back({Kind::Move, id, {x, y}});
 }
-void TouchScreen::FingerUp(int id, float x, float y)
+void InputQueue::FingerUp(int id, float x, float y)
 {
     _pending.push_back({Kind::Up, id, {x, y}});
 }
+void InputQueue::KeyDown(KeyCode keyCode)
+{
+    _pending.push_back({Kind::Key, static_cast<int>(keyCode)});
+}
+void InputQueue::TextInput(std::string_view text)
+{
+    _pending.push_back({Kind::Text, 0, {}, {}, std::string(text)});
+}
+void InputQueue::Scroll(float x, float y, float dx, float dy)
+{
+    _pending.push_back({Kind::Scroll, 0, {x, y}, {dx, dy}});
+}
 
-Touch TouchScreen::GetTouch(int index) const
+Touch InputQueue::GetTouch(int index) const
 {
     return index >= 0 && index < touchCount() ? _touches[static_cast<size_t>(index)] : Touch{};
 }
 
-Touch* TouchScreen::Find(int id)
+Touch* InputQueue::Find(int id)
 {
     auto it =
         std::find_if(_touches.begin(), _touches.end(), [id](const Touch& t) { return t.fingerId == id; });
     return it == _touches.end() ? nullptr : &*it;
 }
 
-void TouchScreen::BeginFrame()
+void InputQueue::BeginFrame()
 {
     std::erase_if(_touches, [](const Touch& t) {
         return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -49,8 +61,8 @@ void TouchScreen::BeginFrame()
     _wentDownOrUp.clear();
     size_t applied = 0;
     for (; applied < _pending.size(); ++applied) {
-        const Change change = _pending[applied];  // a handler may report fingers meanwhile
-        const bool downOrUp = change.kind != Kind::Move;
+        const Change change = _pending[applied];  // a handler may report input meanwhile
+        const bool downOrUp = change.kind == Kind::Down || change.kind == Kind::Up;
         if (downOrUp &&
             std::find(_wentDownOrUp.begin(), _wentDownOrUp.end(), change.id) != _wentDownOrUp.end()) {
             break;  // this and everything after it belong to the next frame
@@ -63,7 +75,24 @@ void TouchScreen::BeginFrame()
     _pending.erase(_pending.begin(), _pending.begin() + static_cast<std::ptrdiff_t>(applied));
 }
 
-void TouchScreen::Apply(const Change& change)
+void InputQueue::Apply(const Change& change)
+{
+    switch (change.kind) {
+        case Kind::Key:
+            _panel.KeyDown(static_cast<KeyCode>(change.id));
+            return;
+        case Kind::Text:
+            _panel.TextInput(change.text);
+            return;
+        case Kind::Scroll:
+            _panel.Wheel(_panel.ScreenTopLeftToPanel(change.screen), change.delta);
+            return;
+        default:
+            ApplyFinger(change);
+    }
+}
+
+void InputQueue::ApplyFinger(const Change& change)
 {
     const Vec2 bottomLeft{change.screen.x, _panel.screenSize().y - change.screen.y};
     const Vec2 onPanel = _panel.ScreenTopLeftToPanel(change.screen);
@@ -96,6 +125,8 @@ void TouchScreen::Apply(const Change& change)
             touch->y = bottomLeft.y;
             touch->phase = TouchPhase::Ended;
             _panel.PointerUp(change.id, onPanel);
+            break;
+        default:
             break;
     }
 }

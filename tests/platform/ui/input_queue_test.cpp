@@ -1,9 +1,12 @@
 // Fingers to touches and pointer events, frame by frame.
-#include "platform/ui/touch_screen.h"
+#include "platform/ui/input_queue.h"
+
+#include "platform/engine/engine.h"
 
 #include "platform/ui/ui_document.h"
 #include "platform/ui/ui_test_support.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace ui {
@@ -12,10 +15,10 @@ namespace {
 using devices::TouchPhase;
 
 // A half-size screen (540 x 960): panel pixels are twice the screen's.
-class TouchScreenTest : public ::testing::Test
+class InputQueueTest : public ::testing::Test
 {
 protected:
-    TouchScreenTest()
+    InputQueueTest()
     {
         player.SetScreenSize(540, 960);
         InstallUi(player, panel);
@@ -50,12 +53,12 @@ protected:
 
     engine::Player player;
     Panel panel;
-    TouchScreen touches{player, panel};
+    InputQueue touches{player, panel};
     Element* target = nullptr;
     std::vector<Seen> downs, moves, ups;
 };
 
-TEST_F(TouchScreenTest, AFingerShowsUpInTheNextFrameFlippedAndOnThePanel)
+TEST_F(InputQueueTest, AFingerShowsUpInTheNextFrameFlippedAndOnThePanel)
 {
     EXPECT_EQ(player.Find<devices::TouchInput>(), &touches);
     touches.FingerDown(4, 100, 200);
@@ -89,7 +92,7 @@ TEST_F(TouchScreenTest, AFingerShowsUpInTheNextFrameFlippedAndOnThePanel)
     EXPECT_EQ(touches.GetTouch(0).fingerId, 0);  // out of range: a default touch
 }
 
-TEST_F(TouchScreenTest, ATapBetweenTwoFramesStillBeginsAndEndsInFramesOfItsOwn)
+TEST_F(InputQueueTest, ATapBetweenTwoFramesStillBeginsAndEndsInFramesOfItsOwn)
 {
     touches.FingerDown(0, 10, 10);
     touches.FingerMove(0, 12, 10);
@@ -110,7 +113,7 @@ TEST_F(TouchScreenTest, ATapBetweenTwoFramesStillBeginsAndEndsInFramesOfItsOwn)
     EXPECT_EQ(moves.size(), 1u);
 }
 
-TEST_F(TouchScreenTest, FingersKeepTheOrderTheyCameDownIn)
+TEST_F(InputQueueTest, FingersKeepTheOrderTheyCameDownIn)
 {
     touches.FingerDown(1, 10, 10);
     player.Step(0.02);
@@ -128,6 +131,83 @@ TEST_F(TouchScreenTest, FingersKeepTheOrderTheyCameDownIn)
     ASSERT_EQ(touches.touchCount(), 1);
     EXPECT_EQ(touches.GetTouch(0).fingerId, 0);
 }
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+// Loads the scene "empty" from a key handler on its document's root and from a submit handler on
+// its field "EmailTF", noting what happens in which order.
+struct SceneSwitcher : engine::Component
+{
+    static inline std::vector<std::string>* notes = nullptr;
+
+    void Start() override
+    {
+        Element* root = GetComponent<UIDocument>()->root();
+        root->RegisterCallback<KeyDownEvent>([this](KeyDownEvent& e) {
+            if (e.keyCode() == KeyCode::Escape) {
+                Switch("key");
+            }
+        });
+        Element* field = root->Q("EmailTF");
+        field->RegisterCallback<NavigationSubmitEvent>([this](NavigationSubmitEvent&) { Switch("submit"); });
+        field->Focus();
+    }
+    void OnDestroy() override { notes->push_back("destroyed"); }
+    void Switch(const char* by)
+    {
+        notes->push_back(fmt::format("{} {}", by, player().InFrame() ? "in frame" : "between frames"));
+        EXPECT_TRUE(player().LoadScene("empty"));
+        notes->push_back(fmt::format("{} handled", by));
+    }
+};
+
+struct SceneFromInput
+{
+    const char* name;
+    KeyCode key;
+    const char* by;
+};
+
+class SceneLoadFromInputTest : public ::testing::TestWithParam<SceneFromInput>
+{
+protected:
+    SceneLoadFromInputTest()
+    {
+        InstallUi(player, panel);
+        player.registry().Register<SceneSwitcher>("SceneSwitcher");
+        SceneSwitcher::notes = &notes;
+    }
+    ~SceneLoadFromInputTest() override { SceneSwitcher::notes = nullptr; }
+
+    std::vector<std::string> notes;
+    Panel panel;
+    engine::Player player{engine::PlayerOptions{GARDEN_TEST_DATA_DIR}};
+    InputQueue input{player, panel};
+};
+
+// The handler runs inside the frame, so the scene's objects go only after it has returned.
+TEST_P(SceneLoadFromInputTest, LoadsTheSceneAfterTheHandlerReturned)
+{
+    ASSERT_TRUE(player.LoadScene("key_switcher"));
+    player.Step(0.02);
+    input.KeyDown(GetParam().key);
+    EXPECT_TRUE(notes.empty()) << "nothing runs between frames";
+    player.Step(0.02);
+    const std::string by = GetParam().by;
+    EXPECT_EQ(notes, (std::vector<std::string>{by + " in frame", by + " handled", "destroyed"}));
+    EXPECT_EQ(player.sceneName(), "empty");
+    EXPECT_EQ(panel.visualTree().childCount(), 0);
+    player.Step(0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, SceneLoadFromInputTest,
+                         ::testing::Values(SceneFromInput{"KeyDown", KeyCode::Escape, "key"},
+                                           SceneFromInput{"Submit", KeyCode::Return, "submit"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ui
