@@ -16,7 +16,7 @@ engine::Result<void> ReadText(const engine::JsonFile* file, const char* key, con
     if (file && file->json().contains(key)) {
         const engine::Json& json = file->json().at(key);
         if (!json.is_string()) {
-            return file->ErrorAt(engine::Json::json_pointer(fmt::format("/{}", key)),
+            return file->ErrorAt(engine::Json::json_pointer() / key,
                                  fmt::format("setting '{}' must be a text", key));
         }
         value = json.get<std::string>();
@@ -35,7 +35,7 @@ engine::Result<void> ReadFlag(const engine::JsonFile* file, const char* key, con
     if (file && file->json().contains(key)) {
         const engine::Json& json = file->json().at(key);
         if (!json.is_boolean()) {
-            return file->ErrorAt(engine::Json::json_pointer(fmt::format("/{}", key)),
+            return file->ErrorAt(engine::Json::json_pointer() / key,
                                  fmt::format("setting '{}' must be true or false", key));
         }
         value = json.get<bool>();

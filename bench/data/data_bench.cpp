@@ -20,7 +20,9 @@ constexpr int kPOIsPerCategory = 50;
 const std::string kUUID = "e2c56db5-dffb-48d2-b060-d0f5a71096e0";
 
 // A garden file of `pois` POIs with realistic texts, in categories of 50, every beacon distinct.
-std::string GardenText(int pois)
+// With `mistakes`, every POI has three: an unknown key, a Major that is a text and a position
+// outside the map.
+std::string GardenText(int pois, bool mistakes = false)
 {
     engine::Json categories = engine::Json::array();
     for (int i = 0; i < pois; ++i) {
@@ -42,6 +44,12 @@ std::string GardenText(int pois)
               {"DistanceThreshold", 2.5},
               {"iOSProximityThreshold", 2}}},
         });
+        if (mistakes) {
+            auto& poi = categories.back()["pois"].back();
+            poi["colour"] = "green";
+            poi["beacon"]["Major"] = "one";
+            poi["position"]["x"] = 1.5;
+        }
     }
     return engine::Json{{"categories", categories}}.dump(2);
 }
@@ -128,6 +136,20 @@ void BM_ParseAndMapGarden(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ParseAndMapGarden)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// BM_ParseAndMapGarden with three findings a POI, each located in the file's text.
+void BM_ParseAndMapGardenWithFindings(benchmark::State& state)
+{
+    const std::string text = GardenText(static_cast<int>(state.range(0)), true);
+    for (auto _ : state) {
+        garden::DataFindings findings;
+        auto file = engine::JsonFile::Parse("garden.json", text);
+        benchmark::DoNotOptimize(garden::ReadGardenData(file.value(), findings));
+        state.counters["findings"] = static_cast<double>(findings.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ParseAndMapGardenWithFindings)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // A DataManager created in a scene: reads the garden and both sign files from disk.
 void BM_DataManagerCreated(benchmark::State& state)

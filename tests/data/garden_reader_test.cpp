@@ -149,6 +149,7 @@ TEST(GardenReader, AFileThatCannotBeUsedGivesAnEmptyGarden)
          {{E, "3:24",
            "malformed JSON: syntax error while parsing object key - unexpected '}'; expected string "
            "literal"}}},
+        {"number_beyond_double.json", {{E, "11:30", "malformed JSON: number overflow parsing '1e309'"}}},
         {"root_array.json", {{E, "1:1", "the garden file must be an object (found array)"}}},
         {"categories_object.json", {{E, "2:17", "\"categories\" must be a list (found object)"}}},
         {"category_string.json", {{E, "2:18", "a category must be an object (found string)"}}},

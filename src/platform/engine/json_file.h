@@ -4,8 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -20,12 +22,30 @@ struct TextPosition
 
 TextPosition PositionOfOffset(std::string_view text, size_t offset);
 
+// The start of every line of a text, so that many offsets are placed for the cost of one pass.
+// Keeps no reference to the text.
+class LineIndex
+{
+public:
+    explicit LineIndex(std::string_view text);
+    TextPosition At(size_t offset) const;
+
+private:
+    std::vector<size_t> _starts;
+    size_t _size = 0;
+};
+
+// Deepest nesting of arrays and objects a JSON file may have; a deeper file is an error at the
+// first bracket too deep, so that nothing that walks a value runs out of stack.
+constexpr int kMaxJsonDepth = 256;
+
 // A parsed JSON file that still knows its text, so that any value can be located as
-// "file:line:column" for an error message.
+// "file:line:column" for an error message. Not for use from two threads at once.
 class JsonFile
 {
 public:
-    // Reads and parses the file; a missing file or a syntax error is an error with its position.
+    // Reads and parses the file; a missing file, a syntax error, a number beyond a double and a
+    // nesting deeper than kMaxJsonDepth are errors with their position.
     static Result<JsonFile> Read(const std::string& path);
     // Parses text that came from `path` (used for texts already in memory).
     static Result<JsonFile> Parse(std::string path, std::string text);
@@ -35,6 +55,7 @@ public:
     const Json& json() const { return _json; }
 
     // "path:line:column" of the value at `pointer` (for a missing key: of the object that lacks it).
+    // The first call indexes the text once; later ones cost what the pointer's depth costs.
     std::string Where(const Json::json_pointer& pointer) const;
     std::string Where(std::string_view pointer) const
     {
@@ -46,12 +67,16 @@ public:
     }
 
 private:
+    struct Locator;
+
     std::string _path;
     std::string _text;
     Json _json;
+    mutable std::shared_ptr<const Locator> _locator;  // built at the first Where
 };
 
 // Byte offset in `text` of the value at `pointer`, or of the deepest value on its way that exists.
+// Any text is safe; on text that is no JSON the offset is some place in it.
 size_t OffsetOfPointer(std::string_view text, const Json::json_pointer& pointer);
 
 }  // namespace engine

@@ -37,7 +37,7 @@ public:
         try {
             _settings.at(name).get_to(field);
         } catch (const Json::exception& e) {
-            _problems.push_back({Json::json_pointer("/" + std::string(name)),
+            _problems.push_back({Json::json_pointer() / name,
                                  std::string("bad value for setting '") + name + "': " + Clean(e.what())});
         }
     }
@@ -50,7 +50,7 @@ public:
         }
         for (const auto& [key, value] : _settings.items()) {
             if (!_known.count(key)) {
-                _problems.push_back({Json::json_pointer("/" + key), "unknown setting '" + key + "'"});
+                _problems.push_back({Json::json_pointer() / key, "unknown setting '" + key + "'"});
             }
         }
     }

@@ -101,6 +101,12 @@ TEST_F(SceneFileTest, ErrorsNameFileLineAndColumn)
          "scenes/test.json:1:72", "'enabled' must be true or false"},
         {"unknown object key", "{\"objects\": [{\"name\": \"o\", \"component\": []}]}",
          "scenes/test.json:1:41", "unknown key 'component'"},
+        {"unknown setting with pointer characters",
+         "{\"objects\": [{\"name\": \"o\", \"components\": [{\"type\": \"Plain\", \"settings\": {\"~\": "
+         "1, \"a/~x\": 2}}]}]}",
+         "scenes/test.json:1:90", "unknown setting 'a/~x'"},
+        {"unknown key with pointer characters", "{\"objects\": [{\"name\": \"o\", \"~2/\": []}]}",
+         "scenes/test.json:1:35", "unknown key '~2/'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

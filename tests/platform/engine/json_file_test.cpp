@@ -1,0 +1,110 @@
+#include "platform/engine/json_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace engine;
+
+namespace {
+
+struct BadText
+{
+    const char* name;
+    std::string text;
+    const char* where;
+    const char* message;  // a part of the message
+};
+
+class JsonFileRefuses : public ::testing::TestWithParam<BadText>
+{
+};
+
+TEST_P(JsonFileRefuses, WithAPositionedError)
+{
+    const BadText& bad = GetParam();
+    Result<JsonFile> file = JsonFile::Parse("f.json", bad.text);
+    ASSERT_FALSE(file.ok());
+    EXPECT_EQ(file.error().where, bad.where) << file.error().ToString();
+    EXPECT_NE(file.error().message.find(bad.message), std::string::npos) << file.error().ToString();
+}
+
+std::string Nested(int depth)
+{
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonFileRefuses,
+    ::testing::Values(
+        BadText{"NumberBeyondADouble", "{\"x\":\n  1e309}", "f.json:2:3", "number overflow parsing '1e309'"},
+        BadText{"NegativeNumberBeyondADouble", "[1, -2e400]", "f.json:1:5", "number overflow"},
+        BadText{"NumberBeyondADoubleBeforeASyntaxError", "{\"x\": 1e309, }", "f.json:1:7", "number overflow"},
+        BadText{"SyntaxErrorBeforeANumberBeyondADouble", "{\"x\": , \"y\": 1e309}", "f.json:1:7",
+                "syntax error"},
+        BadText{"NestingBeyondTheLimit", "\n  " + Nested(kMaxJsonDepth + 1), "f.json:2:259",
+                "nested deeper than 256 levels"},
+        BadText{"NestingFarBeyondTheLimit", "{\"a\": " + Nested(130000) + "}", "f.json:1:262",
+                "nested deeper"},
+        BadText{"SyntaxErrorBeforeDeepNesting", "[1 2, " + Nested(1000) + "]", "f.json:1:4", "syntax error"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JsonFileTest, NestingUpToTheLimitIsRead)
+{
+    EXPECT_TRUE(JsonFile::Parse("f.json", Nested(kMaxJsonDepth)).ok());
+}
+
+TEST(JsonFileTest, WhereFollowsKeysWithEscapesAndTheLastOfEqualKeys)
+{
+    auto file = JsonFile::Parse("f.json",
+                                "{\"a/b\": 1,\n \"~\": 2,\n \"\\u00e9t\\u00e9\": 3,\n \"d\": 4, \"d\": 5,\n"
+                                " \"\\ud83c\\udf39\": 6}");
+    ASSERT_TRUE(file.ok());
+    const Json::json_pointer root;
+    EXPECT_EQ(file->Where(root / "a/b"), "f.json:1:9");
+    EXPECT_EQ(file->Where(root / "~"), "f.json:2:7");
+    EXPECT_EQ(file->Where(root / "\xC3\xA9t\xC3\xA9"), "f.json:3:19");
+    EXPECT_EQ(file->Where(root / "d"), "f.json:4:15") << "the parser keeps the last of equal keys";
+    EXPECT_EQ(file->Where(root / "\xF0\x9F\x8C\xB9"), "f.json:5:18");
+    EXPECT_EQ(file->Where(root / "missing"), "f.json:1:1");
+}
+
+TEST(JsonFileTest, WhereStaysRightInCopiesAndForIndexesOfAnyText)
+{
+    std::optional<JsonFile> copy;
+    {
+        auto file = JsonFile::Parse("f.json", "[0,\n [1, 2]]");
+        ASSERT_TRUE(file.ok());
+        EXPECT_EQ(file->Where("/1/1"), "f.json:2:6");
+        copy.emplace(file.value());
+    }
+    EXPECT_EQ(copy->Where("/1/1"), "f.json:2:6");
+    EXPECT_EQ(copy->Where("/1/99999999999999999999999"), "f.json:2:2");
+    EXPECT_EQ(copy->Where("/1/-1"), "f.json:2:2");
+}
+
+TEST(JsonFileTest, LocatingInTextThatIsNoJsonIsSafe)
+{
+    for (const char* text : {"", "   ", "{\"a\":", "[[[", "\"\\", "}}]]", "{\"a\" [1 , :: 2", "{\"\\u12"}) {
+        EXPECT_LE(OffsetOfPointer(text, Json::json_pointer("/a/0/b")), std::string_view(text).size()) << text;
+    }
+}
+
+TEST(JsonFileTest, LineIndexPlacesOffsets)
+{
+    const std::string text = "ab\n\ncd\n";
+    const LineIndex lines(text);
+    struct Case
+    {
+        size_t offset;
+        int line, column;
+    } cases[] = {{0, 1, 1}, {2, 1, 3}, {3, 2, 1}, {4, 3, 1}, {6, 3, 3}, {7, 4, 1}, {100, 4, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(lines.At(c.offset).line, c.line) << c.offset;
+        EXPECT_EQ(lines.At(c.offset).column, c.column) << c.offset;
+        EXPECT_EQ(PositionOfOffset(text, c.offset).line, c.line) << c.offset;
+        EXPECT_EQ(PositionOfOffset(text, c.offset).column, c.column) << c.offset;
+    }
+}
+
+}  // namespace
