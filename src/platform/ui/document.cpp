@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -48,9 +49,11 @@ engine::Result<std::shared_ptr<const DocumentTemplate>> DocumentTemplate::Parse(
                                                                                 std::string_view text,
                                                                                 DocumentLibrary& library)
 {
-    auto where = [&](ptrdiff_t offset) {
-        return path + ":" + std::to_string(engine::PositionOfOffset(text, static_cast<size_t>(offset)).line);
+    const engine::LineIndex lines(text);
+    auto lineOf = [&](ptrdiff_t offset) {
+        return lines.At(static_cast<size_t>(std::max<ptrdiff_t>(offset, 0))).line;
     };
+    auto where = [&](ptrdiff_t offset) { return path + ":" + std::to_string(lineOf(offset)); };
     pugi::xml_document xml;
     const pugi::xml_parse_result parsed =
         xml.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
@@ -67,10 +70,10 @@ engine::Result<std::shared_ptr<const DocumentTemplate>> DocumentTemplate::Parse(
     made->_factory = &library.factory();
     const std::string folder = std::filesystem::path(path).parent_path().string();
 
-    // Reads the children of an XML element into nodes and sheets.
-    std::function<engine::Result<void>(const pugi::xml_node&, std::vector<Node>&,
+    // Reads the children of an XML element, `depth` levels below the root, into nodes and sheets.
+    std::function<engine::Result<void>(const pugi::xml_node&, int, std::vector<Node>&,
                                        std::vector<std::shared_ptr<const StyleSheet>>&)>
-        read = [&](const pugi::xml_node& xmlNode, std::vector<Node>& nodes,
+        read = [&](const pugi::xml_node& xmlNode, int depth, std::vector<Node>& nodes,
                    std::vector<std::shared_ptr<const StyleSheet>>& sheets) -> engine::Result<void> {
         for (const pugi::xml_node& child : xmlNode.children()) {
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
@@ -83,7 +86,7 @@ engine::Result<std::shared_ptr<const DocumentTemplate>> DocumentTemplate::Parse(
                 continue;
             }
             const std::string type(LocalName(child.name()));
-            const int line = engine::PositionOfOffset(text, static_cast<size_t>(child.offset_debug())).line;
+            const int line = lineOf(child.offset_debug());
             if (type == "Style") {
                 const pugi::xml_attribute src = child.attribute("src");
                 if (!src || child.first_attribute().next_attribute() || child.first_child()) {
@@ -99,18 +102,22 @@ engine::Result<std::shared_ptr<const DocumentTemplate>> DocumentTemplate::Parse(
             if (!library.factory().Has(type)) {
                 return Error{"unknown element type '" + type + "'", where(child.offset_debug())};
             }
+            if (depth == kMaxDocumentDepth) {
+                return Error{"elements nested deeper than " + std::to_string(kMaxDocumentDepth) + " levels",
+                             where(child.offset_debug())};
+            }
             Node node{type, line, {}, {}, {}};
             for (const pugi::xml_attribute& attribute : child.attributes()) {
                 node.attributes.emplace_back(attribute.name(), attribute.value());
             }
-            if (auto ok = read(child, node.children, node.sheets); !ok) {
+            if (auto ok = read(child, depth + 1, node.children, node.sheets); !ok) {
                 return ok;
             }
             nodes.push_back(std::move(node));
         }
         return {};
     };
-    if (auto ok = read(root, made->_nodes, made->_sheets); !ok) {
+    if (auto ok = read(root, 0, made->_nodes, made->_sheets); !ok) {
         return ok.error();
     }
     // Made once now, so that every attribute is checked before anybody uses the template.

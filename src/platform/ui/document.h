@@ -15,6 +15,10 @@ namespace ui {
 
 class DocumentLibrary;
 
+// Deepest nesting of elements a document may have, so that nothing that walks its tree runs out
+// of stack.
+constexpr int kMaxDocumentDepth = 256;
+
 // The root of an instantiated document: holds the document's top-level elements and its sheets.
 class TemplateContainer : public Element
 {
@@ -41,8 +45,9 @@ public:
 class DocumentTemplate
 {
 public:
-    // A malformed document, an unknown element type, an unknown attribute or a bad value, and
-    // any error of a referenced sheet, is an error naming the file and line; nothing is made.
+    // A malformed document, an unknown element type, an unknown attribute or a bad value, elements
+    // nested deeper than kMaxDocumentDepth, and any error of a referenced sheet, is an error naming
+    // the file and line; nothing is made.
     static engine::Result<std::shared_ptr<const DocumentTemplate>> Parse(const std::string& path,
                                                                          std::string_view text,
                                                                          DocumentLibrary& library);

@@ -130,31 +130,56 @@ bool MatchesCompound(const Selector::Compound& compound, const Element& element)
     return true;
 }
 
-// Whether compounds 0..index match, with `index` on `element`.
-bool MatchesFrom(const std::vector<Selector::Compound>& compounds, size_t index, const Element& element)
+// Whether compounds first..last, each joined to the next by '>', match with `last` on `element`; the
+// element that `first` matched, or null.
+const Element* MatchChain(const std::vector<Selector::Compound>& compounds, size_t first, size_t last,
+                          const Element& element)
 {
-    if (!MatchesCompound(compounds[index], element)) {
-        return false;
-    }
-    if (index == 0) {
-        return true;
-    }
-    if (compounds[index].childOfPrevious) {
-        return element.parent() && MatchesFrom(compounds, index - 1, *element.parent());
-    }
-    for (const Element* ancestor = element.parent(); ancestor; ancestor = ancestor->parent()) {
-        if (MatchesFrom(compounds, index - 1, *ancestor)) {
-            return true;
+    const Element* at = &element;
+    for (size_t i = last;; --i) {
+        if (!MatchesCompound(compounds[i], *at)) {
+            return nullptr;
+        }
+        if (i == first) {
+            return at;
+        }
+        at = at->parent();
+        if (!at) {
+            return nullptr;
         }
     }
-    return false;
 }
 
 }  // namespace
 
+// Right to left, a chain of '>' compounds at a time: each chain takes the nearest ancestor where it
+// matches, which leaves the most ancestors to the chains left of it, so no choice is ever undone
+// and a match costs at most the depth times the number of compounds.
 bool Selector::Matches(const Element& element) const
 {
-    return !compounds.empty() && MatchesFrom(compounds, compounds.size() - 1, element);
+    if (compounds.empty()) {
+        return false;
+    }
+    size_t last = compounds.size() - 1;
+    const Element* from = &element;
+    for (bool anchored = true;; anchored = false) {
+        size_t first = last;
+        while (first > 0 && compounds[first].childOfPrevious) {
+            --first;
+        }
+        const Element* top = nullptr;
+        for (const Element* at = from; at && !top; at = anchored ? nullptr : at->parent()) {
+            top = MatchChain(compounds, first, last, *at);
+        }
+        if (!top) {
+            return false;
+        }
+        if (first == 0) {
+            return true;
+        }
+        last = first - 1;
+        from = top->parent();
+    }
 }
 
 engine::Result<StyleSheet> StyleSheet::Read(const std::string& path)

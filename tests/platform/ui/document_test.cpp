@@ -132,6 +132,34 @@ TEST(DocumentErrors, NameTheFileAndLine)
     }
 }
 
+// A document of `depth` nested elements, one a line from line 2, the innermost named "Deepest".
+std::string Nested(int depth)
+{
+    std::string text = "<UXML>\n";
+    for (int i = 1; i < depth; ++i) {
+        text += "<VisualElement>\n";
+    }
+    text += "<Label name=\"Deepest\"/>\n";
+    for (int i = 1; i < depth; ++i) {
+        text += "</VisualElement>";
+    }
+    return text + "</UXML>";
+}
+
+TEST(DocumentErrors, NestingBeyondTheLimitNamesTheFirstElementTooDeep)
+{
+    DocumentLibrary library;
+    for (int depth : {kMaxDocumentDepth + 1, 15000}) {
+        auto made = DocumentTemplate::Parse("doc.uxml", Nested(depth), library);
+        ASSERT_FALSE(made) << depth;
+        EXPECT_EQ(made.error().where, "doc.uxml:" + std::to_string(kMaxDocumentDepth + 2));
+        EXPECT_NE(made.error().message.find("nested deeper than 256 levels"), std::string::npos);
+    }
+    auto deepest = DocumentTemplate::Parse("doc.uxml", Nested(kMaxDocumentDepth), library);
+    ASSERT_TRUE(deepest) << deepest.error().ToString();
+    EXPECT_NE(deepest.value()->Instantiate()->Q("Deepest"), nullptr);
+}
+
 TEST(DocumentErrors, ABadSheetIsNamedWithItsOwnLine)
 {
     DocumentLibrary library;

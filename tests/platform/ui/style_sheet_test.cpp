@@ -68,12 +68,42 @@ TEST_F(Selectors, MatchByTypeNameClassAndTheirCompounds)
         {".panel #Row .big", true},
         {"#Row .panel Button", false},
         {"Label, .round", true},
+        {".panel > #Row > Button", true},
+        {"#Screen #Row > .round", true},
+        {"#Screen > #Row .round", false},
+        {"#Screen > * #Close", true},
+        {"* > * > * > Button", true},
+        {"* > * > * > * > Button", false},
+        {"#Drawer * > Button", true},
+        {"#Drawer * * Button", false},
     };
     for (const auto& [selector, expected] : cases) {
         EXPECT_EQ(Matches(selector, *close), expected) << selector;
     }
     EXPECT_TRUE(Matches(".panel > .big", *label));
     EXPECT_FALSE(Matches("#Row .big", *label));
+}
+
+// Backtracking over the ancestors would try every way to place the compounds among 80 of them;
+// this finishes only because each compound takes its nearest place.
+TEST(DescendantSelectors, LongRulesOverDeepTreesMatchWithoutBacktracking)
+{
+    Element root("Root");
+    Element* inner = &root;
+    for (int i = 0; i < 80; ++i) {
+        inner = inner->Add(std::make_unique<Element>());
+        inner->AddClass("a");
+    }
+    std::string rule;
+    for (int i = 0; i < 11; ++i) {
+        rule += ".a ";
+    }
+    const StyleSheet sheet =
+        ParseOrFail(".z " + rule + "{ width: 1px; }\n#Root " + rule + "{ height: 1px; }");
+    std::vector<MatchedRule> matches;
+    sheet.CollectMatches(*inner, 0, matches);
+    ASSERT_EQ(matches.size(), 1u) << "only the rule under #Root matches";
+    EXPECT_EQ(matches[0].order, 1u);
 }
 
 TEST(StyleSheetOrder, SpecificityThenOrderThenInnerSheets)
