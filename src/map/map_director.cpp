@@ -56,18 +56,33 @@ void MapDirector::Start()
     }
 }
 
+// Once, before the pins exist: a pin is named by its point's title, which may be any of these.
 void MapDirector::FindElements()
 {
     _root = ui::DocumentRoot(*this, "MapDirector");
     if (!_root) {
         return;
     }
-    _mymap = ui::FindOnScreen(*_root, "QuilloGardenMap", "MapDirector");
-    _mapScrollView = ui::FindOnScreen(*_root, "MapScrollView", "MapDirector");
-    _pins = ui::FindOnScreen(*_root, "Pins", "MapDirector");
-    _mediaViewerControls = ui::FindOnScreen(*_root, "MediaViewerControls", "MapDirector");
-    _thumbCarouselPlaceHolder = ui::FindOnScreen(*_root, "thumbCarouselPlaceHolder", "MapDirector");
-    _carouselControls = ui::FindOnScreen(*_root, "CarouselControls", "MapDirector");
+    constexpr const char* me = "MapDirector";
+    _mapScrollView = ui::FindOnScreen(*_root, "MapScrollView", me);
+    _mymap = _mapScrollView ? ui::FindOnScreen(*_mapScrollView, "QuilloGardenMap", me) : nullptr;
+    _pins = _mymap ? ui::FindOnScreen(*_mymap, "Pins", me) : nullptr;
+    _categoryButtons = ui::FindOnScreen(*_root, "CategoryButtons", me);
+    _mediaViewerControls = ui::FindOnScreen(*_root, "MediaViewerControls", me);
+    if (_mediaViewerControls) {
+        _thumbCarouselPlaceHolder = ui::FindOnScreen(*_mediaViewerControls, "thumbCarouselPlaceHolder", me);
+        _closeButton = ui::FindOnScreen(*_mediaViewerControls, "CloseButton", me);
+    }
+    _drawerPanel = ui::FindOnScreen(*_root, "DrawerPanel", me);
+    if (ui::Element* drawer = _drawerPanel) {
+        _title = ui::FindOnScreen<ui::TextElement>(*drawer, "Title", me);
+        _subtitle = ui::FindOnScreen<ui::TextElement>(*drawer, "Subtitle", me);
+        _shortDescription = ui::FindOnScreen<ui::TextElement>(*drawer, "ShortDescription", me);
+        _longDescription = ui::FindOnScreen<ui::TextElement>(*drawer, "LongDescription", me);
+        _carouselControls = ui::FindOnScreen(*drawer, "CarouselControls", me);
+        _photosScrollView = ui::FindOnScreen<ui::ScrollView>(*drawer, "PhotosScrollView", me);
+        _drawerThumbPhotos = ui::FindOnScreen(*drawer, "Photos", me);
+    }
     _carouselControlsParent = _carouselControls ? _carouselControls->parent() : nullptr;
 }
 
@@ -277,20 +292,17 @@ void MapDirector::WireDrawerAndViewer()
     if (!_root) {
         return;
     }
-    if (ui::Element* close = _mediaViewerControls ? _mediaViewerControls->Q("CloseButton") : nullptr) {
+    if (_closeButton) {
         // Handlers on elements reach the controller through Instance, so that a controller gone
         // before its document is never called.
-        close->RegisterCallback<ui::ClickEvent>([](ui::ClickEvent&) {
+        _closeButton->RegisterCallback<ui::ClickEvent>([](ui::ClickEvent&) {
             if (MapDirector* director = Instance()) {
                 director->HideMediaViewer();
             }
         });
-    } else {
-        engine::Log::Error(
-            "MapDirector: the screen has no element \"CloseButton\" in \"MediaViewerControls\"");
     }
-    if (ui::Element* drawer = ui::FindOnScreen(*_root, "DrawerPanel", "MapDirector")) {
-        _drawerManipulator = std::make_unique<DrawerManipulator>(*drawer);
+    if (_drawerPanel) {
+        _drawerManipulator = std::make_unique<DrawerManipulator>(*_drawerPanel);
         _drawerManipulator->DrawerVisibleChanged.Add(
             [this](bool visible) {
                 if (!visible) {
@@ -308,7 +320,6 @@ void MapDirector::WireDrawerAndViewer()
     if (_carouselControls && _carouselControlsParent) {
         _carouselControlsIndex = _carouselControlsParent->IndexOf(_carouselControls);
     }
-    _drawerThumbPhotos = ui::FindOnScreen(*_root, "Photos", "MapDirector");
     _thumbTemplate = ReadTemplate(player(), mediaThumbAsset, {kThumbPicture}, "MapDirector");
     // After the first layout passes: closing uses the drawer's layout height of that moment.
     Invoke(&MapDirector::HideDrawer, 0.1f);
@@ -323,10 +334,10 @@ void MapDirector::InitAndShowDrawer(const std::string& poiName)
         return;
     }
     _gp = *poi;
-    SetDrawerText("Title", _gp.title);
-    SetDrawerText("Subtitle", _gp.subtitle);
-    SetDrawerText("ShortDescription", _gp.shortdescription);
-    SetDrawerText("LongDescription", _gp.longdescription);
+    SetDrawerText(_title, _gp.title);
+    SetDrawerText(_subtitle, _gp.subtitle);
+    SetDrawerText(_shortDescription, _gp.shortdescription);
+    SetDrawerText(_longDescription, _gp.longdescription);
     if (_drawerThumbPhotos) {
         _drawerThumbPhotos->Clear();
         if (_thumbTemplate) {
@@ -335,17 +346,17 @@ void MapDirector::InitAndShowDrawer(const std::string& poiName)
             }
         }
     }
-    if (auto* strip = _root->Q<ui::ScrollView>("PhotosScrollView")) {
-        strip->horizontalScroller().SetValue(0);
+    if (_photosScrollView) {
+        _photosScrollView->horizontalScroller().SetValue(0);
     }
     if (_drawerManipulator) {
         _drawerManipulator->SetDrawerVisible(true);
     }
 }
 
-void MapDirector::SetDrawerText(const char* name, const std::string& text) const
+void MapDirector::SetDrawerText(ui::TextElement* element, const std::string& text)
 {
-    if (auto* element = _root->Q<ui::TextElement>(name)) {
+    if (element) {
         element->SetText(text);
     }
 }
@@ -436,7 +447,7 @@ void MapDirector::Instance_MediaChanged(int index)
 // so only the viewport tells whether a thumbnail is cut off.
 void MapDirector::ScrollThumbnailIntoView(const ui::Element& thumb, int index)
 {
-    auto* strip = _root->Q<ui::ScrollView>("PhotosScrollView");
+    ui::ScrollView* strip = _photosScrollView;
     if (!strip) {
         return;
     }
@@ -541,7 +552,7 @@ void MapDirector::UpdateVisualMarkerAsSelected(ui::Element& vs)
 
 void MapDirector::SettOffGardenCategoriesToogleButtons()
 {
-    ui::Element* buttons = _root ? _root->Q("CategoryButtons") : nullptr;
+    ui::Element* buttons = _categoryButtons;
     if (!buttons) {
         return;
     }

@@ -6,6 +6,8 @@
 #include "platform/engine/settings.h"
 #include "platform/ui/document.h"
 #include "platform/ui/element.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/text_element.h"
 
 #include <memory>
 #include <string>
@@ -108,7 +110,7 @@ private:
     void WireDrawerAndViewer();
     // A release near its press is a tap on the map: it drops the selection and closes the drawer.
     void ClearSelectionOnTap(ui::Vec3 releasePosition);
-    void SetDrawerText(const char* name, const std::string& text) const;
+    static void SetDrawerText(ui::TextElement* element, const std::string& text);
     std::unique_ptr<ui::Element> MakeThumbnail(const std::string& photo);
     void ClearPhotoThumbsBorder();
     void ShowMediaViewerWithPhoto(const std::string& name);
@@ -145,6 +147,15 @@ private:
     ui::Element* _drawerThumbPhotos = nullptr;
     GardenPOI _gp;  // a copy: the drawer keeps its content whatever happens to the data
     ui::ElementRef _selectedMarker;
+    // More of the screen's own elements, found with the others at Start.
+    ui::Element* _categoryButtons = nullptr;
+    ui::Element* _closeButton = nullptr;  // in "MediaViewerControls"
+    ui::Element* _drawerPanel = nullptr;
+    ui::TextElement* _title = nullptr;  // the drawer's texts
+    ui::TextElement* _subtitle = nullptr;
+    ui::TextElement* _shortDescription = nullptr;
+    ui::TextElement* _longDescription = nullptr;
+    ui::ScrollView* _photosScrollView = nullptr;
 };
 
 }  // namespace garden

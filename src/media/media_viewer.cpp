@@ -30,6 +30,7 @@ void MediaViewer::Awake()
         Destroy();
         return;
     }
+    FindElements();
 }
 
 void MediaViewer::OnDestroy()
@@ -40,7 +41,6 @@ void MediaViewer::OnDestroy()
 
 void MediaViewer::OnEnable()
 {
-    FindElements();
     AttachManipulator();
 }
 
@@ -50,14 +50,17 @@ void MediaViewer::OnDisable()
     EndGesture();
 }
 
+// Once, when the viewer is made: it is first enabled when pins named by any title are there.
 void MediaViewer::FindElements()
 {
     _root = ui::DocumentRoot(*this, "MediaViewer");
     if (!_root) {
         return;
     }
-    _carouselPanel = ui::FindOnScreen(*_root.get(), "CarouselPanel", "MediaViewer");
     _mediaViewerControls = ui::FindOnScreen(*_root.get(), "MediaViewerControls", "MediaViewer");
+    if (ui::Element* controls = _mediaViewerControls.get()) {
+        _carouselPanel = ui::FindOnScreen(*controls, "CarouselPanel", "MediaViewer");
+    }
 }
 
 // Each enabling starts with a fresh manipulator (page index -1), and only one drives the strip.

@@ -40,8 +40,9 @@ enum class ScrollDirection
 // half the screen); with no finger the photo settles back over its page.
 //
 // One per screen: a second one destroys itself when created. Its elements are found in the UI
-// document of its object each time it is enabled; pages may be removed by others at any time
-// (the viewer then has no photo to act on). Main thread only.
+// document of its object once, when it is created ("CarouselPanel" inside "MediaViewerControls");
+// pages may be removed by others at any time (the viewer then has no photo to act on). Main
+// thread only.
 class MediaViewer : public engine::Component, public MediaViewerSettings
 {
 public:

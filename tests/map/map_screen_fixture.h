@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/data_manager.h"
+#include "map/map_components.h"
 #include "map/map_director.h"
 #include "map/map_init.h"
 #include "media/media_viewer.h"
@@ -12,29 +13,43 @@
 #include <string>
 #include <vector>
 
-// The map screen's document with the test garden (three categories: Roses with "Damask Rose"
-// (ten photos) and "Dog Rose" (one), Herbs with "Rosemary" and "Thyme", Trees with "Olive" and
-// "Bare Hedge" (no photos)), the photo viewer hidden, and the map's controller and builder, as
-// the Map scene has them. Open() starts it and lets the delayed start-up run.
+// The app's Map scene (assets/scenes/Map.json: the map screen's document with its garden data,
+// the photo viewer hidden, and the map's controller and builder) with the test garden in place of
+// the shipped one (three categories: Roses with "Damask Rose" (ten photos) and "Dog Rose" (one),
+// Herbs with "Rosemary" and "Thyme", Trees with "Olive" and "Bare Hedge" (no photos)). Open()
+// starts it and lets the delayed start-up run. `garden` names another garden file (under the
+// assets root) for a test that needs other points of interest.
 class MapScreenFixture : public ScreenFixture
 {
 protected:
     engine::GameObject* screen = nullptr;
     garden::MapDirector* director = nullptr;
     garden::MediaViewer* viewer = nullptr;
+    std::string garden = "../tests/map/data/map_garden.json";
 
     void SetUp() override
     {
-        screen = AddScreen("MapScreen", AssetPath("ui/map/map.uxml"));
-        ASSERT_NE(screen, nullptr);
-        auto data = std::make_unique<garden::DataManager>();
-        data->gardenDataJson = "../tests/map/data/map_garden.json";
-        screen->AddComponent(std::move(data));
-        auto media = std::make_unique<garden::MediaViewer>();
-        media->SetEnabled(false);
-        viewer = static_cast<garden::MediaViewer*>(screen->AddComponent(std::move(media)));
-        director = screen->AddComponent<garden::MapDirector>();
-        screen->AddComponent<garden::MapInit>();
+        garden::RegisterShellControls();
+        engine::ComponentRegistry& registry = player.registry();
+        garden::RegisterMediaComponents(registry);
+        garden::RegisterMapComponents(registry);
+        // The scene's own DataManager, made to read the test garden before it wakes.
+        engine::ComponentRegistry data;
+        garden::RegisterDataComponents(data);
+        registry.RegisterFactory("DataManager", [this, data](const engine::Json& settings, auto& problems) {
+            auto made = data.Create("DataManager", settings, problems);
+            if (made) {
+                static_cast<garden::DataManager&>(*made).gardenDataJson = garden;
+            }
+            return made;
+        });
+        auto loaded = player.LoadScene("Map");
+        ASSERT_TRUE(loaded.ok()) << loaded.error().ToString();
+        screen = player.objects().front().get();
+        director = screen->GetComponent<garden::MapDirector>();
+        viewer = screen->GetComponent<garden::MediaViewer>();
+        ASSERT_NE(director, nullptr);
+        ASSERT_NE(viewer, nullptr);
     }
 
     // Runs the first frames: the map starts, and 0.1 s later the toggles and pins are built and
@@ -87,10 +102,26 @@ protected:
         return highlighted;
     }
 
+    // An element of the screen's own: `container`, a child of "MapScreen", or the first element
+    // named `name` inside it. Pins, named by any title, stand elsewhere.
+    ui::Element* Own(std::string_view container, std::string_view name) const
+    {
+        for (ui::Element* child : Find("MapScreen")->Children()) {
+            if (child->name() == container) {
+                return child->name() == name ? child : child->Q(name);
+            }
+        }
+        return nullptr;
+    }
     bool drawerOpen() const { return director->drawerManipulator()->DrawerVisible(); }
-    ui::Element* drawer() const { return Find("DrawerPanel"); }
-    std::string Text(const char* name) const { return panel.visualTree().Q<ui::TextElement>(name)->text(); }
-    ui::Element* photos() const { return Find("Photos"); }
+    ui::Element* drawer() const { return Own("DrawerContainer", "DrawerPanel"); }
+    // A text of the drawer; "(none)" when it has no such text element.
+    std::string Text(const char* name) const
+    {
+        auto* text = dynamic_cast<ui::TextElement*>(Own("DrawerContainer", name));
+        return text ? text->text() : "(none)";
+    }
+    ui::Element* photos() const { return carouselControls()->Q("Photos"); }
     ui::Element* thumb(int i) const { return photos()->ChildAt(i); }
     bool marked(int i) const { return thumb(i)->Q("photohere")->HasClass("photo-thumb-sel"); }
     int markedCount() const
@@ -101,8 +132,17 @@ protected:
         }
         return count;
     }
-    ui::ScrollView* strip() const { return panel.visualTree().Q<ui::ScrollView>("PhotosScrollView"); }
-    ui::Element* carouselControls() const { return Find("CarouselControls"); }
+    ui::ScrollView* strip() const
+    {
+        ui::Element* controls = carouselControls();
+        return controls ? controls->Q<ui::ScrollView>("PhotosScrollView") : nullptr;
+    }
+    // Where it is: in the drawer, or in the photo viewer's controls while the viewer is open.
+    ui::Element* carouselControls() const
+    {
+        ui::Element* inDrawer = Own("DrawerContainer", "CarouselControls");
+        return inDrawer ? inDrawer : Own("MediaViewerControls", "CarouselControls");
+    }
     int pages() const { return viewer->carouselPanel() ? viewer->carouselPanel()->childCount() : 0; }
 
     static std::vector<std::string> NamesOf(const ui::Element* parent)

@@ -224,3 +224,52 @@ TEST_F(PoiDrawerTest, TheViewerAskingToHideIsClosedByTheMap)
 }
 
 }  // namespace
+
+// Pins are named by the titles of their points of interest, so a title may be the name of one of
+// the screen's own elements; the screen still finds its own.
+class PartNamedPoisTest : public PoiDrawerTest
+{
+protected:
+    void SetUp() override
+    {
+        garden = "../tests/map/data/part_names_garden.json";
+        PoiDrawerTest::SetUp();
+        Open();
+    }
+};
+
+TEST_F(PartNamedPoisTest, TheDrawerShowsEachPointWhateverTheTitles)
+{
+    ASSERT_EQ(PinNames().size(), 15u);
+    for (const std::string& title : PinNames()) {
+        Show(title);
+        EXPECT_EQ(Text("Title"), title);
+        EXPECT_EQ(Text("Subtitle"), title + " subtitle");
+        EXPECT_EQ(Text("ShortDescription"), "Short " + title + ".");
+        EXPECT_EQ(Text("LongDescription"), "Long " + title + ".");
+        EXPECT_EQ(Own("DrawerContainer", "Photos")->childCount(), 2) << title;
+    }
+    for (ui::Element* p : pins()->Children()) {
+        EXPECT_EQ(p->childCount(), 0) << p->name();
+        EXPECT_EQ(static_cast<ui::TextElement*>(p)->text(), "") << p->name();
+    }
+}
+
+TEST_F(PartNamedPoisTest, ThePhotoViewerOpensSwipesAndClosesWhateverTheTitles)
+{
+    for (const char* title : {"CarouselPanel", "MediaViewerControls", "CloseButton", "CarouselControls"}) {
+        Show(title);
+        TapThumb(1);
+        ui::Element* controls = Own("MediaViewerControls", "MediaViewerControls");
+        EXPECT_EQ(controls->computedStyle().display, ui::Display::Flex) << title;
+        EXPECT_EQ(viewer->carouselPanel(), Own("MediaViewerControls", "CarouselPanel")) << title;
+        EXPECT_EQ(pages(), 2) << title;
+        EXPECT_TRUE(marked(1)) << title;
+        EXPECT_EQ(carouselControls()->parent(), Own("MediaViewerControls", "thumbCarouselPlaceHolder"))
+            << title;
+        Tap(*Own("MediaViewerControls", "CloseButton"));
+        EXPECT_EQ(controls->computedStyle().display, ui::Display::None) << title;
+        EXPECT_EQ(pages(), 0) << title;
+        EXPECT_EQ(pin(title)->childCount(), 0) << title;
+    }
+}

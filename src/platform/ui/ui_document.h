@@ -53,9 +53,21 @@ private:
 // "OWNER: no UI document on its object" when there is none.
 Element* DocumentRoot(const engine::Component& component, std::string_view owner);
 
-// The first element named `name` under `root`; null after the error line
+// The first element named `name` under `container`; null after the error line
 // "OWNER: the screen has no element "NAME"" when there is none.
-Element* FindOnScreen(const Element& root, std::string_view name, std::string_view owner);
+//
+// The rule for a screen's own elements: content is named by what it shows (a pin by its point of
+// interest's title, which may be "Title" or "CloseButton"), so a component finds its own elements
+// once, when it wakes or starts and before any content is added, each under the nearest container
+// of its own (the drawer's texts under "DrawerPanel"), and keeps them. A lookup by name after
+// content has come may find the content instead.
+Element* FindOnScreen(const Element& container, std::string_view name, std::string_view owner);
+// The same for an element that must be a T: one of another kind counts as missing.
+template <class T>
+T* FindOnScreen(const Element& container, std::string_view name, std::string_view owner)
+{
+    return dynamic_cast<T*>(FindOnScreen(container, name, owner));
+}
 
 // Installs the UI on a player: registers the scene component type "UIDocument" (documents read
 // through one DocumentLibrary under the assets root), provides the panel (ui::Panel) and the
