@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -34,11 +35,13 @@ std::vector<std::string_view> Words(std::string_view text)
     return words;
 }
 
+// A number that a float holds too (positions and distances become floats).
 std::optional<double> Number(std::string_view word)
 {
     double value = 0;
     auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) {
+    if (error != std::errc() || end != word.data() + word.size() || !std::isfinite(value) ||
+        std::abs(value) > std::numeric_limits<float>::max()) {
         return std::nullopt;
     }
     return value;

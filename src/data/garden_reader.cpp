@@ -261,7 +261,8 @@ private:
         auto onMap = [](float fraction) { return fraction >= 0 && fraction <= 1; };
         if (x && y && !(onMap(position.x) && onMap(position.y))) {
             _report.Error(at,
-                          fmt::format("position ({}, {}) is outside the map (0..1)", position.x, position.y));
+                          fmt::format("position ({}, {}) is outside the map (0..1){}", position.x, position.y,
+                                      PinnableOnMap(position) ? "" : "; the POI gets no pin"));
         }
         return position;
     }

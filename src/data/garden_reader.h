@@ -37,7 +37,8 @@ using SeenQRCodes = std::unordered_map<std::string, std::string>;
 // - a POI without a usable title is left out, and so is a POI whose title an earlier POI has;
 // - a POI without a usable beacon (UUID, Major, Minor) is kept with none, one without photos is
 //   kept without them;
-// - a beacon that an earlier POI has, and a position outside 0..1, are errors; the POI is kept;
+// - a beacon that an earlier POI has, and a position outside 0..1, are errors; the POI is kept
+//   (one too far out for a pin, see PinnableOnMap, stays off the map);
 // - a category name that an earlier category has and a key that no record has are warnings.
 // With `imageExists`, a photo or thumbnail missing from the image resources is an error too.
 GardenData ReadGardenData(const engine::JsonFile& file, DataFindings& findings,

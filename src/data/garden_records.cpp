@@ -21,6 +21,12 @@ std::string PlainDecimal(float value)
 
 }  // namespace
 
+bool PinnableOnMap(Vector2 position)
+{
+    auto near = [](float fraction) { return fraction >= -1 && fraction <= 2; };  // false for NaN
+    return near(position.x) && near(position.y);
+}
+
 const char* ProximityName(Proximity proximity)
 {
     switch (proximity) {

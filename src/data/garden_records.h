@@ -18,6 +18,10 @@ struct Vector2
     friend bool operator==(const Vector2&, const Vector2&) = default;
 };
 
+// Whether a pin can stand at `position`: finite and at most one map size beyond any edge. A
+// position further out is a mistyped number, and its pin would only stand where nobody sees it.
+bool PinnableOnMap(Vector2 position);
+
 // The proximity class a platform reports for a beacon reading.
 enum class Proximity
 {

@@ -73,6 +73,9 @@ void MapInit::AddPoisOfCategoryToPins(const GardenCategory& gc)
 {
     const ui::Rect& map = _mymap->layout();
     for (const GardenPOI& poi : gc.pois) {
+        if (!PinnableOnMap(poi.position)) {
+            continue;  // the garden's reader reported it
+        }
         const std::unique_ptr<ui::Element> instance = _pinTemplate->Instantiate();
         std::unique_ptr<ui::Element> pin = instance->Q(kPinButton)->RemoveFromParent();
         pin->style().SetBackgroundImage(ui::Picture(_marker));

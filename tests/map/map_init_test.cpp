@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +43,21 @@ TEST_F(MapInitTest, BuildsOneToggleAndOnePinPerEntryInFileOrderAfterATenthOfASec
     EXPECT_EQ(rose->parent(), pins());
     EXPECT_EQ(rose->computedStyle().backgroundImage.path, "ui/map/pin");
     EXPECT_EQ(rose->computedStyle().position, ui::Position::Absolute);
+}
+
+TEST_F(MapInitTest, APointFarOffTheMapGetsNoPinAndTheOthersStayPickable)
+{
+    auto& data = garden::DataManager::Instance()->gardenData;
+    data.categories[0].pois[1].position = {1e30f, 0.5f};
+    data.categories[1].pois[0].position = {0.5f, std::numeric_limits<float>::infinity()};
+    data.categories[1].pois[1].position = {std::nanf(""), 0.5f};
+    data.categories[2].pois[0].position = {1.5f, -0.5f};  // outside, but near enough to show
+    Open();
+    EXPECT_EQ(PinNames(), (Names{"Damask Rose", "Olive", "Bare Hedge"}));
+    const ui::Vec2 at = pin("Damask Rose")->worldBound().center();
+    ASSERT_EQ(panel.Pick(at), pin("Damask Rose"));
+    Tap(at);
+    EXPECT_EQ(director->selectedMarker(), pin("Damask Rose"));
 }
 
 TEST_F(MapInitTest, PinTipLiesOnItsPointAndStaysThereWhenTheMapZooms)

@@ -38,6 +38,16 @@ Rect SubtreeBoundsInParent(const Element& element)
     return {mapped.x - 1, mapped.y - 1, mapped.width + 2, mapped.height + 2};
 }
 
+// `value` as an integer within lo..hi; NaN, infinities and anything too big for an int (geometry far
+// off any screen) land on the nearer end.
+int ClampToInt(float value, int lo, int hi)
+{
+    if (!(value > lo)) {
+        return lo;
+    }
+    return value < hi ? static_cast<int>(value) : hi;
+}
+
 }  // namespace
 
 void PickGrid::Build(const Element& element, std::uint64_t epoch)
@@ -50,8 +60,8 @@ void PickGrid::Build(const Element& element, std::uint64_t epoch)
     }
     // About one child a cell, in cells as square as the bounds allow.
     const float aspect = _bounds.height > 0 ? _bounds.width / _bounds.height : 1;
-    _columns = std::clamp(static_cast<int>(std::ceil(std::sqrt(count * aspect))), 1, 256);
-    _rows = std::clamp(static_cast<int>(std::ceil(static_cast<float>(count) / _columns)), 1, 256);
+    _columns = ClampToInt(std::ceil(std::sqrt(count * aspect)), 1, 256);
+    _rows = ClampToInt(std::ceil(static_cast<float>(count) / _columns), 1, 256);
     _cellSize = {std::max(_bounds.width / _columns, 1e-3f), std::max(_bounds.height / _rows, 1e-3f)};
 
     // Two passes: count each cell's children, then place them, keeping child order in every cell.
@@ -85,8 +95,8 @@ void PickGrid::Build(const Element& element, std::uint64_t epoch)
 
 int PickGrid::CellOf(Vec2 local) const
 {
-    const int x = std::clamp(static_cast<int>((local.x - _bounds.x) / _cellSize.x), 0, _columns - 1);
-    const int y = std::clamp(static_cast<int>((local.y - _bounds.y) / _cellSize.y), 0, _rows - 1);
+    const int x = ClampToInt((local.x - _bounds.x) / _cellSize.x, 0, _columns - 1);
+    const int y = ClampToInt((local.y - _bounds.y) / _cellSize.y, 0, _rows - 1);
     return y * _columns + x;
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -132,6 +134,28 @@ TEST(PickGrid, FindsWhatABruteForceWalkFinds)
         pins[i]->RemoveFromParent();
     }
     compare("after pins left");
+}
+
+// Pins placed absurdly far away or at no number at all must not break picking of the others.
+TEST(PickGrid, ChildrenFarOffOrAtNoNumberLeaveTheOthersPickable)
+{
+    std::mt19937 random(5);
+    Panel panel;
+    Element* map = panel.visualTree().Add(std::make_unique<Element>("map"));
+    for (int i = 0; i < 200; ++i) {
+        AddBox(*map, random, 1000);
+    }
+    const float far[] = {1e30f, -1e30f, std::numeric_limits<float>::infinity(), std::nanf("")};
+    for (int i = 0; i < 200; i += 10) {
+        map->HierarchyChildAt(i)->style().SetLeft(Length::Px(far[i / 10 % 4]));
+        map->HierarchyChildAt(i + 1)->style().SetTop(Length::Px(far[(i / 10 + 1) % 4]));
+    }
+    panel.UpdateLayout();
+    std::uniform_real_distribution<float> coordinate(-20, 1100);
+    for (int i = 0; i < 2000; ++i) {
+        const Vec2 point{coordinate(random), coordinate(random)};
+        ASSERT_EQ(panel.Pick(point), ExpectedPick(panel, point)) << point.x << "," << point.y;
+    }
 }
 
 }  // namespace
