@@ -42,6 +42,7 @@ UiRenderer::UiRenderer(SDL_Renderer* renderer, TextLayout& layout, TextTextures&
       _pictures(pictures),
       _layout(layout),
       _textures(textures),
+      _live(renderer),
       _batch(renderer),
       _text(layout, textures, _batch)
 {}
@@ -70,6 +71,7 @@ void UiRenderer::EndFrame()
 {
     _layout.EndFrame();
     _textures.EndFrame();
+    _live.EndFrame();
 }
 
 void UiRenderer::SetClip(const SDL_Rect& clip)
@@ -135,7 +137,7 @@ void UiRenderer::DrawBox(const ui::Element& element, const ui::ComputedStyle& st
         _batch.FillBox(toScreen, w, h, radii, ToSdl(style.backgroundColor, opacity));
     }
     if (!style.backgroundImage.empty()) {
-        DrawPicture(style.backgroundImage.path, style.backgroundScaleMode, style.backgroundImageTint,
+        DrawPicture(_pictures.Get(style.backgroundImage.path), style.backgroundScaleMode, style.backgroundImageTint,
                     toScreen, w, h, radii, opacity);
     }
     const Edges border{style.borderLeftWidth, style.borderTopWidth, style.borderRightWidth,
@@ -147,10 +149,14 @@ void UiRenderer::DrawBox(const ui::Element& element, const ui::ComputedStyle& st
     DrawContent(element, style, toScreen, opacity);
 }
 
-void UiRenderer::DrawPicture(std::string_view path, ui::ScaleMode mode, ui::Color tint,
-                             const Affine& toScreen, float w, float h, const Radii& radii, float opacity)
+void UiRenderer::DrawPicture(const Picture* picture, ui::ScaleMode mode, ui::Color tint,
+                             const Affine& toScreen, float w, float h, const Radii& radii, float opacity,
+                             bool flipped)
 {
-    const Picture* picture = _pictures.Get(path);
+    // Upside down: the rows are read from the bottom of the picture.
+    auto flip = [flipped](UvMap uv, float height) {
+        return flipped ? UvMap{uv.u0, uv.v0 + height * uv.dv, uv.du, -uv.dv} : uv;
+    };
     if (!picture || w <= 0 || h <= 0 || tint.a <= 0) {
         return;
     }
@@ -160,7 +166,7 @@ void UiRenderer::DrawPicture(std::string_view path, ui::ScaleMode mode, ui::Colo
     _batch.Use(picture->texture.get(), picture->opaque);
     switch (mode) {
         case ui::ScaleMode::StretchToFill: {
-            UvMap uv{0, 0, 1 / w, 1 / h};
+            UvMap uv = flip({0, 0, 1 / w, 1 / h}, h);
             _batch.FillBox(toScreen, w, h, radii, color, &uv);
             return;
         }
@@ -169,7 +175,7 @@ void UiRenderer::DrawPicture(std::string_view path, ui::ScaleMode mode, ui::Colo
             const float scale = std::max(w / pw, h / ph);
             const float shownU = w / (pw * scale);
             const float shownV = h / (ph * scale);
-            UvMap uv{(1 - shownU) / 2, (1 - shownV) / 2, shownU / w, shownV / h};
+            UvMap uv = flip({(1 - shownU) / 2, (1 - shownV) / 2, shownU / w, shownV / h}, h);
             _batch.FillBox(toScreen, w, h, radii, color, &uv);
             return;
         }
@@ -178,7 +184,7 @@ void UiRenderer::DrawPicture(std::string_view path, ui::ScaleMode mode, ui::Colo
             const float scale = std::min(w / pw, h / ph);
             const float dw = pw * scale;
             const float dh = ph * scale;
-            UvMap uv{0, 0, 1 / dw, 1 / dh};
+            UvMap uv = flip({0, 0, 1 / dw, 1 / dh}, dh);
             _batch.FillBox(Translated(toScreen, (w - dw) / 2, (h - dh) / 2), dw, dh, {}, color, &uv);
             return;
         }
@@ -205,9 +211,11 @@ void UiRenderer::DrawContent(const ui::Element& element, const ui::ComputedStyle
                             textStyle);
         }
     } else if (const auto* image = dynamic_cast<const ui::Image*>(&element);
-               image && !image->picture().empty()) {
-        DrawPicture(image->picture().path, image->scaleMode(), image->tint(), toContent, content.width,
-                    content.height, {}, opacity);
+               image && (image->livePicture() || !image->picture().empty())) {
+        const Picture* picture =
+            image->livePicture() ? _live.Get(*image->livePicture()) : _pictures.Get(image->picture().path);
+        DrawPicture(picture, image->scaleMode(), image->tint(), toContent, content.width, content.height, {},
+                    opacity, image->flippedVertically());
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backends/sdl/geometry_batch.h"
+#include "backends/sdl/live_textures.h"
 #include "backends/sdl/text_painter.h"
 
 #include <string_view>
@@ -29,7 +30,7 @@ public:
 
     // Clears the screen and draws the tree as of its last layout.
     void Draw(const ui::Panel& panel);
-    // Forgets text no frame drew lately; once per frame.
+    // Forgets text and live pictures no frame drew lately; once per frame.
     void EndFrame();
 
     size_t drawCalls() const { return _batch.drawCalls(); }
@@ -41,8 +42,8 @@ private:
     void DrawElement(const ui::Element& element, const Affine& parentToScreen, float parentOpacity);
     void DrawBox(const ui::Element& element, const ui::ComputedStyle& style, const Affine& toScreen,
                  float opacity);
-    void DrawPicture(std::string_view path, ui::ScaleMode mode, ui::Color tint, const Affine& toScreen,
-                     float w, float h, const Radii& radii, float opacity);
+    void DrawPicture(const Picture* picture, ui::ScaleMode mode, ui::Color tint, const Affine& toScreen,
+                     float w, float h, const Radii& radii, float opacity, bool flipped = false);
     void DrawContent(const ui::Element& element, const ui::ComputedStyle& style, const Affine& toScreen,
                      float opacity);
     void SetClip(const SDL_Rect& clip);
@@ -52,6 +53,7 @@ private:
     PictureCache& _pictures;
     TextLayout& _layout;
     TextTextures& _textures;
+    LiveTextures _live;
     GeometryBatch _batch;
     TextPainter _text;
     SDL_Rect _clip{};

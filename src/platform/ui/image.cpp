@@ -17,6 +17,12 @@ void Image::SetPicture(Picture picture)
     MarkLayoutDirty();
 }
 
+void Image::SetLivePicture(std::shared_ptr<const LivePicture> picture)
+{
+    _livePicture = std::move(picture);
+    MarkLayoutDirty();
+}
+
 void Image::ResolveSize()
 {
     if (panel() && !_picture.empty() && !_picture.sizeKnown()) {
@@ -31,6 +37,9 @@ void Image::OnAttachedToPanel()
 
 std::optional<Vec2> Image::MeasureContent(float) const
 {
+    if (_livePicture) {
+        return Vec2{static_cast<float>(_livePicture->width()), static_cast<float>(_livePicture->height())};
+    }
     return Vec2{static_cast<float>(_picture.width), static_cast<float>(_picture.height)};
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/ui/element.h"
+#include "platform/ui/live_picture.h"
+
+#include <memory>
 
 namespace ui {
 
@@ -19,6 +22,13 @@ public:
     void SetPicture(Picture picture);
     ScaleMode scaleMode() const { return _scaleMode; }
     void SetScaleMode(ScaleMode mode) { _scaleMode = mode; }
+    // A picture whose pixels change while shown (a camera's); it is drawn instead of picture()
+    // while set. Shared with whoever replaces its pixels.
+    const std::shared_ptr<const LivePicture>& livePicture() const { return _livePicture; }
+    void SetLivePicture(std::shared_ptr<const LivePicture> picture);
+    // Drawn upside down (a camera delivering its picture mirrored vertically).
+    bool flippedVertically() const { return _flippedVertically; }
+    void SetFlippedVertically(bool flipped) { _flippedVertically = flipped; }
     const Color& tint() const { return _tint; }
     void SetTint(Color tint) { _tint = tint; }
 
@@ -33,8 +43,10 @@ private:
     void ResolveSize();
 
     Picture _picture;
+    std::shared_ptr<const LivePicture> _livePicture;
     ScaleMode _scaleMode = ScaleMode::ScaleToFit;
     Color _tint = Color::White();
+    bool _flippedVertically = false;
 };
 
 }  // namespace ui

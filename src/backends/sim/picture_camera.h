@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/devices/camera.h"
+#include "platform/devices/camera_permission.h"
+#include "platform/engine/result.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace backends::sim {
+
+struct PictureCameraSettings
+{
+    std::string name = "Picture camera";
+    bool frontFacing = false;
+    int width = 0;  // 0 x 0: the pictures' own size; otherwise every picture is scaled to it
+    int height = 0;
+    bool mirrored = false;      // reported as vertically mirrored
+    int rotation = 0;           // reported rotation angle, degrees
+    double framesPerSecond = 30;  // how fast a folder's frames follow each other
+};
+
+// A camera showing a PNG or JPEG file, or the frames of a folder (in name order, looping) at
+// its frame rate, for tests, demos and kiosks without a camera. It shows nothing (width 0)
+// until given a source. Main thread only.
+class PictureCamera : public devices::Camera
+{
+public:
+    explicit PictureCamera(PictureCameraSettings settings = {},
+                           devices::CameraPermission permission = devices::CameraPermission());
+    ~PictureCamera() override;
+
+    // Shows `source`: a picture file, a folder of them, or "none" (nothing). A file that cannot
+    // be read is an error naming it; the camera keeps what it showed.
+    engine::Result<void> Show(const std::string& source);
+    // Frames delivered to open cameras: once per app frame, `seconds` of real time since start.
+    void Step(double seconds);
+
+    devices::CameraPermission& permission() { return _permission; }
+    const PictureCameraSettings& settings() const { return _settings; }
+
+    void RequestAccess() override { _permission.Request(); }
+    bool accessAnswered() const override { return _permission.answered(); }
+    bool HasAccess() const override { return _permission.granted(); }
+    std::vector<devices::CameraDevice> devices() override;
+    std::shared_ptr<devices::CameraTexture> Open(const devices::CameraDevice& device, int width, int height,
+                                                 int framesPerSecond) override;
+
+    struct Frame
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> pixels;  // RGBA
+    };
+    // Reads a PNG or JPEG file as RGBA pixels, scaled to `width` x `height` unless they are 0.
+    static engine::Result<Frame> ReadPicture(const std::string& file, int width = 0, int height = 0);
+
+private:
+    class Texture;
+
+    PictureCameraSettings _settings;
+    devices::CameraPermission _permission;
+    std::shared_ptr<const std::vector<Frame>> _frames;  // empty: nothing to show
+    std::vector<std::weak_ptr<Texture>> _open;
+};
+
+}  // namespace backends::sim

@@ -1,0 +1,14 @@
+#include "sensing/sensing_components.h"
+
+#include "sensing/gps.h"
+#include "sensing/qr_code_scanner.h"
+
+namespace garden {
+
+void RegisterSensingComponents(engine::ComponentRegistry& registry)
+{
+    registry.Register<GPS>("GPS");
+    registry.Register<QRCodeScanner>("QRCodeScanner");
+}
+
+}  // namespace garden

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/engine/component_registry.h"
+
+namespace garden {
+
+// Registers the sensing components (GPS, QRCodeScanner) under their type names.
+void RegisterSensingComponents(engine::ComponentRegistry& registry);
+
+}  // namespace garden
