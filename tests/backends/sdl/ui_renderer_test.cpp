@@ -315,6 +315,50 @@ TEST_F(UiRendererTest, ImageShowsItsPicture)
     EXPECT_EQ(At(320, 350), kWhite);  // fitted: a 100 x 100 square in the middle
 }
 
+// A camera's picture: the top half red and the bottom half blue, then all green.
+TEST_F(UiRendererTest, ImageShowsALivePictureWithItsNewPixelsEachFrameAndUpsideDownWhenFlipped)
+{
+    auto live = std::make_shared<ui::LivePicture>();
+    auto fill = [&](std::uint32_t top, std::uint32_t bottom) {
+        auto pixels = live->Replace(20, 20);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            pixels[i] = i < pixels.size() / 2 ? top : bottom;
+        }
+    };
+    constexpr std::uint32_t red = 0xff0000ffu;  // bytes R, G, B, A
+    constexpr std::uint32_t blue = 0xffff0000u;
+    constexpr std::uint32_t green = 0xff008000u;
+    fill(red, blue);
+    auto image = std::make_unique<ui::Image>();
+    image->SetLivePicture(live);
+    image->SetScaleMode(ui::ScaleMode::StretchToFill);
+    image->style().SetPosition(ui::Position::Absolute);
+    image->style().SetLeft(ui::Length::Px(200));
+    image->style().SetTop(ui::Length::Px(200));
+    image->style().SetWidth(ui::Length::Px(400));
+    image->style().SetHeight(ui::Length::Px(400));
+    auto* shown = panel.visualTree().Add(std::move(image));
+    Draw();
+    EXPECT_EQ(At(400, 250), kRed);
+    EXPECT_EQ(At(400, 550), kBlue);
+
+    shown->SetFlippedVertically(true);
+    Draw();
+    EXPECT_EQ(At(400, 250), kBlue);
+    EXPECT_EQ(At(400, 550), kRed);
+
+    fill(green, green);
+    renderer->EndFrame();
+    Draw();
+    EXPECT_EQ(At(400, 250), kGreen) << "the new frame is uploaded";
+
+    panel.visualTree().Clear();
+    renderer->EndFrame();
+    Draw();
+    renderer->EndFrame();
+    EXPECT_EQ(At(400, 250), kWhite);
+}
+
 TEST_F(UiRendererTest, PanelIsLetterboxedInAWideScreen)
 {
     auto wide = HeadlessScreen::Create(400, 200);
