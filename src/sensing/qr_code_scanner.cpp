@@ -56,7 +56,8 @@ void QRCodeScanner::SetupCamera()
     }
     const std::vector<devices::CameraDevice> devices = camera->devices();
     for (const devices::CameraDevice& device : devices) {
-        engine::Log::Info("camera {}, isFrontFacing: {}", device.name, device.isFrontFacing ? "True" : "False");
+        engine::Log::Info("camera {}, isFrontFacing: {}", device.name,
+                          device.isFrontFacing ? "True" : "False");
         if (device.isFrontFacing) {
             continue;
         }

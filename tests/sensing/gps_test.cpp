@@ -65,7 +65,9 @@ protected:
     void Subscribe()
     {
         GPS::LocationChanged.Add(
-            [this](float lat, float lon, float alt, float acc, double t) { raised.push_back({lat, lon, alt, acc, t}); },
+            [this](float lat, float lon, float alt, float acc, double t) {
+                raised.push_back({lat, lon, alt, acc, t});
+            },
             this);
     }
     void Step(int frames = 1)

@@ -81,7 +81,8 @@ public:
             if (!_owner.failure.empty()) {
                 return engine::Error{_owner.failure, ""};
             }
-            return _owner.text.empty() ? std::optional<std::string>() : std::optional<std::string>(_owner.text);
+            return _owner.text.empty() ? std::optional<std::string>()
+                                       : std::optional<std::string>(_owner.text);
         }
 
     private:
@@ -145,7 +146,8 @@ TEST_F(QRCodeScannerTest, OpensTheBackCameraAndShowsItInTheFirstImage)
     EXPECT_EQ(camera.requested, (std::vector<int>{1080, 768, 30}));
     EXPECT_TRUE(log.Has("camera Selfie, isFrontFacing: True"));
     EXPECT_TRUE(log.Has("camera Back, isFrontFacing: False"));
-    EXPECT_FALSE(log.Has("camera Tele, isFrontFacing: False")) << "devices after the opened one are not walked";
+    EXPECT_FALSE(log.Has("camera Tele, isFrontFacing: False"))
+        << "devices after the opened one are not walked";
     EXPECT_TRUE(camera.texture->playing);
     auto* image = dynamic_cast<ui::Image*>(Find("CameraPicture"));
     ASSERT_NE(image, nullptr);
@@ -179,10 +181,11 @@ TEST_F(QRCodeScannerTest, RefusedAccessIsAnErrorAndNothingIsOpened)
     camera.answered = true;
     camera.granted = false;
     Step(2);
-    EXPECT_EQ(log.Count(engine::LogLevel::Error,
-                        "User not authorized the usage of camera. Should show a modal giving instructions how to "
-                        "authorize...!!!"),
-              1);
+    EXPECT_EQ(
+        log.Count(engine::LogLevel::Error,
+                  "User not authorized the usage of camera. Should show a modal giving instructions how to "
+                  "authorize...!!!"),
+        1);
     EXPECT_TRUE(camera.opened.empty());
     EXPECT_FALSE(log.Has("camera Back Camera, isFrontFacing: False"));
 }
@@ -205,7 +208,7 @@ TEST_F(QRCodeScannerTest, DecodesFromTheThirdSamplingPointAfterEachEnablingAndEv
 {
     QRCodeScanner* scanner = AddScanner();
     StepToSamplingFrame();
-    Step();  // first sampling point
+    Step();    // first sampling point
     Step(10);  // second
     EXPECT_TRUE(decoder.calls.empty());
     Step(9);

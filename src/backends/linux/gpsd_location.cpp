@@ -15,7 +15,8 @@ constexpr int kWaitMicroseconds = 50'000;  // how long the reader sleeps between
 
 }  // namespace
 
-GpsdLocation::GpsdLocation(std::string host, std::string port) : _host(std::move(host)), _port(std::move(port))
+GpsdLocation::GpsdLocation(std::string host, std::string port)
+    : _host(std::move(host)), _port(std::move(port))
 {}
 
 GpsdLocation::~GpsdLocation()

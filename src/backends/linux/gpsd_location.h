@@ -10,8 +10,9 @@
 namespace backends::linux {
 
 // Fixes from gpsd (libgps, JSON watch). A reader thread connects and waits for reports, so no
-// call blocks the main thread (Stop leaves the thread to end by itself within 50 ms): initializing until the first fix of mode 2D or better, running
-// after, failed when gpsd cannot be reached or the connection drops (a warning says why).
+// call blocks the main thread (Stop leaves the thread to end by itself within 50 ms): initializing until the
+// first fix of mode 2D or better, running after, failed when gpsd cannot be reached or the connection drops
+// (a warning says why).
 class GpsdLocation : public devices::LocationService
 {
 public:

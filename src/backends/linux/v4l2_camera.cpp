@@ -30,7 +30,8 @@ int Ioctl(int fd, unsigned long request, void* argument)
 
 std::string Lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
@@ -82,7 +83,8 @@ public:
             if (Ioctl(_fd, VIDIOC_QUERYBUF, &buffer) == -1) {
                 return Fail("cannot stream");
             }
-            void* start = v4l2_mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, _fd, buffer.m.offset);
+            void* start =
+                v4l2_mmap(nullptr, buffer.length, PROT_READ | PROT_WRITE, MAP_SHARED, _fd, buffer.m.offset);
             if (start == MAP_FAILED) {
                 return Fail("cannot map its buffers");
             }
@@ -140,7 +142,8 @@ public:
             }
             return;
         }
-        if (buffer.index < _buffers.size() && buffer.bytesused >= unsigned(_stride * (_height - 1) + _width * 3)) {
+        if (buffer.index < _buffers.size() &&
+            buffer.bytesused >= unsigned(_stride * (_height - 1) + _width * 3)) {
             const auto* rgb = static_cast<const std::uint8_t*>(_buffers[buffer.index].start);
             std::span<std::uint32_t> pixels = frame().Replace(_width, _height);
             for (int y = 0; y < _height; ++y) {
@@ -226,7 +229,8 @@ std::vector<V4l2Camera::Found> V4l2Camera::Scan(const V4l2CameraSettings& settin
         }
         v4l2_capability caps{};
         if (Ioctl(fd, VIDIOC_QUERYCAP, &caps) == 0) {
-            const unsigned kinds = (caps.capabilities & V4L2_CAP_DEVICE_CAPS) ? caps.device_caps : caps.capabilities;
+            const unsigned kinds =
+                (caps.capabilities & V4L2_CAP_DEVICE_CAPS) ? caps.device_caps : caps.capabilities;
             if ((kinds & V4L2_CAP_VIDEO_CAPTURE) && (kinds & V4L2_CAP_STREAMING)) {
                 found.push_back({path, reinterpret_cast<const char*>(caps.card)});
             }
@@ -246,8 +250,8 @@ std::vector<devices::CameraDevice> V4l2Camera::devices()
     _found = Scan(_settings);
     std::vector<devices::CameraDevice> list;
     for (const Found& device : _found) {
-        const bool named = std::find(_settings.frontFacing.begin(), _settings.frontFacing.end(), device.name) !=
-                           _settings.frontFacing.end();
+        const bool named = std::find(_settings.frontFacing.begin(), _settings.frontFacing.end(),
+                                     device.name) != _settings.frontFacing.end();
         list.push_back({device.name, named || Lower(device.name).find("front") != std::string::npos});
     }
     return list;
@@ -256,7 +260,8 @@ std::vector<devices::CameraDevice> V4l2Camera::devices()
 std::shared_ptr<devices::CameraTexture> V4l2Camera::Open(const devices::CameraDevice& device, int width,
                                                          int height, int framesPerSecond)
 {
-    auto found = std::find_if(_found.begin(), _found.end(), [&](const Found& f) { return f.name == device.name; });
+    auto found =
+        std::find_if(_found.begin(), _found.end(), [&](const Found& f) { return f.name == device.name; });
     if (found == _found.end()) {
         engine::Log::Warning("camera {}: not found", device.name);
         return nullptr;

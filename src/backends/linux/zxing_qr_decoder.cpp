@@ -14,14 +14,15 @@ public:
     engine::Result<std::optional<std::string>> Decode(std::span<const std::uint32_t> pixels, int width,
                                                       int height) override
     {
-        if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
-            return engine::Error{fmt::format("{} pixels do not make a picture of {} x {}", pixels.size(), width,
-                                             height),
-                                 ""};
+        if (width <= 0 || height <= 0 ||
+            pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) {
+            return engine::Error{
+                fmt::format("{} pixels do not make a picture of {} x {}", pixels.size(), width, height), ""};
         }
         ZXing::DecodeHints hints;
-        hints.setFormats(options.possibleFormats == devices::BarcodeFormat::QRCode ? ZXing::BarcodeFormat::QRCode
-                                                                                   : ZXing::BarcodeFormats{});
+        hints.setFormats(options.possibleFormats == devices::BarcodeFormat::QRCode
+                             ? ZXing::BarcodeFormat::QRCode
+                             : ZXing::BarcodeFormats{});
         hints.setTryHarder(options.tryHarder);
         hints.setTryRotate(options.tryHarder);
         // RGBA bytes in memory: red first, the fourth byte unused.

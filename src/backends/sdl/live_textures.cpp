@@ -14,8 +14,8 @@ const Picture* LiveTextures::Get(const ui::LivePicture& live)
     entry.used = true;
     Picture& picture = entry.picture;
     if (!picture.texture || picture.width != live.width() || picture.height != live.height()) {
-        picture.texture.reset(SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
-                                                live.width(), live.height()));
+        picture.texture.reset(SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32,
+                                                SDL_TEXTUREACCESS_STREAMING, live.width(), live.height()));
         if (!picture.texture) {
             engine::Log::Warning("cannot make a texture for a live picture: {}", SDL_GetError());
             _textures.erase(live.id());

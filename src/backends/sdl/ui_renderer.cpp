@@ -137,8 +137,8 @@ void UiRenderer::DrawBox(const ui::Element& element, const ui::ComputedStyle& st
         _batch.FillBox(toScreen, w, h, radii, ToSdl(style.backgroundColor, opacity));
     }
     if (!style.backgroundImage.empty()) {
-        DrawPicture(_pictures.Get(style.backgroundImage.path), style.backgroundScaleMode, style.backgroundImageTint,
-                    toScreen, w, h, radii, opacity);
+        DrawPicture(_pictures.Get(style.backgroundImage.path), style.backgroundScaleMode,
+                    style.backgroundImageTint, toScreen, w, h, radii, opacity);
     }
     const Edges border{style.borderLeftWidth, style.borderTopWidth, style.borderRightWidth,
                        style.borderBottomWidth};

@@ -41,8 +41,9 @@ public:
             return;
         }
         const double elapsed = std::max(0.0, seconds - _start);
-        const auto index = static_cast<long>(std::floor(elapsed * std::max(_settings.framesPerSecond, 0.001))) %
-                           static_cast<long>(frames->size());
+        const auto index =
+            static_cast<long>(std::floor(elapsed * std::max(_settings.framesPerSecond, 0.001))) %
+            static_cast<long>(frames->size());
         if (index == _shown) {
             return;
         }
@@ -66,7 +67,8 @@ PictureCamera::PictureCamera(PictureCameraSettings settings, devices::CameraPerm
 
 PictureCamera::~PictureCamera() = default;
 
-engine::Result<PictureCamera::Frame> PictureCamera::ReadPicture(const std::string& file, int width, int height)
+engine::Result<PictureCamera::Frame> PictureCamera::ReadPicture(const std::string& file, int width,
+                                                                int height)
 {
     SDL_Surface* loaded = IMG_Load(file.c_str());
     if (!loaded) {
@@ -116,7 +118,8 @@ engine::Result<void> PictureCamera::Show(const std::string& source)
         for (const auto& entry : fs::directory_iterator(source, error)) {
             std::string extension = entry.path().extension().string();
             std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
-            if (entry.is_regular_file() && (extension == ".png" || extension == ".jpg" || extension == ".jpeg")) {
+            if (entry.is_regular_file() &&
+                (extension == ".png" || extension == ".jpg" || extension == ".jpeg")) {
                 files.push_back(entry.path().string());
             }
         }

@@ -17,8 +17,8 @@ struct PictureCameraSettings
     bool frontFacing = false;
     int width = 0;  // 0 x 0: the pictures' own size; otherwise every picture is scaled to it
     int height = 0;
-    bool mirrored = false;      // reported as vertically mirrored
-    int rotation = 0;           // reported rotation angle, degrees
+    bool mirrored = false;        // reported as vertically mirrored
+    int rotation = 0;             // reported rotation angle, degrees
     double framesPerSecond = 30;  // how fast a folder's frames follow each other
 };
 

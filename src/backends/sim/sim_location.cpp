@@ -12,7 +12,8 @@ double SimLocation::SystemUtcNow()
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-SimLocation::SimLocation(UtcClock utcNow) : _utcNow(std::move(utcNow)) {}
+SimLocation::SimLocation(UtcClock utcNow) : _utcNow(std::move(utcNow))
+{}
 
 void SimLocation::Feed(float latitude, float longitude, float horizontalAccuracy, float altitude)
 {

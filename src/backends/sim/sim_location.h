@@ -24,7 +24,8 @@ public:
     explicit SimLocation(UtcClock utcNow = SystemUtcNow);
 
     // A fix stamped with the current UTC time; two fixes never share a stamp.
-    void Feed(float latitude, float longitude, float horizontalAccuracy = kDefaultAccuracy, float altitude = 0);
+    void Feed(float latitude, float longitude, float horizontalAccuracy = kDefaultAccuracy,
+              float altitude = 0);
     void SetMode(Mode mode);
     Mode mode() const { return _mode; }
 

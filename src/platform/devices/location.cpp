@@ -5,14 +5,14 @@ namespace devices {
 const char* LocationStatusName(LocationStatus status)
 {
     switch (status) {
-    case LocationStatus::Stopped:
-        return "Stopped";
-    case LocationStatus::Initializing:
-        return "Initializing";
-    case LocationStatus::Running:
-        return "Running";
-    case LocationStatus::Failed:
-        return "Failed";
+        case LocationStatus::Stopped:
+            return "Stopped";
+        case LocationStatus::Initializing:
+            return "Initializing";
+        case LocationStatus::Running:
+            return "Running";
+        case LocationStatus::Failed:
+            return "Failed";
     }
     return "Unknown";
 }

@@ -9,7 +9,8 @@ namespace {
 std::atomic<std::uint64_t> lastId{0};
 }
 
-LivePicture::LivePicture() : _id(++lastId) {}
+LivePicture::LivePicture() : _id(++lastId)
+{}
 
 std::span<std::uint32_t> LivePicture::Replace(int width, int height)
 {

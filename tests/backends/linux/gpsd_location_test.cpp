@@ -87,7 +87,8 @@ public:
     {
         port = FreePort();
         const std::string portText = std::to_string(port);
-        const char* argv[] = {kGpsfake, "-q", "-1", "-c", "0.05", "-P", portText.c_str(), log.c_str(), nullptr};
+        const char* argv[] = {kGpsfake,         "-q",        "-1",   "-c", "0.05", "-P",
+                              portText.c_str(), log.c_str(), nullptr};
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);

@@ -39,7 +39,8 @@ std::vector<std::uint32_t> CentralCrop(const sim::PictureCamera::Frame& frame, i
 
 std::optional<std::string> DecodeFrame(const std::string& name)
 {
-    auto frame = sim::PictureCamera::ReadPicture(std::string(GARDEN_TEST_DATA_DIR) + "/qr_frames/" + name + ".jpg");
+    auto frame =
+        sim::PictureCamera::ReadPicture(std::string(GARDEN_TEST_DATA_DIR) + "/qr_frames/" + name + ".jpg");
     EXPECT_TRUE(frame.ok()) << (frame.ok() ? "" : frame.error().ToString());
     if (!frame.ok()) {
         return std::nullopt;
@@ -59,7 +60,8 @@ std::optional<std::string> DecodeFrame(const std::string& name)
 }
 
 class FrameTable : public ::testing::TestWithParam<FrameCase>
-{};
+{
+};
 
 TEST_P(FrameTable, DecodesWhatAVisitorWouldExpect)
 {
@@ -78,9 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"blur", "AG-MEDITERRANEAN"}, FrameCase{"noise", "AG-FLOWERS"},
                       FrameCase{"low_contrast", "AG-WATER"}, FrameCase{"faded", ""}, FrameCase{"glare", ""},
                       FrameCase{"outside_crop", ""}, FrameCase{"two_codes", "AG25-POLLINATORS"},
-                      FrameCase{"full_address",
-                                "https://anthemiongarden.gr/pdfjs/web/viewer.html?file=/data/quillo/signs/pdf/"
-                                "tree-trail-2025.pdf"},
+                      FrameCase{
+                          "full_address",
+                          "https://anthemiongarden.gr/pdfjs/web/viewer.html?file=/data/quillo/signs/pdf/"
+                          "tree-trail-2025.pdf"},
                       FrameCase{"none", ""}),
     [](const auto& info) { return std::string(info.param.frame); });
 

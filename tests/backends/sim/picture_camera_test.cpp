@@ -86,7 +86,11 @@ TEST_F(PictureCameraTest, PlaysAFolderInNameOrderAtItsFrameRateAndHoldsWhilePaus
 TEST_F(PictureCameraTest, SettingsGiveSizeOrientationAndFacing)
 {
     WritePicture(dir / "sign.png", 100, 50, 1, 2, 3);
-    PictureCamera camera({.name = "Kiosk", .frontFacing = true, .width = 640, .height = 480, .mirrored = true,
+    PictureCamera camera({.name = "Kiosk",
+                          .frontFacing = true,
+                          .width = 640,
+                          .height = 480,
+                          .mirrored = true,
                           .rotation = 90});
     ASSERT_TRUE(camera.Show((dir / "sign.png").string()).ok());
     const auto devices = camera.devices();
@@ -154,8 +158,9 @@ TEST_F(PictureCameraTest, PermissionFollowsTheSetting)
     EXPECT_EQ(log.CountContaining("nobody to ask"), 1);
 
     std::function<void(bool)> answer;
-    PictureCamera asked({}, devices::CameraPermission(devices::PermissionSetting::Ask,
-                                                      [&](std::function<void(bool)> a) { answer = std::move(a); }));
+    PictureCamera asked(
+        {}, devices::CameraPermission(devices::PermissionSetting::Ask,
+                                      [&](std::function<void(bool)> a) { answer = std::move(a); }));
     asked.RequestAccess();
     EXPECT_FALSE(asked.accessAnswered()) << "the user has not answered yet";
     answer(true);
