@@ -140,7 +140,9 @@ engine::Result<void> App::StartPlayer()
     _player->SetScreenSize(_screen->width(), _screen->height());
     ui::InstallUi(*_player, *_panel);
     RegisterComponents(_player->registry());
-    ProvideDevices();
+    if (auto provided = ProvideDevices(); !provided) {
+        return provided;
+    }
 
     const std::string scene = _options.scene.empty() ? StartScene(_config.assetsRoot) : _options.scene;
     if (auto loaded = _player->LoadScene(scene); !loaded) {
@@ -153,12 +155,20 @@ engine::Result<void> App::StartPlayer()
     return {};
 }
 
-// The devices components reach through player.Find<T>(); each backend is chosen here.
-void App::ProvideDevices()
+// The services components reach through player.Find<T>(): the configuration, read-only, and one
+// device per facility (see devices.h).
+engine::Result<void> App::ProvideDevices()
 {
+    _player->Provide<const engine::Configuration>(&_config.configuration);
     // The window's or the script's input, applied in each frame's input phase; the queue provides
     // itself as the player's devices::TouchInput.
     _input = std::make_unique<ui::InputQueue>(*_player, *_panel);
+    auto devices = Devices::Build(*_player, _config.configuration, _options.devices, _options.headless);
+    if (!devices) {
+        return devices.error();
+    }
+    _devices = std::move(devices.value());
+    return {};
 }
 
 int App::Run()

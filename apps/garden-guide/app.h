@@ -10,10 +10,11 @@
 #include "backends/sdl/ui_renderer.h"
 #include "garden-guide/app_config.h"
 #include "garden-guide/app_options.h"
+#include "garden-guide/devices.h"
 #include "garden-guide/script_player.h"
 #include "platform/engine/player.h"
-#include "platform/ui/panel.h"
 #include "platform/ui/input_queue.h"
+#include "platform/ui/panel.h"
 
 #include <memory>
 #include <optional>
@@ -55,7 +56,7 @@ private:
     engine::Result<void> StartDrawing();
     engine::Result<void> OpenScreen();
     engine::Result<void> StartPlayer();
-    void ProvideDevices();
+    engine::Result<void> ProvideDevices();
     // One frame of `seconds`: input, the player's step, drawing, the script's captures, showing.
     FrameEnd Frame(double seconds);
     void DrawFrame();
@@ -83,6 +84,7 @@ private:
     std::unique_ptr<backends::sdl::SdlTextMeasurer> _measurer;
     std::unique_ptr<backends::sdl::SdlPictureSource> _pictureSource;
     std::unique_ptr<ui::Panel> _panel;
+    std::unique_ptr<Devices> _devices;  // outlives the player, whose components reach it
     std::unique_ptr<engine::Player> _player;
     std::unique_ptr<ui::InputQueue> _input;
     std::optional<ScriptPlayer> _script;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/engine/json_file.h"
+#include "platform/engine/configuration.h"
 #include "platform/engine/result.h"
 
 #include <string>
@@ -11,13 +11,13 @@ namespace garden {
 // variables, which win. The player's own are "assets" (GARDEN_ASSETS), the folder of scenes,
 // documents and pictures; "font" (GARDEN_FONT), a font file used instead of DejaVu Sans; and
 // "fullscreen" (GARDEN_FULLSCREEN), a kiosk's window filling its screen from the start.
-// Other keys are kept, unread, for the subsystems that own them.
+// The whole configuration stays readable for the devices and subsystems that own other keys.
 struct AppConfig
 {
     std::string assetsRoot;
     std::string fontFile;  // empty: DejaVu Sans through fontconfig
     bool fullscreen = false;
-    engine::Json settings = engine::Json::object();
+    engine::Configuration configuration;
 
     // Reads `path` (none when empty) over the defaults; a bad file is an error at its position.
     static engine::Result<AppConfig> Read(const std::string& path, std::string defaultAssetsRoot);

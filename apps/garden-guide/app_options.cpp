@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <map>
+#include <vector>
 
 namespace garden {
 namespace {
@@ -35,6 +36,7 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     std::string size;
     std::string level = "info";
     int64_t frames = 0;
+    std::vector<std::string> devices;
 
     app.add_option("--scene", options.scene, "scene to start with (assets/scenes/NAME.json)");
     app.add_flag("--headless", options.headless,
@@ -56,6 +58,16 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     auto* framesOption = app.add_option("--frames", frames, "stop after N frames")
                              ->check(CLI::Range(int64_t(1), int64_t(1) << 40));
     app.add_option("--config", options.config, "deployment settings (JSON)")->check(CLI::ExistingFile);
+    app.add_option("--device", devices,
+                   "a device's backend, FACILITY=BACKEND (repeatable; the simulated one is \"sim\")")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                const size_t equals = text.find('=');
+                return equals != std::string::npos && equals > 0 && equals + 1 < text.size()
+                           ? std::string()
+                           : "expected FACILITY=BACKEND";
+            },
+            "FACILITY=BACKEND"));
     app.add_option("--log-level", level, "lowest level logged: info, warning or error")
         ->check(CLI::IsMember({"info", "warning", "error"}, CLI::ignore_case));
     try {
@@ -65,6 +77,10 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     }
     if (!size.empty()) {
         ParseSize(size, options.width, options.height);
+    }
+    for (const std::string& device : devices) {
+        const size_t equals = device.find('=');
+        options.devices[device.substr(0, equals)] = device.substr(equals + 1);
     }
     if (framesOption->count() > 0) {
         options.frames = frames;

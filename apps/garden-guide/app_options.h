@@ -3,6 +3,7 @@
 #include "platform/engine/log.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -21,6 +22,7 @@ struct AppOptions
     std::string dumpTree;    // written after the last frame
     std::optional<int64_t> frames;
     std::string config;
+    std::map<std::string, std::string> devices;  // --device FACILITY=BACKEND, facility -> backend
     engine::LogLevel logLevel = engine::LogLevel::Info;
 };
 

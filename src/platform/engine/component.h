@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/event.h"
 #include "platform/engine/task.h"
 
 #include <array>
@@ -36,7 +37,8 @@ MethodKey KeyOfMethod(M method)
 //   FixedUpdate each physics step and Update each frame, while enabled and started;
 //   OnDisable  when disabled, and before destruction when enabled;
 //   OnDestroy  once, at the end of the frame in which Destroy was asked.
-// After Destroy() nothing of the component runs any more but OnDisable/OnDestroy.
+// After Destroy() nothing of the component runs any more but OnDisable/OnDestroy; after OnDestroy
+// no event calls a handler it subscribed with itself as the owner.
 // All calls happen on the main thread; a callback must not let an exception escape (the player
 // logs and swallows it).
 class Component
@@ -62,6 +64,8 @@ public:
     // Destroy() was asked; the component is gone at the end of the frame.
     bool IsDestroyed() const { return _destroyRequested; }
     bool started() const { return _started; }
+    // Ends when the component is destroyed, after OnDestroy: events drop its handlers then.
+    const Lifetime& lifetime() const { return _lifetime; }
 
     GameObject& gameObject() const { return *_object; }
     Player& player() const { return *_player; }
@@ -125,6 +129,7 @@ private:
     bool _enabledCalled = false;  // OnEnable ran and OnDisable has not yet
     bool _started = false;
     bool _destroyRequested = false;
+    Lifetime _lifetime;
 };
 
 // A named object of a scene holding its components. Owned by the player; valid until its scene is

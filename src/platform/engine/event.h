@@ -1,7 +1,9 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -9,6 +11,33 @@ namespace engine {
 
 // Identifies one subscription of an Event; 0 is never handed out.
 using EventHandle = std::uint64_t;
+
+// Ends with its holder (a component ends it when it is destroyed). An event drops the handlers
+// tied to an ended lifetime and never calls them again, so a subscriber that forgot to
+// unsubscribe (a static event outlives every scene) cannot be called after its end.
+class Lifetime
+{
+public:
+    Lifetime() = default;
+    Lifetime(const Lifetime&) = delete;
+    Lifetime& operator=(const Lifetime&) = delete;
+
+    std::weak_ptr<const void> Watch() const { return _token; }
+    void End() { _token.reset(); }
+    bool ended() const { return !_token; }
+
+private:
+    std::shared_ptr<const void> _token = std::make_shared<char>(0);
+};
+
+// An owner whose handlers end with it: anything with a `lifetime()`, such as a component.
+template <class T>
+concept HasLifetime = requires(const T& owner)
+{
+    {
+        owner.lifetime()
+        } -> std::same_as<const Lifetime&>;
+};
 
 // A multicast callback. Handlers run in subscription order. Raising with no subscriber does
 // nothing. A handler may add or remove handlers (itself included) while the event is raised:
@@ -23,17 +52,22 @@ public:
     // `owner` tags the subscription so that RemoveAll(owner) can drop every handler of an object.
     EventHandle Add(Handler handler, const void* owner = nullptr)
     {
-        EventHandle handle = ++_lastHandle;
-        // While raising, _entries must not reallocate under the running handler.
-        (_raising > 0 ? _added : _entries).push_back({handle, owner, std::move(handler)});
-        return handle;
+        return Add(std::move(handler), owner, {}, false);
+    }
+
+    // An owner with a lifetime (a component) also ends the subscription when it ends.
+    template <HasLifetime T>
+    EventHandle Add(Handler handler, const T* owner)
+    {
+        return Add(std::move(handler), owner, owner->lifetime().Watch(), true);
     }
 
     // Subscribes a member function of `object`; the object is the owner.
     template <class T>
     EventHandle Add(T* object, void (T::*method)(Args...))
     {
-        return Add([object, method](Args... args) { (object->*method)(args...); }, object);
+        return Add([object, method](Args... args) { (object->*method)(args...); },
+                   static_cast<const T*>(object));
     }
 
     void Remove(EventHandle handle)
@@ -68,7 +102,7 @@ public:
         int count = 0;
         for (const auto* list : {&_entries, &_added}) {
             for (const auto& entry : *list) {
-                count += entry.handle != 0;
+                count += entry.live();
             }
         }
         return count;
@@ -82,7 +116,7 @@ public:
         // A handler that removes itself is only marked dropped, so the running callable lives on.
         ++_raising;
         for (auto& entry : _entries) {
-            if (entry.handle != 0) {
+            if (entry.live()) {
                 entry.handler(args...);
             }
         }
@@ -96,7 +130,20 @@ private:
         EventHandle handle;
         const void* owner;
         Handler handler;
+        std::weak_ptr<const void> life;  // empty for an owner without a lifetime
+        bool tied = false;
+
+        bool live() const { return handle != 0 && !(tied && life.expired()); }
     };
+
+    EventHandle Add(Handler handler, const void* owner, std::weak_ptr<const void> life, bool tied)
+    {
+        EventHandle handle = ++_lastHandle;
+        // While raising, _entries must not reallocate under the running handler.
+        (_raising > 0 ? _added : _entries)
+            .push_back({handle, owner, std::move(handler), std::move(life), tied});
+        return handle;
+    }
 
     void Drop(Entry& entry)
     {
@@ -120,9 +167,9 @@ private:
         if (_raising > 0) {
             return;
         }
-        std::erase_if(_entries, [](const Entry& e) { return e.handle == 0; });
+        std::erase_if(_entries, [](const Entry& e) { return !e.live(); });
         for (auto& entry : _added) {
-            if (entry.handle != 0) {
+            if (entry.live()) {
                 _entries.push_back(std::move(entry));
             }
         }

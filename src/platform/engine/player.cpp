@@ -393,6 +393,7 @@ void Player::DestroyNow(Component* component)
 {
     CallDisable(component);
     Guarded(*component, "OnDestroy", [&] { component->OnDestroy(); });
+    component->_lifetime.End();
     StopTasksOf(component);
     CancelCalls(component, {}, true);
 }
@@ -539,6 +540,7 @@ void Player::Step(double unscaledDelta)
     _time.time += _time.deltaTime;
 
     RunHooks(FramePhase::Input);
+    RunHooks(FramePhase::Devices);
     RunStarts();
     RunFixedUpdates();
     RunUpdates();

@@ -18,9 +18,10 @@ namespace engine {
 // Points in a frame where the platform layers (input, UI layout, rendering) hook in.
 enum class FramePhase
 {
-    Input,   // before anything else of the frame
-    Layout,  // after the end-of-frame destroys and scene loads
-    Render   // last
+    Input,    // before anything else of the frame
+    Devices,  // after input, before Start and Update: device backends deliver what they received
+    Layout,   // after the end-of-frame destroys and scene loads
+    Render    // last
 };
 
 struct PlayerOptions
@@ -30,7 +31,7 @@ struct PlayerOptions
 
 // The frame loop, the loaded scene's objects, time, tasks and delayed calls.
 //
-// One frame (Step): input hooks; Start of components that have not started; physics steps
+// One frame (Step): input hooks; device hooks; Start of components that have not started; physics steps
 // (FixedUpdate) from an accumulator of scaled time, fixed 0.02 s; Update; tasks whose wait is
 // over and due delayed calls; end-of-frame destroys and a requested scene load; layout and
 // render hooks. Main thread only.
@@ -81,11 +82,12 @@ public:
     // Registers a hook run every frame at `phase`, in registration order.
     void AddFrameHook(FramePhase phase, std::function<void()> hook);
 
-    // Platform services (devices, the UI panel) reachable by components: not owned.
+    // Platform services (devices, the UI panel, the configuration) reachable by components: not
+    // owned. A service provided as `const T` is found as `const T`, read-only.
     template <class T>
     void Provide(T* service)
     {
-        _services[std::type_index(typeid(T))] = service;
+        _services[std::type_index(typeid(T))] = const_cast<void*>(static_cast<const void*>(service));
     }
     template <class T>
     T* Find() const

@@ -37,7 +37,7 @@ TEST_F(AppConfigTest, FileSettingsOverDefaultsAndEnvironmentOverFile)
     EXPECT_EQ(config->assetsRoot, "/srv/garden");
     EXPECT_EQ(config->fontFile, "/fonts/a.ttf");
     EXPECT_TRUE(config->fullscreen);
-    EXPECT_EQ(config->settings.at("siteHost"), "garden.example");
+    EXPECT_EQ(*config->configuration.Find("siteHost"), "garden.example");
 
     setenv("GARDEN_FONT", "/fonts/b.ttf", 1);
     setenv("GARDEN_FULLSCREEN", "no", 1);

@@ -17,7 +17,8 @@ std::variant<AppOptions, int> Parse(std::vector<const char*> args)
 TEST(AppOptionsTest, ReadsEveryOption)
 {
     auto parsed = Parse({"--scene", "Menu", "--headless", "--size", "540x960", "--screenshot", "out/a.png",
-                         "--dump-tree", "out/a.json", "--frames", "90", "--log-level", "Warning"});
+                         "--dump-tree", "out/a.json", "--frames", "90", "--log-level", "Warning", "--device",
+                         "browser=sim", "--device", "ble=bluez", "--device", "ble=sim"});
     ASSERT_TRUE(std::holds_alternative<AppOptions>(parsed));
     const auto& options = std::get<AppOptions>(parsed);
     EXPECT_EQ(options.scene, "Menu");
@@ -28,6 +29,7 @@ TEST(AppOptionsTest, ReadsEveryOption)
     EXPECT_EQ(options.dumpTree, "out/a.json");
     EXPECT_EQ(options.frames, 90);
     EXPECT_EQ(options.logLevel, engine::LogLevel::Warning);
+    EXPECT_EQ(options.devices, (std::map<std::string, std::string>{{"ble", "sim"}, {"browser", "sim"}}));
 
     auto defaults = std::get<AppOptions>(Parse({}));
     EXPECT_FALSE(defaults.headless);
@@ -50,6 +52,9 @@ TEST(AppOptionsTest, HelpStopsWithZeroAndBadOptionsWithAnError)
                                                {"--script", "/no/such/script.txt"},
                                                {"--config", "/no/such/config.json"},
                                                {"--fullscreen"},
+                                               {"--device", "browser"},
+                                               {"--device", "=sim"},
+                                               {"--device", "browser="},
                                                {"extra"}}) {
         auto parsed = Parse(bad);
         ASSERT_TRUE(std::holds_alternative<int>(parsed)) << bad[0];

@@ -1,4 +1,5 @@
 #include "platform/engine/event.h"
+#include "platform/engine/player.h"
 
 #include <fmt/format.h>
 
@@ -86,4 +87,68 @@ TEST(EventTest, RemoveAllByOwnerAndMemberHandlers)
     EXPECT_EQ(first.seen, 2);
     EXPECT_EQ(second.seen, 5);
     EXPECT_EQ(event.SubscriberCount(), 1);
+}
+
+namespace {
+
+// A static event of a service that outlives every scene (the location service's, later).
+Event<int>& StaticEvent()
+{
+    static Event<int> event;
+    return event;
+}
+
+struct Listener : Component
+{
+    explicit Listener(std::vector<int>& heard) : heard(&heard) {}
+    std::vector<int>* heard;
+    void OnEnable() override
+    {
+        StaticEvent().Add([this](int v) { heard->push_back(v); }, this);
+        StaticEvent().Add(this, &Listener::Hear);
+    }
+    void Hear(int v) { heard->push_back(-v); }
+};
+
+}  // namespace
+
+TEST(EventTest, DestroyedComponentsHandlersAreDropped)
+{
+    Player player;
+    std::vector<int> heard;
+    auto* listener = player.CreateObject("Listener")->AddComponent<Listener>(heard);
+    StaticEvent().Raise(1);
+    EXPECT_THAT(heard, ElementsAre(1, -1));
+
+    player.Destroy(listener);
+    StaticEvent().Raise(2);  // destroyed at the end of the frame only: still called
+    player.Step(0.01);
+    StaticEvent().Raise(3);
+    EXPECT_THAT(heard, ElementsAre(1, -1, 2, -2));
+    EXPECT_FALSE(StaticEvent().HasSubscribers());
+
+    // A handler with a plain owner is kept until removed.
+    int plain = 0;
+    int owner = 0;
+    StaticEvent().Add([&](int) { ++plain; }, &owner);
+    StaticEvent().Raise(4);
+    StaticEvent().RemoveAll(&owner);
+    StaticEvent().Raise(5);
+    EXPECT_EQ(plain, 1);
+}
+
+TEST(EventTest, EventsDropTheHandlersOfEveryDestroyedComponentOnSceneUnload)
+{
+    Event<int> event;
+    int calls = 0;
+    auto player = std::make_unique<Player>();
+    for (int i = 0; i < 3; ++i) {
+        auto* component = player->CreateObject("Listener")->AddComponent<Component>();
+        event.Add([&](int) { ++calls; }, static_cast<const Component*>(component));
+    }
+    EXPECT_EQ(event.SubscriberCount(), 3);
+    player.reset();  // every component ends with the player
+    event.Raise(1);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(event.HasSubscribers());
 }

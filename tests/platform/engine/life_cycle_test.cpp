@@ -288,3 +288,18 @@ TEST_F(LifeCycleTest, ComponentsFindEachOther)
 }
 
 }  // namespace
+
+TEST(PlayerFrameTest, DevicePhaseRunsAfterInputAndBeforeStartAndUpdate)
+{
+    journal.clear();
+    Player player;
+    player.AddFrameHook(FramePhase::Devices, [] { journal.push_back("devices"); });
+    player.AddFrameHook(FramePhase::Input, [] { journal.push_back("input"); });
+    auto* recorder = player.CreateObject("R")->AddComponent<Recorder>();
+    recorder->tag = "r";
+    journal.clear();
+    player.Step(0.01);
+    player.Step(0.01);
+    EXPECT_THAT(journal,
+                ElementsAre("input", "devices", "r.Start", "r.Update", "input", "devices", "r.Update"));
+}

@@ -1,0 +1,235 @@
+#include "garden-guide/devices.h"
+
+#include "backends/linux/xdg_open_browser.h"
+#include "backends/sim/recording_browser.h"
+#include "platform/devices/external_browser.h"
+#include "platform/engine/log.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <functional>
+
+namespace garden {
+namespace {
+
+// One backend of a facility with its interface `Interface`.
+template <class Interface>
+struct Backend
+{
+    const char* name;
+    std::function<std::unique_ptr<Interface>(const DeviceContext&)> make;
+    // Reaches the world outside the run (launches a program, uses a radio): a headless run takes
+    // it only when asked.
+    bool outside = false;
+    bool (*available)() = nullptr;  // null: always
+};
+
+// A table row: a facility's name (its key under "devices" and in --device) and its backends.
+struct Facility
+{
+    struct Choice
+    {
+        std::string name;
+        bool outside;
+        bool (*available)();
+    };
+    std::string name;
+    std::vector<Choice> backends;
+    // Makes backend `index` and provides it to the player as the facility's interface.
+    std::function<std::unique_ptr<devices::Device>(size_t index, const DeviceContext&, engine::Player&)>
+        install;
+};
+
+template <class Interface>
+Facility Serve(const char* name, std::vector<Backend<Interface>> backends)
+{
+    Facility facility{name, {}, {}};
+    for (const auto& backend : backends) {
+        facility.backends.push_back({backend.name, backend.outside, backend.available});
+    }
+    facility.install = [backends = std::move(backends)](size_t index, const DeviceContext& context,
+                                                        engine::Player& player) {
+        std::unique_ptr<Interface> device = backends[index].make(context);
+        player.Provide<Interface>(device.get());
+        return std::unique_ptr<devices::Device>(std::move(device));
+    };
+    return facility;
+}
+
+// Every device facility, each with its backends, the simulated one last. Adding a facility: its
+// interface in src/platform/devices/, its backends in src/backends/*/, and one row here.
+const std::vector<Facility>& Facilities()
+{
+    using namespace backends;
+    static const std::vector<Facility> kFacilities = {
+        Serve<devices::ExternalBrowser>(
+            "browser",
+            {
+                {"xdg-open",
+                 [](const DeviceContext& c) { return std::make_unique<linux::XdgOpenBrowser>(c.record); },
+                 true, &linux::XdgOpenBrowser::Available},
+                {"sim",
+                 [](const DeviceContext& c) { return std::make_unique<sim::RecordingBrowser>(c.record); }},
+            }),
+    };
+    return kFacilities;
+}
+
+std::vector<std::string> NamesOf(const Facility& facility)
+{
+    std::vector<std::string> names;
+    for (const auto& backend : facility.backends) {
+        names.push_back(backend.name);
+    }
+    return names;
+}
+
+// The backend asked for: the command line's, else the configuration's "devices" object's; with
+// where it was asked, for an error.
+engine::Result<std::optional<engine::Setting>> Asked(const Facility& facility,
+                                                     const engine::Configuration& configuration,
+                                                     const DeviceChoices& choices)
+{
+    if (auto it = choices.find(facility.name); it != choices.end()) {
+        return std::optional<engine::Setting>(engine::Setting{it->second, "--device"});
+    }
+    const engine::Json* all = configuration.Find("devices");
+    if (!all || !all->contains(facility.name)) {
+        return std::optional<engine::Setting>();
+    }
+    const engine::Json& value = all->at(facility.name);
+    const std::string where = configuration.Where("devices");
+    if (!value.is_string()) {
+        return engine::Error{fmt::format("the backend of device '{}' must be a text", facility.name), where};
+    }
+    return std::optional<engine::Setting>(engine::Setting{value.get<std::string>(), where});
+}
+
+// Index of the backend that serves `facility` in this run.
+engine::Result<size_t> Choose(const Facility& facility, const engine::Configuration& configuration,
+                              const DeviceChoices& choices, bool headless)
+{
+    auto asked = Asked(facility, configuration, choices);
+    if (!asked) {
+        return asked.error();
+    }
+    for (size_t i = 0; i < facility.backends.size(); ++i) {
+        const auto& backend = facility.backends[i];
+        const bool available = !backend.available || backend.available();
+        if (*asked) {
+            if (backend.name != (*asked)->value) {
+                continue;
+            }
+            if (!available) {
+                return engine::Error{fmt::format("the backend '{}' of device '{}' is not available here",
+                                                 backend.name, facility.name),
+                                     (*asked)->where};
+            }
+            return i;
+        }
+        if (available && !(headless && backend.outside)) {
+            return i;
+        }
+    }
+    if (*asked) {
+        return engine::Error{fmt::format("unknown backend '{}' of device '{}' (choose from {})",
+                                         (*asked)->value, facility.name, fmt::join(NamesOf(facility), ", ")),
+                             (*asked)->where};
+    }
+    return facility.backends.size() - 1;  // the simulated one
+}
+
+// Every facility asked for must exist.
+engine::Result<void> CheckFacilities(const engine::Configuration& configuration, const DeviceChoices& choices)
+{
+    auto known = [](const std::string& name) {
+        for (const Facility& facility : Facilities()) {
+            if (facility.name == name) {
+                return true;
+            }
+        }
+        return false;
+    };
+    auto unknown = [&](const std::string& name, std::string where) {
+        return engine::Error{fmt::format("unknown device '{}' (devices: {})", name, Devices::Describe()),
+                             std::move(where)};
+    };
+    for (const auto& [name, backend] : choices) {
+        if (!known(name)) {
+            return unknown(name, "--device");
+        }
+    }
+    const engine::Json* all = configuration.Find("devices");
+    if (!all) {
+        return {};
+    }
+    if (!all->is_object()) {
+        return engine::Error{"setting 'devices' must be an object of device names and backends",
+                             configuration.Where("devices")};
+    }
+    for (const auto& [name, backend] : all->items()) {
+        if (!known(name)) {
+            return unknown(name, configuration.Where("devices"));
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+engine::Result<std::unique_ptr<Devices>> Devices::Build(engine::Player& player,
+                                                        const engine::Configuration& configuration,
+                                                        const DeviceChoices& choices, bool headless)
+{
+    if (auto checked = CheckFacilities(configuration, choices); !checked) {
+        return checked.error();
+    }
+    auto record = devices::ActionRecord::FromEnvironment();
+    if (!record) {
+        return record.error();
+    }
+    std::unique_ptr<Devices> built(new Devices());
+    built->_record = std::make_unique<devices::ActionRecord>(std::move(record.value()));
+    const DeviceContext context{configuration, *built->_record, headless};
+    std::vector<std::string> summary;
+    for (const Facility& facility : Facilities()) {
+        auto index = Choose(facility, configuration, choices, headless);
+        if (!index) {
+            return index.error();
+        }
+        const std::string& backend = facility.backends[*index].name;
+        built->_devices.emplace_back(facility.name, facility.install(*index, context, player));
+        built->_backends[facility.name] = backend;
+        summary.push_back(facility.name + "=" + backend);
+    }
+    engine::Log::Info("Devices: {}", fmt::join(summary, ", "));
+    player.AddFrameHook(engine::FramePhase::Devices, [devices = built.get()] { devices->Deliver(); });
+    return built;
+}
+
+Devices::~Devices() = default;
+
+void Devices::Deliver()
+{
+    for (auto& [facility, device] : _devices) {
+        device->Deliver();
+    }
+}
+
+std::string Devices::BackendOf(std::string_view facility) const
+{
+    auto it = _backends.find(std::string(facility));
+    return it == _backends.end() ? std::string() : it->second;
+}
+
+std::string Devices::Describe()
+{
+    std::vector<std::string> rows;
+    for (const Facility& facility : Facilities()) {
+        rows.push_back(fmt::format("{} ({})", facility.name, fmt::join(NamesOf(facility), ", ")));
+    }
+    return fmt::format("{}", fmt::join(rows, "; "));
+}
+
+}  // namespace garden

@@ -1,0 +1,14 @@
+#include "backends/sim/recording_browser.h"
+
+#include "platform/engine/log.h"
+
+namespace backends::sim {
+
+void RecordingBrowser::Open(const std::string& url)
+{
+    engine::Log::Info("External browser (simulated): {}", url);
+    _record.Write(devices::ExternalBrowser::kRecordName, {{"url", url}});
+    _opened.push_back(url);
+}
+
+}  // namespace backends::sim

@@ -1,0 +1,91 @@
+#include "platform/engine/configuration.h"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+
+namespace engine {
+namespace {
+
+const char* Variable(const char* variable)
+{
+    const char* set = variable ? std::getenv(variable) : nullptr;
+    return set && *set ? set : nullptr;
+}
+
+Json::json_pointer PointerOf(std::string_view key)
+{
+    return Json::json_pointer() / std::string(key);
+}
+
+}  // namespace
+
+Result<Configuration> Configuration::Read(const std::string& path)
+{
+    Configuration configuration;
+    if (path.empty()) {
+        return configuration;
+    }
+    auto file = JsonFile::Read(path);
+    if (!file) {
+        return file.error();
+    }
+    if (!file->json().is_object()) {
+        return file->ErrorAt(Json::json_pointer(), "the configuration must be a JSON object");
+    }
+    configuration._file.emplace(std::move(file.value()));
+    return configuration;
+}
+
+const Json* Configuration::Find(std::string_view key) const
+{
+    if (!_file) {
+        return nullptr;
+    }
+    auto it = _file->json().find(key);
+    return it == _file->json().end() ? nullptr : &*it;
+}
+
+std::string Configuration::Where(std::string_view key) const
+{
+    return _file ? _file->Where(Find(key) ? PointerOf(key) : Json::json_pointer()) : std::string();
+}
+
+Result<std::optional<Setting>> Configuration::Text(std::string_view key, const char* variable) const
+{
+    if (const char* set = Variable(variable)) {
+        return std::optional<Setting>(Setting{set, variable});
+    }
+    const Json* value = Find(key);
+    if (!value) {
+        return std::optional<Setting>();
+    }
+    if (!value->is_string()) {
+        return Error{fmt::format("setting '{}' must be a text", key), Where(key)};
+    }
+    return std::optional<Setting>(Setting{value->get<std::string>(), Where(key)});
+}
+
+Result<std::optional<bool>> Configuration::Flag(std::string_view key, const char* variable) const
+{
+    if (const char* set = Variable(variable)) {
+        const std::string text = set;
+        if (text == "1" || text == "true" || text == "yes") {
+            return std::optional<bool>(true);
+        }
+        if (text == "0" || text == "false" || text == "no") {
+            return std::optional<bool>(false);
+        }
+        return Error{"must be true or false, not \"" + text + "\"", variable};
+    }
+    const Json* value = Find(key);
+    if (!value) {
+        return std::optional<bool>();
+    }
+    if (!value->is_boolean()) {
+        return Error{fmt::format("setting '{}' must be true or false", key), Where(key)};
+    }
+    return std::optional<bool>(value->get<bool>());
+}
+
+}  // namespace engine

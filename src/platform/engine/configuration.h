@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/engine/json_file.h"
+#include "platform/engine/result.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// One setting's value and where it came from, for an error that names it.
+struct Setting
+{
+    std::string value;
+    std::string where;  // "FILE:LINE:COLUMN" of the value in the file, or the environment variable
+};
+
+// The app's deployment settings, read-only: a JSON object from the configuration file, where an
+// environment variable, when set and not empty, overrides its one key. Read at start on the main
+// thread; components reach it as the player's engine::Configuration service.
+class Configuration
+{
+public:
+    // No file: only the environment.
+    Configuration() = default;
+    // Reads `path` (no file when empty); a bad file or one that is no JSON object is an error at
+    // its position.
+    static Result<Configuration> Read(const std::string& path);
+
+    const std::string& path() const { return _file ? _file->path() : kNoPath; }
+    // The file's value of `key`, or null when the file does not have it.
+    const Json* Find(std::string_view key) const;
+
+    // A text setting: the variable's value, else the file's, else nothing. A value of the file
+    // that is no text is an error at its position.
+    Result<std::optional<Setting>> Text(std::string_view key, const char* variable) const;
+    // A true/false setting; the variable takes "1", "true", "yes", "0", "false" or "no".
+    Result<std::optional<bool>> Flag(std::string_view key, const char* variable) const;
+
+    // "FILE:LINE:COLUMN" of the file's value of `key` (of the file when it has none).
+    std::string Where(std::string_view key) const;
+
+private:
+    static inline const std::string kNoPath;
+    std::optional<JsonFile> _file;
+};
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+#include "garden-guide/devices.h"
+
+#include "platform/devices/external_browser.h"
+#include "platform/engine/log.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+
+using namespace garden;
+
+namespace {
+
+struct DevicesTest : ::testing::Test
+{
+    TempDir temp;
+    engine::CaptureLog log;
+    engine::Player player;
+    std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+
+    engine::Configuration Config(const std::string& text)
+    {
+        const auto path = temp / "config.json";
+        std::ofstream(path) << text;
+        auto read = engine::Configuration::Read(path.string());
+        EXPECT_TRUE(read.ok());
+        return read.ok() ? std::move(read.value()) : engine::Configuration();
+    }
+    // A PATH with or without an xdg-open.
+    void PathWithXdgOpen(bool present)
+    {
+        const auto folder = temp / (present ? "with" : "without");
+        std::filesystem::create_directories(folder);
+        if (present) {
+            std::ofstream(folder / "xdg-open") << "#!/bin/sh\n";
+            chmod((folder / "xdg-open").c_str(), 0755);
+        }
+        setenv("PATH", folder.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        setenv("PATH", savedPath.c_str(), 1);
+        unsetenv(devices::ActionRecord::kVariable);
+    }
+};
+
+TEST_F(DevicesTest, HeadlessTakesTheSimulatedOnesAWindowTheRealOnesWherePresent)
+{
+    struct Case
+    {
+        const char* name;
+        bool headless;
+        bool xdgOpen;
+        DeviceChoices choices;
+        const char* browser;
+    } cases[] = {
+        {"headless", true, true, {}, "sim"},
+        {"window", false, true, {}, "xdg-open"},
+        {"window without xdg-open", false, false, {}, "sim"},
+        {"headless, asked for", true, true, {{"browser", "xdg-open"}}, "xdg-open"},
+        {"window, asked for the sim", false, true, {{"browser", "sim"}}, "sim"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathWithXdgOpen(c.xdgOpen);
+        engine::Player player;
+        engine::Configuration none;
+        auto devices = Devices::Build(player, none, c.choices, c.headless);
+        ASSERT_TRUE(devices.ok()) << devices.error().ToString();
+        EXPECT_EQ(devices.value()->BackendOf("browser"), c.browser);
+        EXPECT_NE(player.Find<devices::ExternalBrowser>(), nullptr);
+        EXPECT_TRUE(log.Has(std::string("Devices: browser=") + c.browser)) << log.Dump();
+    }
+}
+
+TEST_F(DevicesTest, ConfigurationPicksABackendAndTheCommandLineWins)
+{
+    PathWithXdgOpen(true);
+    auto config = Config(R"({"devices": {"browser": "sim"}})");
+    EXPECT_EQ(Devices::Build(player, config, {}, false).value()->BackendOf("browser"), "sim");
+    engine::Player other;
+    EXPECT_EQ(Devices::Build(other, config, {{"browser", "xdg-open"}}, false).value()->BackendOf("browser"),
+              "xdg-open");
+}
+
+TEST_F(DevicesTest, BadChoicesAreErrorsNamingWhereTheyWereMade)
+{
+    PathWithXdgOpen(false);
+    const std::string file = (temp / "config.json").string();
+    struct Case
+    {
+        const char* config;
+        DeviceChoices choices;
+        const char* error;
+    } cases[] = {
+        {"{}",
+         {{"browser", "netscape"}},
+         "--device: unknown backend 'netscape' of device 'browser' (choose from xdg-open, sim)"},
+        {"{}", {{"toaster", "sim"}}, "--device: unknown device 'toaster' (devices: browser (xdg-open, sim))"},
+        {"{}",
+         {{"browser", "xdg-open"}},
+         "--device: the backend 'xdg-open' of device 'browser' is not available here"},
+        {"{\n\"devices\": {\"browser\": 3}}", {}, ":2:12: the backend of device 'browser' must be a text"},
+        {"{\n\"devices\": [\"sim\"]}",
+         {},
+         ":2:12: setting 'devices' must be an object of device names and backends"},
+        {"{\n\"devices\": {\"radio\": \"sim\"}}", {}, ":2:12: unknown device 'radio'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        engine::Player player;
+        auto config = Config(c.config);
+        auto devices = Devices::Build(player, config, c.choices, false);
+        ASSERT_FALSE(devices.ok());
+        EXPECT_NE(devices.error().ToString().find(c.error), std::string::npos) << devices.error().ToString();
+    }
+}
+
+TEST_F(DevicesTest, TheRecordIsTheFileGardenRecordNames)
+{
+    const auto path = temp / "record.jsonl";
+    setenv(devices::ActionRecord::kVariable, path.c_str(), 1);
+    engine::Configuration none;
+    auto built = Devices::Build(player, none, {}, true);
+    ASSERT_TRUE(built.ok());
+    player.Find<devices::ExternalBrowser>()->Open("https://shop.example/");
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, R"({"device":"external-browser","url":"https://shop.example/"})");
+
+    setenv(devices::ActionRecord::kVariable, (temp / "missing/record.jsonl").c_str(), 1);
+    engine::Player other;
+    EXPECT_FALSE(Devices::Build(other, none, {}, true).ok());
+}
+
+}  // namespace
