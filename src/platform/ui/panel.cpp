@@ -67,8 +67,8 @@ Vec2 FixedWidthTextMeasurer::Measure(std::string_view text, float fontSize, bool
     return {widest, lines * fontSize};
 }
 
-Panel::Panel(PanelContext context, Vec2 size)
-    : _context(context), _size(size), _root(std::make_unique<PanelRoot>())
+Panel::Panel(PanelContext context)
+    : _context(context), _size{kWidth, kHeight}, _root(std::make_unique<PanelRoot>())
 {
     _root->SetPanel(this);
     UpdateScreenMapping();
@@ -82,9 +82,23 @@ Panel::~Panel()
 
 // ---- Screen ----
 
+Vec2 Panel::SizeFor(int width, int height)
+{
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    return w < h ? Vec2{kShortSide, kShortSide * h / w} : Vec2{kShortSide * w / h, kShortSide};
+}
+
 void Panel::SetScreenSize(int width, int height)
 {
     _screen = {static_cast<float>(width), static_cast<float>(height)};
+    if (width > 0 && height > 0) {
+        if (const Vec2 size = SizeFor(width, height); size != _size) {
+            _size = size;
+            _layoutDirty = true;
+            GeometryChanged();
+        }
+    }
     UpdateScreenMapping();
 }
 

@@ -40,17 +40,20 @@ enum class PanelContext
     Editor
 };
 
-// The root of a screen's UI: a 1080 x 1920 panel (portrait phone; panel pixels, origin
-// top-left), scaled to fit the screen keeping its aspect and centred. It lays out its tree once
-// per frame when something changed, picks elements under points and dispatches input: pointer
-// events, keys and text to the focused element, navigation submit. Main thread only.
+// The root of a screen's UI in panel pixels (origin top-left): the screen's shape with its short
+// side 1080 panel pixels, scaled to fill the screen. A 9:16 portrait screen has the phone's
+// 1080 x 1920 panel, a 1920 x 1080 screen a 1920 x 1080 one. It lays out its tree once per frame
+// when something changed, picks elements under points and dispatches input: pointer events,
+// keys and text to the focused element, navigation submit. Main thread only.
 class Panel
 {
 public:
+    static constexpr float kShortSide = 1080;
+    // The portrait phone's panel, until a screen is set.
     static constexpr float kWidth = 1080;
     static constexpr float kHeight = 1920;
 
-    explicit Panel(PanelContext context = PanelContext::Player, Vec2 size = {kWidth, kHeight});
+    explicit Panel(PanelContext context = PanelContext::Player);
     ~Panel();
     Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;
@@ -62,7 +65,10 @@ public:
     Vec2 size() const { return _size; }
 
     // ---- Screen ----
-    // The screen in pixels; the panel is scaled by min(width / 1080, height / 1920) and centred.
+    // The panel's size on a screen of `width` x `height` pixels: its shape, short side 1080.
+    static Vec2 SizeFor(int width, int height);
+    // The screen in pixels: the panel takes its shape (a screen without area keeps the last one)
+    // and is scaled by the screen's short side / 1080.
     void SetScreenSize(int width, int height);
     Vec2 screenSize() const { return _screen; }
     float scaleFactor() const { return _scale; }

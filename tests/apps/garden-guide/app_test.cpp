@@ -90,4 +90,26 @@ TEST_F(AppTest, StartsOnTheMapWhenTheAssetsHaveIt)
     EXPECT_EQ(App::StartScene(folder.string()), "Map");
 }
 
+// A landscape screen gets a landscape panel, and the map fills it: a script's coordinates reach
+// every part of the screen.
+TEST_F(AppTest, HeadlessLandscapeSizeGivesALandscapePanel)
+{
+    AppOptions options;
+    options.scene = "Map";
+    options.width = 1920;
+    options.height = 1080;
+    options.frames = 20;
+    options.dumpTree = File("tree.json");
+    ASSERT_EQ(Run(options), 0) << log.Dump();
+    std::ifstream tree(File("tree.json"));
+    auto json = nlohmann::json::parse(tree);
+    EXPECT_EQ(json["panel"]["width"], 1920.0);
+    EXPECT_EQ(json["panel"]["height"], 1080.0);
+    EXPECT_EQ(json["panel"]["scale"], 1.0);
+    const auto& viewport = json["root"]["children"][0]["children"][0]["children"][0];
+    ASSERT_EQ(viewport["name"], "MapScrollView");
+    EXPECT_EQ(viewport["world"],
+              (nlohmann::json{{"x", 0.0}, {"y", 0.0}, {"width", 1920.0}, {"height", 1080.0}}));
+}
+
 }  // namespace

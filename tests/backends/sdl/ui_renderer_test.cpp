@@ -359,22 +359,25 @@ TEST_F(UiRendererTest, ImageShowsALivePictureWithItsNewPixelsEachFrameAndUpsideD
     EXPECT_EQ(At(400, 250), kWhite);
 }
 
-TEST_F(UiRendererTest, PanelIsLetterboxedInAWideScreen)
+TEST_F(UiRendererTest, WideScreenIsFilledByAWidePanel)
 {
     auto wide = HeadlessScreen::Create(400, 200);
     ASSERT_TRUE(wide.ok());
     TextTextures wideTextures(wide.value()->renderer(), *fonts);
     PictureCache widePictures(wide.value()->renderer(), {folder.string()});
     UiRenderer wideRenderer(wide.value()->renderer(), *layout, wideTextures, widePictures);
-    panel.SetScreenSize(400, 200);  // scale 200 / 1920; the panel is 112.5 wide, centred
-    Box("all", 0, 0, 1080, 1920, kBlueColor);
+    panel.SetScreenSize(400, 200);  // a 2160 x 1080 panel at 200 / 1080
+    Box("left half", 0, 0, 1080, 1080, kBlueColor);
     panel.UpdateLayout();
     wideRenderer.Draw(panel);
-    SDL_Color edge = wide.value()->PixelAt(10, 100);
-    SDL_Color middle = wide.value()->PixelAt(200, 100);
-    EXPECT_EQ((Rgb{edge.r, edge.g, edge.b}),
-              (Rgb{UiRenderer::kLetterbox.r, UiRenderer::kLetterbox.g, UiRenderer::kLetterbox.b}));
-    EXPECT_EQ((Rgb{middle.r, middle.g, middle.b}), kBlue);
+    auto at = [&](int x, int y) {
+        SDL_Color c = wide.value()->PixelAt(x, y);
+        return Rgb{c.r, c.g, c.b};
+    };
+    EXPECT_EQ(at(2, 100), kBlue);
+    EXPECT_EQ(at(195, 198), kBlue);
+    EXPECT_EQ(at(205, 100), kWhite);  // the panel, not a bar, up to the screen's edge
+    EXPECT_EQ(at(398, 2), kWhite);
 }
 
 }  // namespace

@@ -16,33 +16,52 @@ namespace {
 
 struct ScreenCase
 {
+    const char* what;
     int width, height;
-    Vec2 screenBottomLeft;
-    Vec2 panel;
+    Vec2 size;  // the panel's
     float scale;
 };
 
-TEST(PanelScreen, ScalesToFitKeepingAspectAndCentres)
+TEST(PanelScreen, TakesTheScreensShapeWithItsShortSide1080AndFillsIt)
 {
     const ScreenCase cases[] = {
-        {1080, 1920, {0, 1920}, {0, 0}, 1},        // the top-left corner
-        {1080, 1920, {100, 0}, {100, 1920}, 1},    // the bottom edge
-        {540, 960, {270, 480}, {540, 960}, 0.5f},  // half size: the centre
-        {2160, 1920, {540, 1920}, {0, 0}, 1},      // too wide: bars left and right
-        {1080, 3840, {0, 2880}, {0, 0}, 1},        // too tall: bars above and below
-        {720, 1280, {72, 1280 - 128}, {108, 192}, 2.0f / 3},
+        {"the phone", 1080, 1920, {1080, 1920}, 1},
+        {"a 9:16 window", 540, 960, {1080, 1920}, 0.5f},
+        {"a 9:16 window", 720, 1280, {1080, 1920}, 2.0f / 3},
+        {"landscape", 1920, 1080, {1920, 1080}, 1},
+        {"a small landscape window", 960, 540, {1920, 1080}, 0.5f},
+        {"a laptop", 1366, 768, {1080 * 1366 / 768.0f, 1080}, 768 / 1080.0f},
+        {"a square", 1000, 1000, {1080, 1080}, 1000 / 1080.0f},
+        {"a tall strip", 1080, 3840, {1080, 3840}, 1},
     };
     for (const ScreenCase& c : cases) {
+        SCOPED_TRACE(c.what);
         Panel panel;
         panel.SetScreenSize(c.width, c.height);
+        EXPECT_TRUE(NearPoint(panel.size(), c.size));
         EXPECT_FLOAT_EQ(panel.scaleFactor(), c.scale);
-        EXPECT_TRUE(NearPoint(panel.ScreenToPanel(c.screenBottomLeft), c.panel))
-            << c.width << "x" << c.height;
-        const Vec2 topLeft{c.screenBottomLeft.x, c.height - c.screenBottomLeft.y};
-        EXPECT_TRUE(NearPoint(panel.ScreenTopLeftToPanel(topLeft), c.panel));
-        EXPECT_TRUE(NearPoint(panel.PanelToScreen(c.panel), c.screenBottomLeft));
-        EXPECT_TRUE(NearPoint(panel.PanelToScreenTopLeft(c.panel), topLeft));
+        // Every corner of the screen is a corner of the panel: no bars.
+        const Vec2 screen{static_cast<float>(c.width), static_cast<float>(c.height)};
+        EXPECT_TRUE(NearPoint(panel.ScreenTopLeftToPanel({0, 0}), {0, 0}));
+        EXPECT_TRUE(NearPoint(panel.ScreenTopLeftToPanel(screen), c.size));
+        EXPECT_TRUE(NearPoint(panel.ScreenToPanel({0, 0}), {0, c.size.y}));
+        EXPECT_TRUE(NearPoint(panel.PanelToScreen({c.size.x, 0}), screen));  // origin bottom-left
+        EXPECT_TRUE(NearPoint(panel.PanelToScreenTopLeft(c.size * 0.5f), screen * 0.5f));
     }
+}
+
+TEST(PanelScreen, NewShapeLaysTheTreeOutAgainAndAScreenWithoutAreaKeepsIt)
+{
+    Panel panel;
+    Element* fill = AddChild(panel.visualTree(), "fill", "position: absolute; width: 100%; height: 100%");
+    panel.UpdateLayout();
+    EXPECT_EQ(fill->layout(), (Rect{0, 0, 1080, 1920}));
+    panel.SetScreenSize(1920, 1080);
+    EXPECT_TRUE(panel.layoutDirty());
+    panel.UpdateLayout();
+    EXPECT_EQ(fill->layout(), (Rect{0, 0, 1920, 1080}));
+    panel.SetScreenSize(0, 0);  // a minimised window
+    EXPECT_EQ(panel.size(), (Vec2{1920, 1080}));
 }
 
 class PanelTest : public ::testing::Test
