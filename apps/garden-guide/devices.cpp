@@ -18,7 +18,8 @@ template <class Interface>
 struct Backend
 {
     const char* name;
-    std::function<std::unique_ptr<Interface>(const DeviceContext&)> make;
+    // A backend that cannot be made from the configuration is an error at start.
+    std::function<engine::Result<std::unique_ptr<Interface>>(const DeviceContext&)> make;
     // Reaches the world outside the run (launches a program, uses a radio): a headless run takes
     // it only when asked.
     bool outside = false;
@@ -37,7 +38,8 @@ struct Facility
     std::string name;
     std::vector<Choice> backends;
     // Makes backend `index` and provides it to the player as the facility's interface.
-    std::function<std::unique_ptr<devices::Device>(size_t index, const DeviceContext&, engine::Player&)>
+    std::function<engine::Result<std::unique_ptr<devices::Device>>(size_t index, const DeviceContext&,
+                                                                   engine::Player&)>
         install;
 };
 
@@ -50,9 +52,14 @@ Facility Serve(const char* name, std::vector<Backend<Interface>> backends)
     }
     facility.install = [backends = std::move(backends)](size_t index, const DeviceContext& context,
                                                         engine::Player& player) {
-        std::unique_ptr<Interface> device = backends[index].make(context);
+        auto made = backends[index].make(context);
+        if (!made) {
+            return engine::Result<std::unique_ptr<devices::Device>>(made.error());
+        }
+        std::unique_ptr<Interface> device = std::move(made).value();
         player.Provide<Interface>(device.get());
-        return std::unique_ptr<devices::Device>(std::move(device));
+        return engine::Result<std::unique_ptr<devices::Device>>(
+            std::unique_ptr<devices::Device>(std::move(device)));
     };
     return facility;
 }
@@ -199,7 +206,11 @@ engine::Result<std::unique_ptr<Devices>> Devices::Build(engine::Player& player,
             return index.error();
         }
         const std::string& backend = facility.backends[*index].name;
-        built->_devices.emplace_back(facility.name, facility.install(*index, context, player));
+        auto device = facility.install(*index, context, player);
+        if (!device) {
+            return device.error();
+        }
+        built->_devices.emplace_back(facility.name, std::move(device).value());
         built->_backends[facility.name] = backend;
         summary.push_back(facility.name + "=" + backend);
     }

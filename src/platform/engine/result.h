@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -23,6 +24,13 @@ class [[nodiscard]] Result
 public:
     Result(T value) : _state(std::move(value)) {}
     Result(Error error) : _state(std::move(error)) {}
+    // From anything that converts to T (a std::unique_ptr of a derived class).
+    template <class U>
+    requires(std::is_convertible_v<U&&, T> && !std::is_same_v<std::decay_t<U>, T> &&
+             !std::is_same_v<std::decay_t<U>, Error> && !std::is_same_v<std::decay_t<U>, Result>)
+        Result(U&& value)
+        : _state(std::in_place_index<0>, std::forward<U>(value))
+    {}
 
     bool ok() const { return _state.index() == 0; }
     explicit operator bool() const { return ok(); }
