@@ -224,8 +224,11 @@ TEST_F(MapDirectorTest, CentreOnTargetAtScaleTwo)
     panel.UpdateLayout();
 
     director->CenterMapOnTarget(*target);
-    EXPECT_NEAR(MapTranslation().x, -200, 1e-2);
-    EXPECT_NEAR(MapTranslation().y, 0, 1e-2);
+    // The pin stands on whole pixels of the map: about 100 px right of the reference, 0 below.
+    const ui::Rect& box = target->layout();
+    EXPECT_NEAR(MapTranslation().x, -2 * (box.x + 10 - reference.x), 1e-2);
+    EXPECT_NEAR(MapTranslation().y, -2 * (box.y + 10 - reference.y), 1e-2);
+    EXPECT_NEAR(MapTranslation().x, -200, 1);
     const ui::Vec2 pinCentre = target->LocalToWorld(ui::Vec2{10, 10});
     EXPECT_NEAR(pinCentre.x, 540, 0.05);
     EXPECT_NEAR(pinCentre.y, 384, 0.05);

@@ -4,8 +4,10 @@
 #include "platform/ui/geometry.h"
 #include "platform/ui/style.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -318,6 +320,29 @@ private:
     std::vector<std::shared_ptr<const StyleSheet>> _sheets;
 
     Rect _layout;
+    // Scratch of the layout pass: the box before rounding to pixels and where its parent stood
+    // then (the rounded box follows from them), whether percent heights
+    // inside may refer to its height, and the last sizes measured from its content (made at the
+    // first measure; most boxes are never measured).
+    struct LayoutScratch
+    {
+        struct Measure
+        {
+            std::uint32_t pass = 0;
+            float key[4] = {};
+            Vec2 size;
+        };
+        struct Measures
+        {
+            std::array<Measure, 4> entries;
+            std::uint8_t next = 0;
+        };
+        Rect exact;
+        Vec2 parentOrigin{std::numeric_limits<float>::quiet_NaN(), 0};  // on the panel, before rounding
+        bool heightDefinite = true;
+        std::unique_ptr<Measures> measures;
+    };
+    mutable LayoutScratch _scratch;
     PickingMode _pickingMode = PickingMode::Position;
     bool _focusable = false;
 
@@ -326,14 +351,6 @@ private:
     int _dispatching = 0;              // dispatches running handlers of this element
     bool _callbacksToCompact = false;
 
-    // Scratch of the layout pass.
-    struct LayoutScratch
-    {
-        std::uint32_t pass = 0;
-        float maxWidth = -1;
-        Vec2 measured;
-    };
-    mutable LayoutScratch _scratch;
     // Picking's index of many children, made by the panel when first needed.
     mutable std::unique_ptr<PickGrid> _pickGrid;
 };

@@ -9,10 +9,17 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// Sums of fractions miss a length by rounding errors: an item that fits within this still fits.
+constexpr float kTolerance = 1e-3f;
 
 bool Defined(float value)
 {
     return !std::isnan(value);
+}
+
+bool Same(float a, float b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
 }
 
 // Pixels of a length; NaN for auto and for a percent of an unknown reference.
@@ -35,6 +42,25 @@ float ResolveOr(Length length, float reference, float otherwise)
     return Defined(value) ? value : otherwise;
 }
 
+// Browsers snap a box's edges to the nearest whole pixel, halves up. The four edges of a box go
+// together, in a loop compilers turn into a few vector instructions (std::floor is a call
+// without SSE4.1); beyond the range of an int nothing is on screen, and NaN counts as far.
+void SnapEdges(float (&edges)[4])
+{
+    for (float& edge : edges) {
+        const float half = std::max(-2e9f, std::min(2e9f, edge + 0.5f));
+        const auto whole = static_cast<float>(static_cast<std::int32_t>(half));
+        edge = whole > half ? whole - 1 : whole;
+    }
+}
+
+float Snap(float value)
+{
+    float edges[4] = {value, 0, 0, 0};
+    SnapEdges(edges);
+    return edges[0];
+}
+
 struct Edges
 {
     float left = 0;
@@ -45,7 +71,8 @@ struct Edges
     float vertical() const { return top + bottom; }
 };
 
-// Percent margins and paddings refer to the parent's content width, in both axes.
+// Percent margins and paddings refer to the parent's content width, in both axes. Auto margins
+// count as 0 until the free space is known.
 Edges Margins(const ComputedStyle& s, float reference)
 {
     return {ResolveOr(s.marginLeft, reference, 0), ResolveOr(s.marginTop, reference, 0),
@@ -96,23 +123,142 @@ bool IsReverse(FlexDirection d)
     return d == FlexDirection::RowReverse || d == FlexDirection::ColumnReverse;
 }
 
+Align AlignOf(const ComputedStyle& child, const ComputedStyle& parent)
+{
+    return child.alignSelf == Align::Auto ? parent.alignItems : child.alignSelf;
+}
+
+// Where free space goes: before the first of `count` items and between two of them.
+struct Spacing
+{
+    float offset = 0;
+    float between = 0;
+};
+
+// As browsers do, the spaced modes never push what overflows out at the start: it starts at the
+// start then.
+Spacing Distribute(Justify justify, float free, size_t count)
+{
+    const auto n = static_cast<float>(count);
+    switch (justify) {
+        case Justify::FlexStart:
+            break;
+        case Justify::FlexEnd:
+            return {free, 0};
+        case Justify::Center:
+            return {free / 2, 0};
+        case Justify::SpaceBetween:
+            return {0, free > 0 && count > 1 ? free / (n - 1) : 0};
+        case Justify::SpaceAround:
+            return free > 0 ? Spacing{free / n / 2, free / n} : Spacing{};
+        case Justify::SpaceEvenly:
+            return free > 0 ? Spacing{free / (n + 1), free / (n + 1)} : Spacing{};
+    }
+    return {};
+}
+
+// Lines share the cross size as items share a line, stretch aside.
+Justify LinesLikeItems(AlignContent align)
+{
+    switch (align) {
+        case AlignContent::FlexEnd:
+            return Justify::FlexEnd;
+        case AlignContent::Center:
+            return Justify::Center;
+        case AlignContent::SpaceBetween:
+            return Justify::SpaceBetween;
+        case AlignContent::SpaceAround:
+            return Justify::SpaceAround;
+        case AlignContent::SpaceEvenly:
+            return Justify::SpaceEvenly;
+        case AlignContent::FlexStart:
+        case AlignContent::Stretch:
+            break;
+    }
+    return Justify::FlexStart;
+}
+
+// The start of an absolutely placed box along one axis, in its parent's border box, from its
+// insets; NaN when it has neither.
+struct AbsoluteAxis
+{
+    float start;  // insets, NaN when auto
+    float end;
+    float marginStart;
+    float marginEnd;
+    bool autoStart;
+    bool autoEnd;
+    float size;
+};
+
+float AbsoluteStart(const AbsoluteAxis& a, float paddingStart, float paddingSize)
+{
+    if (Defined(a.start) && Defined(a.end)) {
+        // Auto margins take what the insets leave; two of them centre the box, never before the start.
+        const float free = paddingSize - a.start - a.end - a.size - a.marginStart - a.marginEnd;
+        float margin = a.marginStart;
+        if (a.autoStart && a.autoEnd) {
+            margin += std::max(0.0f, free / 2);
+        } else if (a.autoStart) {
+            margin += free;
+        }
+        return paddingStart + a.start + margin;
+    }
+    if (Defined(a.start)) {
+        return paddingStart + a.start + a.marginStart;
+    }
+    if (Defined(a.end)) {
+        return paddingStart + paddingSize - a.end - a.marginEnd - a.size;
+    }
+    return kNaN;
+}
+
+// Where a container's alignment puts a sole item along one axis, in the `free` space its content
+// box leaves: an absolute box without insets stands there.
+float StaticOffset(const ComputedStyle& container, const ComputedStyle& box, bool mainAxis, float free)
+{
+    if (mainAxis) {
+        const float offset = Distribute(container.justifyContent, free, 1).offset;
+        return IsReverse(container.flexDirection) ? free - offset : offset;
+    }
+    switch (AlignOf(box, container)) {
+        case Align::FlexEnd:
+            return free;
+        case Align::Center:
+            return free / 2;
+        default:
+            return 0;
+    }
+}
+
+// An item's margins along one axis, in the order of its container's flow.
+struct ItemMargins
+{
+    float start = 0;
+    float end = 0;
+    bool autoStart = false;  // auto margins take free space
+    bool autoEnd = false;
+};
+
 }  // namespace
 
-// A flow child while its line is laid out; "main" and "cross" follow the parent's direction.
+// A flow child while its container is laid out; "main" and "cross" follow the container's
+// direction, "start" and "end" its flow (the right is the start of a row-reverse).
 struct LayoutEngine::Item
 {
     Element* element = nullptr;
     const ComputedStyle* style = nullptr;
-    Edges margin;
-    float marginMainStart = 0;
-    float marginMainEnd = 0;
-    float marginCrossStart = 0;
-    float marginCrossEnd = 0;
+    ItemMargins main;  // along the main axis
+    ItemMargins crossMargins;
     Limits mainLimits;
     Limits crossLimits;
-    float definiteCross = kNaN;  // the cross size the item's style sets
+    float width = kNaN;  // definite border box sizes (its style's, or the stretch of a single line)
+    float height = kNaN;
     Align align = Align::Stretch;
+    bool stretch = false;  // takes its line's cross size
+    bool sized = false;    // its basis is a size of its own, not its content's
     float base = 0;
+    float measuredCross = kNaN;  // the cross size measured along with `base`
     float hypothetical = 0;
     float target = 0;
     float cross = 0;
@@ -121,20 +267,63 @@ struct LayoutEngine::Item
     float mainPos = 0;
     float crossPos = 0;
 
-    float marginMain() const { return marginMainStart + marginMainEnd; }
-    float marginCross() const { return marginCrossStart + marginCrossEnd; }
+    float marginMain() const { return main.start + main.end; }
+    float marginCross() const { return crossMargins.start + crossMargins.end; }
     float factor(bool growing) const { return growing ? style->flexGrow : style->flexShrink; }
 };
+
+struct LayoutEngine::Line
+{
+    size_t begin = 0;
+    size_t end = 0;
+    float cross = 0;  // its cross size
+    float start = 0;  // its place along the cross axis
+};
+
+// A container's content box and how its sizes are known.
+struct LayoutEngine::Space
+{
+    float width;          // definite, or NaN: from the content, at most `maxWidth`
+    float height;         // definite, or NaN: from the content
+    float maxWidth;       // infinite for the content's widest
+    float percentHeight;  // what percent heights inside refer to; NaN: they count as auto
+};
+
+// Where a container that places its children stands.
+struct LayoutEngine::Placement
+{
+    Vec2 origin;   // its border box on the panel, before rounding
+    Vec2 snapped;  // the same, rounded
+    Vec2 content;  // its content box in its border box
+};
+
+LayoutEngine::LayoutEngine(std::uint32_t pass) : _pass(pass)
+{}
+
+LayoutEngine::~LayoutEngine() = default;
 
 void LayoutEngine::Run(Element& root, Vec2 size)
 {
     _changes.clear();
-    SetRect(root, {0, 0, size.x, size.y});
-    LayoutChildren(root, size.x);
+    SetRect(root, {0, 0, size.x, size.y}, {}, true);
+    LayoutChildren(root, {0, 0}, size.x);
 }
 
-void LayoutEngine::SetRect(Element& element, Rect rect)
+void LayoutEngine::SetRect(Element& element, const Rect& exact, const Placement& parent, bool heightDefinite)
 {
+    Element::LayoutScratch& scratch = element._scratch;
+    scratch.heightDefinite = heightDefinite;
+    if (scratch.exact == exact && scratch.parentOrigin == parent.origin) {
+        return;  // the rounded box is as it was
+    }
+    scratch.exact = exact;
+    scratch.parentOrigin = parent.origin;
+    const float left = parent.origin.x + exact.x;
+    const float top = parent.origin.y + exact.y;
+    float edges[4] = {left, top, left + exact.width, top + exact.height};
+    SnapEdges(edges);
+    const Rect rect{edges[0] - parent.snapped.x, edges[1] - parent.snapped.y, edges[2] - edges[0],
+                    edges[3] - edges[1]};
     if (element._layout == rect) {
         return;
     }
@@ -144,44 +333,51 @@ void LayoutEngine::SetRect(Element& element, Rect rect)
     element._layout = rect;
 }
 
-void LayoutEngine::LayoutChildren(Element& element, float parentContentWidth)
+void LayoutEngine::LayoutChildren(Element& element, Vec2 origin, float parentContentWidth)
 {
     if (element._children.empty()) {
         return;
     }
     const ComputedStyle& s = element.computedStyle();
-    const Rect& box = element._layout;
+    const Rect& box = element._scratch.exact;
     const Edges edges = PaddingAndBorder(s, parentContentWidth);
     const Rect content{edges.left, edges.top, std::max(0.0f, box.width - edges.horizontal()),
                        std::max(0.0f, box.height - edges.vertical())};
     const Rect paddingBox{s.borderLeftWidth, s.borderTopWidth,
                           std::max(0.0f, box.width - s.borderLeftWidth - s.borderRightWidth),
                           std::max(0.0f, box.height - s.borderTopWidth - s.borderBottomWidth)};
-    LayoutFlow(element, content);
+    const Placement placement{origin, {Snap(origin.x), Snap(origin.y)}, {content.x, content.y}};
+    Flow(element,
+         {content.width, content.height, content.width,
+          element._scratch.heightDefinite ? content.height : kNaN},
+         &placement);
     for (auto& child : element._children) {
         const ComputedStyle& cs = child->computedStyle();
-        if (cs.display != Display::None && cs.position == Position::Absolute) {
-            LayoutAbsolute(*child, paddingBox, content);
+        if (cs.display == Display::None) {
+            continue;
         }
-    }
-    for (auto& child : element._children) {
-        if (child->computedStyle().display != Display::None) {
-            LayoutChildren(*child, child->computedStyle().position == Position::Absolute ? paddingBox.width
-                                                                                         : content.width);
+        const bool absolute = cs.position == Position::Absolute;
+        if (absolute) {
+            LayoutAbsolute(*child, s, paddingBox, content, placement);
+        }
+        if (!child->_children.empty()) {
+            LayoutChildren(*child, origin + child->_scratch.exact.position(),
+                           absolute ? paddingBox.width : content.width);
         }
     }
 }
 
-void LayoutEngine::LayoutFlow(Element& element, const Rect& content)
+void LayoutEngine::MakeItems(const Element& element, const Space& space, Scratch& scratch)
 {
     const ComputedStyle& s = element.computedStyle();
     const bool row = IsRow(s.flexDirection);
+    const bool reverse = IsReverse(s.flexDirection);
     const bool wrap = s.flexWrap == FlexWrap::Wrap;
-    const float mainSize = row ? content.width : content.height;
-    const float crossSize = row ? content.height : content.width;
-
-    std::vector<Item> items;
-    for (auto& child : element._children) {
+    const float mainSize = row ? space.width : space.height;
+    const float crossSize = row ? space.height : space.width;
+    // Percent widths count as auto while the width comes from the content.
+    const float percentWidth = space.width;
+    for (const auto& child : element._children) {
         const ComputedStyle& cs = child->computedStyle();
         if (!InFlow(cs)) {
             continue;
@@ -189,162 +385,234 @@ void LayoutEngine::LayoutFlow(Element& element, const Rect& content)
         Item item;
         item.element = child.get();
         item.style = &cs;
-        item.margin = Margins(cs, content.width);
-        const Edges edges = PaddingAndBorder(cs, content.width);
-        const Limits widthLimits = WidthLimits(cs, content.width, edges);
-        const Limits heightLimits = HeightLimits(cs, content.height, edges);
-        float width = Resolve(cs.width, content.width);
-        float height = Resolve(cs.height, content.height);
-        item.align = cs.alignSelf == Align::Auto ? s.alignItems : cs.alignSelf;
-        // A stretched item of a single line gets its cross size now, so that its content is
-        // measured at the width it will have.
-        const float stretched = crossSize - (row ? item.margin.vertical() : item.margin.horizontal());
-        if (item.align == Align::Stretch && !wrap) {
-            if (row && !Defined(height)) {
-                height = heightLimits.Clamp(stretched);
-            } else if (!row && !Defined(width)) {
-                width = widthLimits.Clamp(stretched);
-            }
+        const Edges margin = Margins(cs, percentWidth);
+        const Edges edges = PaddingAndBorder(cs, percentWidth);
+        const Limits widthLimits = WidthLimits(cs, percentWidth, edges);
+        const Limits heightLimits = HeightLimits(cs, space.percentHeight, edges);
+        item.width = Resolve(cs.width, percentWidth);
+        item.height = Resolve(cs.height, space.percentHeight);
+        item.align = AlignOf(cs, s);
+        // Margins in the order of the flow: a reversed axis starts at its right or bottom.
+        const ItemMargins horizontal{margin.left, margin.right, cs.marginLeft.IsAuto(),
+                                     cs.marginRight.IsAuto()};
+        const ItemMargins vertical{margin.top, margin.bottom, cs.marginTop.IsAuto(),
+                                   cs.marginBottom.IsAuto()};
+        item.main = row ? horizontal : vertical;
+        item.crossMargins = row ? vertical : horizontal;
+        if (reverse) {
+            std::swap(item.main.start, item.main.end);
+            std::swap(item.main.autoStart, item.main.autoEnd);
         }
-        if (row) {
-            item.marginMainStart = item.margin.left;
-            item.marginMainEnd = item.margin.right;
-            item.marginCrossStart = item.margin.top;
-            item.marginCrossEnd = item.margin.bottom;
-            item.mainLimits = widthLimits;
-            item.crossLimits = heightLimits;
-            item.definiteCross = height;
-        } else {
-            item.marginMainStart = item.margin.top;
-            item.marginMainEnd = item.margin.bottom;
-            item.marginCrossStart = item.margin.left;
-            item.marginCrossEnd = item.margin.right;
-            item.mainLimits = heightLimits;
-            item.crossLimits = widthLimits;
-            item.definiteCross = width;
+        item.mainLimits = row ? widthLimits : heightLimits;
+        item.crossLimits = row ? heightLimits : widthLimits;
+        float& cross = row ? item.height : item.width;
+        // Auto margins across take the free space instead of stretching.
+        item.stretch = item.align == Align::Stretch && !Defined(cross) && !item.crossMargins.autoStart &&
+                       !item.crossMargins.autoEnd;
+        // A stretched item of a single line of known cross size gets it now, so that its content
+        // is measured at the size it will have.
+        if (item.stretch && !wrap && Defined(crossSize)) {
+            cross = item.crossLimits.Clamp(crossSize - item.marginCross());
         }
-        const float definiteMain = row ? width : height;
-        if (!cs.flexBasis.IsAuto() && Defined(Resolve(cs.flexBasis, mainSize))) {
-            item.base = Resolve(cs.flexBasis, mainSize);
-        } else if (Defined(definiteMain)) {
-            item.base = definiteMain;
+        const float basis = Resolve(cs.flexBasis, mainSize);
+        const float main = row ? item.width : item.height;
+        item.sized = Defined(basis) || Defined(main);
+        if (Defined(basis)) {
+            item.base = basis;
+        } else if (Defined(main)) {
+            item.base = main;
         } else {
-            const Vec2 measured = MeasureBorderBox(*child, width, height,
-                                                   content.width - item.margin.horizontal(), content.width);
+            // Along a row the content is as wide as it wants; down a column it fits across.
+            const float available =
+                row ? kInfinity : (Defined(crossSize) ? crossSize : space.maxWidth) - item.marginCross();
+            const Vec2 measured = MeasureBorderBox(*child, item.width, item.height, available, percentWidth,
+                                                   space.percentHeight);
             item.base = row ? measured.x : measured.y;
+            item.measuredCross = item.crossLimits.Clamp(row ? measured.y : measured.x);
         }
         item.hypothetical = item.mainLimits.Clamp(item.base);
-        items.push_back(item);
+        scratch.items.push_back(item);
     }
+}
+
+Vec2 LayoutEngine::Flow(const Element& element, const Space& space, const Placement* placement)
+{
+    if (_depth == _scratch.size()) {
+        _scratch.emplace_back();
+    }
+    Scratch& scratch = _scratch[_depth++];
+    struct Leave
+    {
+        size_t& depth;
+        ~Leave() { --depth; }
+    } leave{_depth};
+    scratch.items.clear();
+    scratch.lines.clear();
+    MakeItems(element, space, scratch);
+    std::vector<Item>& items = scratch.items;
+    std::vector<Line>& lines = scratch.lines;
     if (items.empty()) {
-        return;
+        return {Defined(space.width) ? space.width : 0, Defined(space.height) ? space.height : 0};
+    }
+
+    const ComputedStyle& s = element.computedStyle();
+    const bool row = IsRow(s.flexDirection);
+    const bool wrap = s.flexWrap == FlexWrap::Wrap;
+    const float percentWidth = space.width;
+    const float mainGap =
+        ResolveOr(row ? s.columnGap : s.rowGap, row ? percentWidth : space.percentHeight, 0);
+    const float crossGap =
+        ResolveOr(row ? s.rowGap : s.columnGap, row ? space.percentHeight : percentWidth, 0);
+    const float crossSize = row ? space.height : space.width;
+    float mainSize = row ? space.width : space.height;
+    if (!Defined(mainSize)) {
+        // From the content: a column is as tall as its items; a row as wide as its items want,
+        // within the width available but never narrower than what cannot shrink.
+        float wanted = mainGap * static_cast<float>(items.size() - 1);
+        float needed = wrap ? 0 : wanted;
+        for (const Item& item : items) {
+            wanted += item.hypothetical + item.marginMain();
+            const bool firm = item.sized || item.style->flexShrink == 0;
+            const float least = (firm ? item.hypothetical : item.mainLimits.min) + item.marginMain();
+            needed = wrap ? std::max(needed, least) : needed + least;
+        }
+        mainSize = row ? std::min(wanted, std::max(needed, space.maxWidth)) : wanted;
     }
 
     // Lines: one, or as many as wrapping needs.
-    std::vector<std::pair<size_t, size_t>> lines;
     size_t first = 0;
     float used = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         const float outer = items[i].hypothetical + items[i].marginMain();
-        if (wrap && i > first && used + outer > mainSize) {
-            lines.emplace_back(first, i);
+        const float withItem = i > first ? used + mainGap + outer : outer;
+        if (wrap && i > first && withItem > mainSize + kTolerance) {
+            lines.push_back({first, i});
             first = i;
-            used = 0;
+            used = outer;
+        } else {
+            used = withItem;
         }
-        used += outer;
     }
-    lines.emplace_back(first, items.size());
+    lines.push_back({first, items.size()});
 
-    float lineStart = 0;
-    for (const auto& [begin, end] : lines) {
-        ResolveFlexibleLengths(items, begin, end, mainSize);
-        // Cross sizes at the final main sizes.
-        float lineCross = 0;
-        for (size_t i = begin; i < end; ++i) {
+    // Each line's main sizes, then the cross sizes at them.
+    float linesCross = crossGap * static_cast<float>(lines.size() - 1);
+    for (Line& line : lines) {
+        ResolveFlexibleLengths(items, line.begin, line.end,
+                               mainSize - mainGap * static_cast<float>(line.end - line.begin - 1));
+        for (size_t i = line.begin; i < line.end; ++i) {
             Item& item = items[i];
-            if (Defined(item.definiteCross)) {
-                item.cross = item.crossLimits.Clamp(item.definiteCross);
+            const float cross = row ? item.height : item.width;
+            if (Defined(cross)) {
+                item.cross = item.crossLimits.Clamp(cross);
+            } else if (Defined(item.measuredCross) && item.target == item.base) {
+                item.cross = item.measuredCross;
+            } else if (row) {
+                item.cross =
+                    item.crossLimits.Clamp(MeasureBorderBox(*item.element, item.target, kNaN, item.target,
+                                                            percentWidth, space.percentHeight)
+                                               .y);
             } else {
-                const Vec2 measured =
-                    row ? MeasureBorderBox(*item.element, item.target, kNaN,
-                                           content.width - item.margin.horizontal(), content.width)
-                        : MeasureBorderBox(*item.element, kNaN, item.target,
-                                           content.width - item.margin.horizontal(), content.width);
-                item.cross = item.crossLimits.Clamp(row ? measured.y : measured.x);
+                const float available =
+                    (Defined(crossSize) ? crossSize : space.maxWidth) - item.marginCross();
+                item.cross =
+                    item.crossLimits.Clamp(MeasureBorderBox(*item.element, kNaN, item.target, available,
+                                                            percentWidth, space.percentHeight)
+                                               .x);
             }
-            lineCross = std::max(lineCross, item.cross + item.marginCross());
+            line.cross = std::max(line.cross, item.cross + item.marginCross());
         }
-        if (lines.size() == 1) {
-            lineCross = crossSize;
+        linesCross += line.cross;
+    }
+    if (!wrap && Defined(crossSize)) {
+        linesCross = lines.front().cross = crossSize;
+    }
+    if (!placement) {
+        const float cross = Defined(crossSize) ? crossSize : linesCross;
+        return row ? Vec2{mainSize, cross} : Vec2{cross, mainSize};
+    }
+
+    // Across: align-content shares what the lines leave of a wrapping container.
+    Spacing spacing;
+    const float free = crossSize - linesCross;
+    if (wrap && s.alignContent == AlignContent::Stretch && free > 0) {
+        for (Line& line : lines) {
+            line.cross += free / static_cast<float>(lines.size());
         }
-        // Along the main axis: justify-content.
-        float free = mainSize;
-        for (size_t i = begin; i < end; ++i) {
-            free -= items[i].target + items[i].marginMain();
-        }
-        const auto count = static_cast<float>(end - begin);
-        float offset = 0;
-        float gap = 0;
-        switch (s.justifyContent) {
-            case Justify::FlexStart:
-                break;
-            case Justify::FlexEnd:
-                offset = free;
-                break;
-            case Justify::Center:
-                offset = free / 2;
-                break;
-            case Justify::SpaceBetween:
-                gap = free > 0 && count > 1 ? free / (count - 1) : 0;
-                break;
-            case Justify::SpaceAround:
-                gap = free > 0 ? free / count : 0;
-                offset = free > 0 ? gap / 2 : free / 2;
-                break;
-            case Justify::SpaceEvenly:
-                gap = free > 0 ? free / (count + 1) : 0;
-                offset = free > 0 ? gap : free / 2;
-                break;
-        }
-        float position = offset;
-        for (size_t i = begin; i < end; ++i) {
-            Item& item = items[i];
-            item.mainPos = position + item.marginMainStart;
-            position += item.marginMain() + item.target + gap;
-            if (item.align == Align::Stretch && !Defined(item.definiteCross)) {
-                item.cross = item.crossLimits.Clamp(lineCross - item.marginCross());
-            }
-            const float room = lineCross - item.cross - item.marginCross();
-            float along = 0;
-            switch (item.align) {
-                case Align::FlexEnd:
-                    along = room;
-                    break;
-                case Align::Center:
-                    along = room / 2;
-                    break;
-                default:
-                    break;
-            }
-            item.crossPos = lineStart + item.marginCrossStart + along;
-        }
-        lineStart += lineCross;
+    } else if (wrap) {
+        spacing = Distribute(LinesLikeItems(s.alignContent), free, lines.size());
+    }
+    float lineStart = spacing.offset;
+    for (Line& line : lines) {
+        line.start = lineStart;
+        lineStart += line.cross + crossGap + spacing.between;
+        PlaceLine(element, items, line, mainSize, mainGap);
     }
 
     const bool reverse = IsReverse(s.flexDirection);
+    const Vec2 content = placement->content;
     for (const Item& item : items) {
         const float mainPos = reverse ? mainSize - item.mainPos - item.target : item.mainPos;
         Rect rect = row ? Rect{content.x + mainPos, content.y + item.crossPos, item.target, item.cross}
                         : Rect{content.x + item.crossPos, content.y + mainPos, item.cross, item.target};
         // Relative offsets move the box without moving its neighbours.
         const ComputedStyle& cs = *item.style;
-        const float left = Resolve(cs.left, content.width);
-        const float right = Resolve(cs.right, content.width);
-        const float top = Resolve(cs.top, content.height);
-        const float bottom = Resolve(cs.bottom, content.height);
+        const float left = Resolve(cs.left, percentWidth);
+        const float right = Resolve(cs.right, percentWidth);
+        const float top = Resolve(cs.top, space.percentHeight);
+        const float bottom = Resolve(cs.bottom, space.percentHeight);
         rect.x += Defined(left) ? left : Defined(right) ? -right : 0;
         rect.y += Defined(top) ? top : Defined(bottom) ? -bottom : 0;
-        SetRect(*item.element, rect);
+        // Percent heights inside may refer to a height that is the item's own, its stretch in a
+        // row, or what a column of definite height gave it.
+        const bool heightDefinite =
+            Defined(item.height) || (row ? item.stretch : Defined(space.percentHeight));
+        SetRect(*item.element, rect, *placement, heightDefinite);
+    }
+    return {space.width, space.height};
+}
+
+void LayoutEngine::PlaceLine(const Element& element, std::vector<Item>& items, const Line& line,
+                             float mainSize, float mainGap)
+{
+    // Along the main axis: auto margins take the free space, or else justify-content shares it.
+    const auto count = line.end - line.begin;
+    float free = mainSize - mainGap * static_cast<float>(count - 1);
+    int autoMargins = 0;
+    for (size_t i = line.begin; i < line.end; ++i) {
+        free -= items[i].target + items[i].marginMain();
+        autoMargins += int(items[i].main.autoStart) + int(items[i].main.autoEnd);
+    }
+    Spacing spacing;
+    float autoMargin = 0;
+    if (autoMargins > 0) {
+        autoMargin = std::max(0.0f, free) / static_cast<float>(autoMargins);
+    } else {
+        spacing = Distribute(element.computedStyle().justifyContent, free, count);
+    }
+    float position = spacing.offset;
+    for (size_t i = line.begin; i < line.end; ++i) {
+        Item& item = items[i];
+        position += item.main.start + (item.main.autoStart ? autoMargin : 0);
+        item.mainPos = position;
+        position +=
+            item.target + item.main.end + (item.main.autoEnd ? autoMargin : 0) + mainGap + spacing.between;
+        // Across: stretch, auto margins, or align-self in the line.
+        if (item.stretch) {
+            item.cross = item.crossLimits.Clamp(line.cross - item.marginCross());
+        }
+        const float room = line.cross - item.cross - item.marginCross();
+        float along = 0;
+        if (item.crossMargins.autoStart || item.crossMargins.autoEnd) {
+            along = room <= 0 || !item.crossMargins.autoStart ? 0
+                    : item.crossMargins.autoEnd               ? room / 2
+                                                              : room;
+        } else if (item.align == Align::FlexEnd) {
+            along = room;
+        } else if (item.align == Align::Center) {
+            along = room / 2;
+        }
+        item.crossPos = line.start + item.crossMargins.start + along;
     }
 }
 
@@ -415,7 +683,8 @@ void LayoutEngine::ResolveFlexibleLengths(std::vector<Item>& items, size_t begin
     }
 }
 
-void LayoutEngine::LayoutAbsolute(Element& child, const Rect& paddingBox, const Rect& content)
+void LayoutEngine::LayoutAbsolute(Element& child, const ComputedStyle& s, const Rect& paddingBox,
+                                  const Rect& content, const Placement& placement)
 {
     const ComputedStyle& cs = child.computedStyle();
     const Edges margin = Margins(cs, paddingBox.width);
@@ -432,94 +701,95 @@ void LayoutEngine::LayoutAbsolute(Element& child, const Rect& paddingBox, const 
     if (!Defined(height) && Defined(top) && Defined(bottom)) {
         height = paddingBox.height - top - bottom - margin.vertical();
     }
+    const bool heightDefinite = Defined(height);
     if (!Defined(width) || !Defined(height)) {
         const float available = paddingBox.width - margin.horizontal() - (Defined(left) ? left : 0) -
                                 (Defined(right) ? right : 0);
-        const Vec2 measured = MeasureBorderBox(child, width, height, available, paddingBox.width);
+        const Vec2 measured =
+            MeasureBorderBox(child, width, height, available, paddingBox.width, paddingBox.height);
         width = Defined(width) ? width : measured.x;
         height = Defined(height) ? height : measured.y;
     }
     width = WidthLimits(cs, paddingBox.width, edges).Clamp(width);
     height = HeightLimits(cs, paddingBox.height, edges).Clamp(height);
-    const float x = Defined(left)    ? paddingBox.x + left + margin.left
-                    : Defined(right) ? paddingBox.xMax() - right - margin.right - width
-                                     : content.x + margin.left;
-    const float y = Defined(top)      ? paddingBox.y + top + margin.top
-                    : Defined(bottom) ? paddingBox.yMax() - bottom - margin.bottom - height
-                                      : content.y + margin.top;
-    SetRect(child, {x, y, width, height});
+
+    const bool row = IsRow(s.flexDirection);
+    float x = AbsoluteStart(
+        {left, right, margin.left, margin.right, cs.marginLeft.IsAuto(), cs.marginRight.IsAuto(), width},
+        paddingBox.x, paddingBox.width);
+    if (!Defined(x)) {
+        x = content.x + margin.left + StaticOffset(s, cs, row, content.width - width - margin.horizontal());
+    }
+    float y = AbsoluteStart(
+        {top, bottom, margin.top, margin.bottom, cs.marginTop.IsAuto(), cs.marginBottom.IsAuto(), height},
+        paddingBox.y, paddingBox.height);
+    if (!Defined(y)) {
+        y = content.y + margin.top + StaticOffset(s, cs, !row, content.height - height - margin.vertical());
+    }
+    SetRect(child, {x, y, width, height}, placement, heightDefinite);
 }
 
 Vec2 LayoutEngine::MeasureBorderBox(const Element& child, float width, float height, float available,
-                                    float reference)
+                                    float percentWidth, float percentHeight)
 {
     const ComputedStyle& cs = child.computedStyle();
-    const Edges edges = PaddingAndBorder(cs, reference);
+    const Edges edges = PaddingAndBorder(cs, percentWidth);
+    const Limits widthLimits = WidthLimits(cs, percentWidth, edges);
+    const Limits heightLimits = HeightLimits(cs, percentHeight, edges);
+    if (Defined(width)) {
+        width = widthLimits.Clamp(width);
+    }
+    if (Defined(height)) {
+        height = heightLimits.Clamp(height);
+    }
     if (Defined(width) && Defined(height)) {
         return {width, height};
     }
-    const Limits widthLimits = WidthLimits(cs, reference, edges);
-    const float maxContentWidth = Defined(width) ? width - edges.horizontal()
-                                                 : std::min(available, widthLimits.max) - edges.horizontal();
-    const Vec2 content = MeasureContentBox(child, std::max(0.0f, maxContentWidth));
-    return {Defined(width) ? width : widthLimits.Clamp(content.x + edges.horizontal()),
-            Defined(height) ? height : content.y + edges.vertical()};
+    const float contentHeight = Defined(height) ? std::max(0.0f, height - edges.vertical()) : kNaN;
+    Space space{kNaN, contentHeight, 0, contentHeight};
+    auto atWidth = [&](float borderWidth) {
+        space.width = space.maxWidth = std::max(0.0f, borderWidth - edges.horizontal());
+    };
+    if (Defined(width)) {
+        atWidth(width);
+    } else {
+        space.maxWidth = std::max(0.0f, std::min(available, widthLimits.max) - edges.horizontal());
+    }
+    Vec2 content = MeasureContentBox(child, space);
+    const float natural = Defined(width) ? width : content.x + edges.horizontal();
+    if (!Defined(width) && widthLimits.Clamp(natural) != natural) {
+        // The limits move the width: the content is laid out at the width it gets.
+        atWidth(widthLimits.Clamp(natural));
+        content = MeasureContentBox(child, space);
+    }
+    return {natural, Defined(height) ? height : content.y + edges.vertical()};
 }
 
-Vec2 LayoutEngine::MeasureContentBox(const Element& element, float maxWidth)
+Vec2 LayoutEngine::MeasureContentBox(const Element& element, const Space& space)
 {
-    Element::LayoutScratch& scratch = element._scratch;
-    if (scratch.pass == _pass && scratch.maxWidth == maxWidth) {
-        return scratch.measured;
+    auto& measures = element._scratch.measures;
+    if (!measures) {
+        measures = std::make_unique<Element::LayoutScratch::Measures>();
+    }
+    const float key[4] = {space.width, space.height, space.maxWidth, space.percentHeight};
+    for (const auto& measure : measures->entries) {
+        if (measure.pass == _pass && Same(measure.key[0], key[0]) && Same(measure.key[1], key[1]) &&
+            Same(measure.key[2], key[2]) && Same(measure.key[3], key[3])) {
+            return measure.size;
+        }
     }
     Vec2 size;
-    if (auto own = element.MeasureContent(maxWidth)) {
-        size = *own;
+    if (auto own = element.MeasureContent(Defined(space.width) ? space.width : space.maxWidth)) {
+        // Whole pixels, as browsers size text: rounding the box to pixels then never cuts it.
+        size = {std::ceil(own->x - kTolerance), std::ceil(own->y - kTolerance)};
     } else {
-        const ComputedStyle& s = element.computedStyle();
-        const bool row = IsRow(s.flexDirection);
-        const bool wrap = row && s.flexWrap == FlexWrap::Wrap && std::isfinite(maxWidth);
-        const float reference = std::isfinite(maxWidth) ? maxWidth : kNaN;
-        float lineMain = 0;
-        float lineCross = 0;
-        float main = 0;
-        float cross = 0;
-        for (const auto& child : element._children) {
-            const ComputedStyle& cs = child->computedStyle();
-            if (!InFlow(cs)) {
-                continue;
-            }
-            const Edges margin = Margins(cs, reference);
-            Vec2 box = MeasureBorderBox(*child, Resolve(cs.width, reference), Resolve(cs.height, kNaN),
-                                        maxWidth - margin.horizontal(), reference);
-            const float basis = Resolve(cs.flexBasis, kNaN);
-            if (Defined(basis)) {
-                (row ? box.x : box.y) = basis;
-            }
-            const float outerMain = row ? box.x + margin.horizontal() : box.y + margin.vertical();
-            const float outerCross = row ? box.y + margin.vertical() : box.x + margin.horizontal();
-            if (wrap && lineMain > 0 && lineMain + outerMain > maxWidth) {
-                main = std::max(main, lineMain);
-                cross += lineCross;
-                lineMain = lineCross = 0;
-            }
-            if (row) {
-                lineMain += outerMain;
-                lineCross = std::max(lineCross, outerCross);
-            } else {
-                main += outerMain;
-                cross = std::max(cross, outerCross);
-            }
-        }
-        if (row) {
-            main = std::max(main, lineMain);
-            cross += lineCross;
-            size = {main, cross};
-        } else {
-            size = {cross, main};
-        }
+        size = Flow(element, space, nullptr);
     }
-    scratch = {_pass, maxWidth, size};
+    auto& slot = measures->entries[measures->next];
+    measures->next = static_cast<std::uint8_t>((measures->next + 1) % measures->entries.size());
+    slot.pass = _pass;
+    std::copy(key, key + 4, slot.key);
+    slot.size = size;
     return size;
 }
 

@@ -4,16 +4,22 @@
 #include "platform/ui/geometry.h"
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace ui {
 
-// One layout pass over a tree: our flexbox subset. Flow children (position relative) are laid
-// along the main axis (flex-direction) with wrap, grow/shrink/basis, justify-content and
-// align-items/align-self, then moved by left/top/right/bottom; absolute children are placed in
-// the parent's padding box by left/top/right/bottom. Sizes are border boxes; percent sizes,
-// margins and paddings refer to the parent's content width (heights to its content height),
-// absolute ones to its padding box. Elements with display none keep their last rectangle.
+// One layout pass over a tree: our flexbox subset, as browsers lay it out. Flow children
+// (position relative) are laid along the main axis (flex-direction) with wrap, gaps,
+// grow/shrink/basis, min/max sizes, justify-content, auto margins, align-content and
+// align-items/align-self, then moved by left/top/right/bottom. Absolute children are placed in
+// the parent's padding box by left/top/right/bottom; on an axis with neither inset they stand
+// where the parent's alignment puts a sole item. Sizes are border boxes; percent widths,
+// margins and paddings refer to the parent's content width, percent heights to its content
+// height where that is definite (they count as auto where a size comes from the content);
+// absolute ones to its padding box. Edges are rounded to whole pixels of the panel and sizes
+// are the differences of rounded edges, so neighbours never gap or overlap. Elements with
+// display none keep their last rectangle.
 class LayoutEngine
 {
 public:
@@ -23,7 +29,8 @@ public:
         Rect oldRect;
     };
 
-    explicit LayoutEngine(std::uint32_t pass) : _pass(pass) {}
+    explicit LayoutEngine(std::uint32_t pass);
+    ~LayoutEngine();
 
     // Lays out `root` at (0, 0) with `size`, and everything inside it.
     void Run(Element& root, Vec2 size);
@@ -32,21 +39,40 @@ public:
 
 private:
     struct Item;
+    struct Line;
+    struct Space;
+    struct Placement;
+    // The items and lines of one container; one per depth of the containers being laid out.
+    struct Scratch
+    {
+        std::vector<Item> items;
+        std::vector<Line> lines;
+    };
 
-    void SetRect(Element& element, Rect rect);
-    void LayoutChildren(Element& element, float parentContentWidth);
-    void LayoutFlow(Element& element, const Rect& content);
+    // Sets the rectangle rounded to pixels; `exact` is in the parent's border box.
+    void SetRect(Element& element, const Rect& exact, const Placement& parent, bool heightDefinite);
+    void LayoutChildren(Element& element, Vec2 origin, float parentContentWidth);
+    void LayoutAbsolute(Element& child, const ComputedStyle& parent, const Rect& paddingBox,
+                        const Rect& content, const Placement& placement);
+    // Lays the flow children of `element` out in `space` and returns the content size they
+    // give it; with `placement`, also sets their rectangles.
+    Vec2 Flow(const Element& element, const Space& space, const Placement* placement);
+    void MakeItems(const Element& element, const Space& space, Scratch& scratch);
     void ResolveFlexibleLengths(std::vector<Item>& items, size_t begin, size_t end, float mainSize);
-    void LayoutAbsolute(Element& child, const Rect& paddingBox, const Rect& content);
-    // The content box size of `element` when sized by its content, with `maxWidth` of content
-    // width available (infinite when unbounded).
-    Vec2 MeasureContentBox(const Element& element, float maxWidth);
+    void PlaceLine(const Element& element, std::vector<Item>& items, const Line& line, float mainSize,
+                   float mainGap);
+    // The content box size of `element` sized by its content in `space`, cached for the pass.
+    Vec2 MeasureContentBox(const Element& element, const Space& space);
     // The border box of a child sized by its content, given its definite sizes (NaN where auto),
-    // the width available to its border box and the width its percentages refer to.
-    Vec2 MeasureBorderBox(const Element& child, float width, float height, float available, float reference);
+    // the width available to its border box, and what its percentages refer to. Sizes from the
+    // content are before min and max sizes; the content is laid out at the width they give.
+    Vec2 MeasureBorderBox(const Element& child, float width, float height, float available,
+                          float percentWidth, float percentHeight);
 
     std::uint32_t _pass;
     std::vector<Change> _changes;
+    std::deque<Scratch> _scratch;  // a deque: adding a depth moves no other
+    size_t _depth = 0;
 };
 
 }  // namespace ui

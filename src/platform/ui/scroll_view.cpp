@@ -71,7 +71,7 @@ void ScrollView::SetMode(ScrollViewMode mode)
     _content->style().SetFlexDirection(mode == ScrollViewMode::Horizontal ? FlexDirection::Row
                                                                           : FlexDirection::Column);
     _content->style().SetAlignSelf(both ? Align::FlexStart : Align::Stretch);
-    _content->style().SetMinWidth(both ? Length::Percent(100) : Length::Auto());
+    _content->style().SetMinWidth(both ? Length::Percent(100) : Length::Px(0));
     UpdateRanges();
 }
 

@@ -35,13 +35,15 @@ std::optional<std::string> DeclareLonghand(Property property, std::string_view t
     return "no such property";
 }
 
-// Shorthands of four sides, in CSS order (top, right, bottom, left; corners from the top-left).
+// Shorthands of two or four longhands, in CSS order (top, right, bottom, left; corners from the
+// top-left; rows, then columns).
 struct Shorthand
 {
     std::string_view name;
-    std::array<Property, 4> sides;
+    std::array<Property, 4> longhands;
+    size_t count = 4;
 };
-constexpr std::array<Shorthand, 4> kShorthands = {{
+constexpr std::array<Shorthand, 5> kShorthands = {{
     {"margin", {Property::MarginTop, Property::MarginRight, Property::MarginBottom, Property::MarginLeft}},
     {"padding",
      {Property::PaddingTop, Property::PaddingRight, Property::PaddingBottom, Property::PaddingLeft}},
@@ -51,25 +53,27 @@ constexpr std::array<Shorthand, 4> kShorthands = {{
     {"border-radius",
      {Property::BorderTopLeftRadius, Property::BorderTopRightRadius, Property::BorderBottomRightRadius,
       Property::BorderBottomLeftRadius}},
+    {"gap", {Property::RowGap, Property::ColumnGap}, 2},
 }};
 
 std::optional<std::string> DeclareShorthand(const Shorthand& shorthand, std::string_view text,
                                             StyleValues& out)
 {
     const std::vector<std::string_view> parts = SplitValue(text);
-    if (parts.empty() || parts.size() > 4) {
-        return "expected 1 to 4 values, got " + std::to_string(parts.size());
+    if (parts.empty() || parts.size() > shorthand.count) {
+        return "expected 1 to " + std::to_string(shorthand.count) + " values, got " +
+               std::to_string(parts.size());
     }
-    // Which given value each side takes, by the number of values.
+    // Which given value each longhand takes, by the number of values.
     static constexpr int kPick[4][4] = {{0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 2, 1}, {0, 1, 2, 3}};
-    StyleValues sides;
-    for (int side = 0; side < 4; ++side) {
+    StyleValues longhands;
+    for (size_t i = 0; i < shorthand.count; ++i) {
         if (auto error =
-                DeclareLonghand(shorthand.sides[side], parts[kPick[parts.size() - 1][side]], sides)) {
+                DeclareLonghand(shorthand.longhands[i], parts[kPick[parts.size() - 1][i]], longhands)) {
             return error;
         }
     }
-    out.Merge(sides);
+    out.Merge(longhands);
     return std::nullopt;
 }
 

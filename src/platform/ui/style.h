@@ -23,9 +23,11 @@ enum PropertyFlag : std::uint8_t
 };
 
 // Every style property, once: X(Id, field, "css-name", Type, initial value, flags, parser).
-// Sizes, offsets, margins and paddings are Lengths (px, %, auto); border widths and radii, font
-// size and translation are pixels; rotate is degrees (clockwise on the panel); scale is uniform.
-// Widths and heights are of the border box (padding and border included).
+// Sizes, offsets, margins, paddings and gaps are Lengths (px, %; auto where the parser allows
+// it: "none" of the max sizes is auto too); border widths and radii, font size and translation
+// are pixels; rotate is degrees (clockwise on the panel); scale is uniform. Widths and heights
+// are of the border box (padding and border included). The parser of a property accepts only
+// what the layout and the drawing honour, so a sheet never says what the screen does not do.
 #define GARDEN_UI_STYLE_PROPERTIES(X)                                                                       \
     X(Display, display, "display", Display, Display::Flex, kLayout, Keyword)                                \
     X(Visibility, visibility, "visibility", Visibility, Visibility::Visible, kInherited, Keyword)           \
@@ -34,40 +36,43 @@ enum PropertyFlag : std::uint8_t
     X(Top, top, "top", Length, Length::Auto(), kLayout, Length)                                             \
     X(Right, right, "right", Length, Length::Auto(), kLayout, Length)                                       \
     X(Bottom, bottom, "bottom", Length, Length::Auto(), kLayout, Length)                                    \
-    X(Width, width, "width", Length, Length::Auto(), kLayout, Length)                                       \
-    X(Height, height, "height", Length, Length::Auto(), kLayout, Length)                                    \
-    X(MinWidth, minWidth, "min-width", Length, Length::Auto(), kLayout, Length)                             \
-    X(MinHeight, minHeight, "min-height", Length, Length::Auto(), kLayout, Length)                          \
-    X(MaxWidth, maxWidth, "max-width", Length, Length::Auto(), kLayout, Length)                             \
-    X(MaxHeight, maxHeight, "max-height", Length, Length::Auto(), kLayout, Length)                          \
+    X(Width, width, "width", Length, Length::Auto(), kLayout, Size)                                         \
+    X(Height, height, "height", Length, Length::Auto(), kLayout, Size)                                      \
+    X(MinWidth, minWidth, "min-width", Length, Length::Px(0), kLayout, Spacing)                             \
+    X(MinHeight, minHeight, "min-height", Length, Length::Px(0), kLayout, Spacing)                          \
+    X(MaxWidth, maxWidth, "max-width", Length, Length::Auto(), kLayout, MaxSize)                            \
+    X(MaxHeight, maxHeight, "max-height", Length, Length::Auto(), kLayout, MaxSize)                         \
     X(FlexDirection, flexDirection, "flex-direction", FlexDirection, FlexDirection::Column, kLayout,        \
       Keyword)                                                                                              \
     X(FlexWrap, flexWrap, "flex-wrap", FlexWrap, FlexWrap::NoWrap, kLayout, Keyword)                        \
-    X(FlexGrow, flexGrow, "flex-grow", float, 0.0f, kLayout, Number)                                        \
-    X(FlexShrink, flexShrink, "flex-shrink", float, 1.0f, kLayout, Number)                                  \
-    X(FlexBasis, flexBasis, "flex-basis", Length, Length::Auto(), kLayout, Length)                          \
+    X(FlexGrow, flexGrow, "flex-grow", float, 0.0f, kLayout, Factor)                                        \
+    X(FlexShrink, flexShrink, "flex-shrink", float, 1.0f, kLayout, Factor)                                  \
+    X(FlexBasis, flexBasis, "flex-basis", Length, Length::Auto(), kLayout, Size)                            \
     X(JustifyContent, justifyContent, "justify-content", Justify, Justify::FlexStart, kLayout, Keyword)     \
-    X(AlignItems, alignItems, "align-items", Align, Align::Stretch, kLayout, Keyword)                       \
+    X(AlignItems, alignItems, "align-items", Align, Align::Stretch, kLayout, AlignItems)                    \
     X(AlignSelf, alignSelf, "align-self", Align, Align::Auto, kLayout, Keyword)                             \
+    X(AlignContent, alignContent, "align-content", AlignContent, AlignContent::Stretch, kLayout, Keyword)   \
+    X(RowGap, rowGap, "row-gap", Length, Length::Px(0), kLayout, Spacing)                                   \
+    X(ColumnGap, columnGap, "column-gap", Length, Length::Px(0), kLayout, Spacing)                          \
     X(MarginLeft, marginLeft, "margin-left", Length, Length::Px(0), kLayout, Length)                        \
     X(MarginTop, marginTop, "margin-top", Length, Length::Px(0), kLayout, Length)                           \
     X(MarginRight, marginRight, "margin-right", Length, Length::Px(0), kLayout, Length)                     \
     X(MarginBottom, marginBottom, "margin-bottom", Length, Length::Px(0), kLayout, Length)                  \
-    X(PaddingLeft, paddingLeft, "padding-left", Length, Length::Px(0), kLayout, Length)                     \
-    X(PaddingTop, paddingTop, "padding-top", Length, Length::Px(0), kLayout, Length)                        \
-    X(PaddingRight, paddingRight, "padding-right", Length, Length::Px(0), kLayout, Length)                  \
-    X(PaddingBottom, paddingBottom, "padding-bottom", Length, Length::Px(0), kLayout, Length)               \
-    X(BorderLeftWidth, borderLeftWidth, "border-left-width", float, 0.0f, kLayout, Pixels)                  \
-    X(BorderTopWidth, borderTopWidth, "border-top-width", float, 0.0f, kLayout, Pixels)                     \
-    X(BorderRightWidth, borderRightWidth, "border-right-width", float, 0.0f, kLayout, Pixels)               \
-    X(BorderBottomWidth, borderBottomWidth, "border-bottom-width", float, 0.0f, kLayout, Pixels)            \
+    X(PaddingLeft, paddingLeft, "padding-left", Length, Length::Px(0), kLayout, Spacing)                    \
+    X(PaddingTop, paddingTop, "padding-top", Length, Length::Px(0), kLayout, Spacing)                       \
+    X(PaddingRight, paddingRight, "padding-right", Length, Length::Px(0), kLayout, Spacing)                 \
+    X(PaddingBottom, paddingBottom, "padding-bottom", Length, Length::Px(0), kLayout, Spacing)              \
+    X(BorderLeftWidth, borderLeftWidth, "border-left-width", float, 0.0f, kLayout, Extent)                  \
+    X(BorderTopWidth, borderTopWidth, "border-top-width", float, 0.0f, kLayout, Extent)                     \
+    X(BorderRightWidth, borderRightWidth, "border-right-width", float, 0.0f, kLayout, Extent)               \
+    X(BorderBottomWidth, borderBottomWidth, "border-bottom-width", float, 0.0f, kLayout, Extent)            \
     X(BorderColor, borderColor, "border-color", Color, Color::Transparent(), kPlain, Color)                 \
-    X(BorderTopLeftRadius, borderTopLeftRadius, "border-top-left-radius", float, 0.0f, kPlain, Pixels)      \
-    X(BorderTopRightRadius, borderTopRightRadius, "border-top-right-radius", float, 0.0f, kPlain, Pixels)   \
+    X(BorderTopLeftRadius, borderTopLeftRadius, "border-top-left-radius", float, 0.0f, kPlain, Extent)      \
+    X(BorderTopRightRadius, borderTopRightRadius, "border-top-right-radius", float, 0.0f, kPlain, Extent)   \
     X(BorderBottomRightRadius, borderBottomRightRadius, "border-bottom-right-radius", float, 0.0f, kPlain,  \
-      Pixels)                                                                                               \
+      Extent)                                                                                               \
     X(BorderBottomLeftRadius, borderBottomLeftRadius, "border-bottom-left-radius", float, 0.0f, kPlain,     \
-      Pixels)                                                                                               \
+      Extent)                                                                                               \
     X(Overflow, overflow, "overflow", Overflow, Overflow::Visible, kPlain, Keyword)                         \
     X(BackgroundColor, backgroundColor, "background-color", Color, Color::Transparent(), kPlain, Color)     \
     X(BackgroundImage, backgroundImage, "background-image", Picture, Picture(), kPlain, Picture)            \
@@ -77,7 +82,7 @@ enum PropertyFlag : std::uint8_t
       ScaleMode::StretchToFill, kPlain, Keyword)                                                            \
     X(Opacity, opacity, "opacity", float, 1.0f, kPlain, Number)                                             \
     X(Color, color, "color", Color, Color::Black(), kInherited, Color)                                      \
-    X(FontSize, fontSize, "font-size", float, 32.0f, kInherited | kLayout, Pixels)                          \
+    X(FontSize, fontSize, "font-size", float, 32.0f, kInherited | kLayout, Extent)                          \
     X(TextAlign, textAlign, "text-align", TextAlign, TextAlign::Left, kInherited, Keyword)                  \
     X(VerticalAlign, verticalAlign, "vertical-align", VerticalAlign, VerticalAlign::Top, kInherited,        \
       Keyword)                                                                                              \
@@ -139,8 +144,8 @@ public:
     void Merge(const StyleValues& other);
 
     // Parses one CSS declaration ("width", "50%"); shorthands (margin, padding, border-width,
-    // border-radius: 1 to 4 values) declare their sides. On failure nothing is declared and the
-    // message says what is wrong.
+    // border-radius: 1 to 4 values; gap: row and column, 1 or 2 values) declare their longhands. On failure
+    // nothing is declared and the message says what is wrong.
     std::optional<std::string> Declare(std::string_view name, std::string_view value);
     // Parses declarations "property: value; ...". On failure nothing is declared and `errorAt`
     // (when given) receives the offset in `block` of the bad declaration.

@@ -132,6 +132,56 @@ ParseError RgbColor(const std::vector<std::string_view>& arguments, bool alpha, 
     return std::nullopt;
 }
 
+// The keyword a kind of length takes besides px and %.
+enum LengthKeyword
+{
+    kNoKeyword,
+    kAutoKeyword,
+    kNoneKeyword  // "none", kept as auto
+};
+
+ParseError LengthOf(std::string_view text, Length& out, LengthKeyword keyword, bool negative)
+{
+    if ((keyword == kAutoKeyword && text == "auto") || (keyword == kNoneKeyword && text == "none")) {
+        out = Length::Auto();
+        return std::nullopt;
+    }
+    const bool percent = ConsumeSuffix(text, "%");
+    if (!percent) {
+        ConsumeSuffix(text, "px");
+    }
+    auto value = Number(text);
+    if (!value) {
+        static constexpr std::string_view kExpected[] = {"expected a length (12px, 50%)",
+                                                         "expected a length (12px, 50%, auto)",
+                                                         "expected a length (12px, 50%, none)"};
+        const std::string expected(kExpected[keyword]);
+        if (text == "auto" || text == "none") {
+            return "'" + std::string(text) + "' is not supported here; " + expected;
+        }
+        return expected;
+    }
+    if (*value < 0 && !negative) {
+        return "a length here must not be negative";
+    }
+    out = percent ? Length::Percent(*value) : Length::Px(*value);
+    return std::nullopt;
+}
+
+// A value of `parse` that must not be negative.
+ParseError NotNegative(std::string_view text, float& out, ParseError (*parse)(std::string_view, float&))
+{
+    float value = 0;
+    if (auto error = parse(text, value)) {
+        return error;
+    }
+    if (value < 0) {
+        return "must not be negative";
+    }
+    out = value;
+    return std::nullopt;
+}
+
 // An origin coordinate: a length or a keyword of its axis.
 ParseError OriginPart(std::string_view text, bool horizontal, Length& out)
 {
@@ -214,6 +264,16 @@ ParseError ParsePixels(std::string_view text, float& out)
     return std::nullopt;
 }
 
+ParseError ParseFactor(std::string_view text, float& out)
+{
+    return NotNegative(text, out, ParseNumber);
+}
+
+ParseError ParseExtent(std::string_view text, float& out)
+{
+    return NotNegative(text, out, ParsePixels);
+}
+
 ParseError ParseAngle(std::string_view text, float& out)
 {
     float toDegrees = 1;
@@ -235,20 +295,22 @@ ParseError ParseAngle(std::string_view text, float& out)
 
 ParseError ParseLength(std::string_view text, Length& out)
 {
-    if (text == "auto" || text == "none") {
-        out = Length::Auto();
-        return std::nullopt;
-    }
-    const bool percent = ConsumeSuffix(text, "%");
-    if (!percent) {
-        ConsumeSuffix(text, "px");
-    }
-    auto value = Number(text);
-    if (!value) {
-        return "expected a length (12px, 50%, auto)";
-    }
-    out = percent ? Length::Percent(*value) : Length::Px(*value);
-    return std::nullopt;
+    return LengthOf(text, out, kAutoKeyword, true);
+}
+
+ParseError ParseSize(std::string_view text, Length& out)
+{
+    return LengthOf(text, out, kAutoKeyword, false);
+}
+
+ParseError ParseMaxSize(std::string_view text, Length& out)
+{
+    return LengthOf(text, out, kNoneKeyword, false);
+}
+
+ParseError ParseSpacing(std::string_view text, Length& out)
+{
+    return LengthOf(text, out, kNoKeyword, false);
 }
 
 ParseError ParseColor(std::string_view text, Color& out)
@@ -430,6 +492,30 @@ ParseError ParseKeyword(std::string_view text, Align& out)
                                                            {"flex-end", Align::FlexEnd},
                                                            {"center", Align::Center},
                                                            {"stretch", Align::Stretch}};
+    return Keyword(text, out, k);
+}
+
+ParseError ParseAlignItems(std::string_view text, Align& out)
+{
+    static const std::pair<std::string_view, Align> k[] = {{"flex-start", Align::FlexStart},
+                                                           {"flex-end", Align::FlexEnd},
+                                                           {"center", Align::Center},
+                                                           {"stretch", Align::Stretch}};
+    return Keyword(text, out, k);
+}
+
+ParseError ParseKeyword(std::string_view text, AlignContent& out)
+{
+    // "normal" is what a flex container does without the property: stretch.
+    static const std::pair<std::string_view, AlignContent> k[] = {
+        {"flex-start", AlignContent::FlexStart},
+        {"flex-end", AlignContent::FlexEnd},
+        {"center", AlignContent::Center},
+        {"space-between", AlignContent::SpaceBetween},
+        {"space-around", AlignContent::SpaceAround},
+        {"space-evenly", AlignContent::SpaceEvenly},
+        {"stretch", AlignContent::Stretch},
+        {"normal", AlignContent::Stretch}};
     return Keyword(text, out, k);
 }
 

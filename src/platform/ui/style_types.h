@@ -118,6 +118,18 @@ enum class Align : std::uint8_t
     Stretch
 };
 
+// How the lines of a wrapping container share its cross size.
+enum class AlignContent : std::uint8_t
+{
+    FlexStart,
+    FlexEnd,
+    Center,
+    SpaceBetween,
+    SpaceAround,
+    SpaceEvenly,
+    Stretch
+};
+
 enum class Overflow : std::uint8_t
 {
     Visible,

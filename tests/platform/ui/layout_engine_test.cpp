@@ -68,7 +68,7 @@ const LayoutCase kCases[] = {
     {"shrink takes by basis",
      "flex-direction: row",
      {{"width: 400px"}, {"width: 200px"}},
-     {{0, 0, 266.667f, 300}, {266.667f, 0, 133.333f, 300}}},
+     {{0, 0, 267, 300}, {267, 0, 133, 300}}},
     {"shrink stops at min-width",
      "flex-direction: row",
      {{"width: 300px; min-width: 250px"}, {"width: 300px"}},
@@ -94,7 +94,7 @@ const LayoutCase kCases[] = {
     {"justify space-evenly",
      "flex-direction: row; justify-content: space-evenly",
      {{"width: 100px"}, {"width: 100px"}},
-     {{66.667f, 0, 100, 300}, {233.333f, 0, 100, 300}}},
+     {{67, 0, 100, 300}, {233, 0, 100, 300}}},
     {"align-items center and flex-end, align-self wins",
      "flex-direction: row; align-items: center",
      {{"width: 10px; height: 100px"}, {"width: 10px; height: 100px; align-self: flex-end"}},
@@ -125,7 +125,7 @@ const LayoutCase kCases[] = {
      {{2, 2, 198, 10}}},
     {"percent sizes", "", {{"width: 50%; height: 25%"}}, {{0, 0, 200, 75}}},
     {"wrap onto a second line",
-     "flex-direction: row; flex-wrap: wrap",
+     "flex-direction: row; flex-wrap: wrap; align-content: flex-start",
      {{"width: 150px; height: 50px"}, {"width: 150px; height: 50px"}, {"width: 150px; height: 60px"}},
      {{0, 0, 150, 50}, {150, 0, 150, 50}, {0, 50, 150, 60}}},
     {"margins",
@@ -169,6 +169,262 @@ const LayoutCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Layout, LayoutTable, ::testing::ValuesIn(kCases));
+
+// A box of a fixture: its style, its children, and the rectangle a browser gives it relative to
+// its parent (whole pixels: browsers round edges, sizes are differences of rounded edges).
+struct Box
+{
+    const char* style;
+    Rect expected;
+    std::vector<Box> children = {};
+};
+
+struct BrowserCase
+{
+    const char* name;
+    Box root;  // placed at the panel's top-left
+};
+
+void PrintTo(const BrowserCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BrowserLayout : public ::testing::TestWithParam<BrowserCase>
+{
+};
+
+void Build(Element& parent, const Box& box, std::vector<std::pair<Element*, const Box*>>& made)
+{
+    Element* element = AddChild(parent, "", box.style);
+    made.emplace_back(element, &box);
+    for (const Box& child : box.children) {
+        Build(*element, child, made);
+    }
+}
+
+TEST_P(BrowserLayout, AgreesBoxByBox)
+{
+    const BrowserCase& c = GetParam();
+    Panel panel;
+    Box root = c.root;
+    const std::string style = std::string("position: absolute; left: 0; top: 0; ") + root.style;
+    root.style = style.c_str();
+    std::vector<std::pair<Element*, const Box*>> made;
+    Build(panel.visualTree(), root, made);
+    panel.UpdateLayout();
+    for (size_t i = 0; i < made.size(); ++i) {
+        EXPECT_TRUE(NearRect(made[i].first->layout(), made[i].second->expected, 0))
+            << c.name << ", box " << i << " (" << made[i].second->style << ")";
+    }
+}
+
+const BrowserCase kBrowserCases[] = {
+    // An absolute child without insets stands where the container's alignment puts a sole item.
+    {"absolute child centred by justify-content and align-items",
+     {"width: 110px; height: 100px; justify-content: center; align-items: center",
+      {0, 0, 110, 100},
+      {{"position: absolute; width: 60px; height: 40px", {25, 30, 60, 40}}}}},
+    {"absolute child at the start of a row-reverse",
+     {"width: 100px; height: 100px; flex-direction: row-reverse",
+      {0, 0, 100, 100},
+      {{"position: absolute; width: 10px; height: 10px", {90, 0, 10, 10}}}}},
+    {"absolute child by align-self, in the content box",
+     {"width: 100px; height: 100px; padding: 5px; flex-direction: row; justify-content: flex-end",
+      {0, 0, 100, 100},
+      {{"position: absolute; width: 10px; height: 10px; align-self: flex-end", {85, 85, 10, 10}},
+       {"position: absolute; left: 0; width: 10px; height: 10px; align-self: center", {0, 45, 10, 10}}}}},
+    {"absolute child at the end of a column-reverse, stretch taken as start",
+     {"width: 100px; height: 100px; flex-direction: column-reverse",
+      {0, 0, 100, 100},
+      {{"position: absolute; width: 10px; height: 10px", {0, 90, 10, 10}}}}},
+
+    // Percent sizes inside a box sized by its content count as auto while it is measured.
+    {"percent width inside a growing item",
+     {"width: 350px; height: 100px; flex-direction: row",
+      {0, 0, 350, 100},
+      {{"width: 100px", {0, 0, 100, 100}},
+       {"flex-grow: 1", {100, 0, 150, 100}, {{"width: 100%", {0, 0, 150, 0}}}},
+       {"width: 100px", {250, 0, 100, 100}}}}},
+    {"three growing columns, the middle one holding percent widths",
+     {"width: 640px; height: 100px; flex-direction: row",
+      {0, 0, 640, 100},
+      {{"flex-grow: 1", {0, 0, 213, 100}},
+       {"flex-grow: 1",
+        {213, 0, 214, 100},
+        {{"width: 100%; height: 10px", {0, 0, 214, 10}}, {"width: 100%; height: 10px", {0, 10, 214, 10}}}},
+       {"flex-grow: 1", {427, 0, 213, 100}}}}},
+    {"percent height inside a box of content height counts as auto",
+     {"width: 100px", {0, 0, 100, 20}, {{"height: 50%", {0, 0, 100, 0}}, {"height: 20px", {0, 0, 100, 20}}}}},
+
+    // Measuring content honours min and max sizes.
+    {"min-height of a child gives its parent height",
+     {"width: 100px", {0, 0, 100, 50}, {{"min-height: 50px", {0, 0, 100, 50}}}}},
+    {"max-height of a child limits its parent",
+     {"width: 100px", {0, 0, 100, 100}, {{"height: 200px; max-height: 100px", {0, 0, 100, 100}}}}},
+    {"min-width makes a wrapping row wrap and measure two lines",
+     {"width: 100px; flex-direction: row; flex-wrap: wrap",
+      {0, 0, 100, 100},
+      {{"flex-basis: 50px; min-width: 55px; height: 50px", {0, 0, 55, 50}},
+       {"flex-basis: 50px; min-width: 55px; height: 50px", {0, 50, 55, 50}}}}},
+    {"growing items share what a min-width leaves",
+     {"width: 100px; height: 100px; flex-direction: row",
+      {0, 0, 100, 100},
+      {{"flex-grow: 1; min-width: 60px", {0, 0, 60, 100}}, {"flex-grow: 1", {60, 0, 40, 100}}}}},
+    {"growing items with a zero basis share what a min-width leaves",
+     {"width: 100px; height: 100px; flex-direction: row",
+      {0, 0, 100, 100},
+      {{"flex-grow: 1; flex-basis: 0; min-width: 60px", {0, 0, 60, 100}},
+       {"flex-grow: 1; flex-basis: 0", {60, 0, 40, 100}}}}},
+
+    // A wrapping row sized by its content is as wide as the width available.
+    {"wrapping row in a column takes the available width",
+     {"width: 200px; height: 200px; align-items: flex-start",
+      {0, 0, 200, 200},
+      {{"flex-direction: row; flex-wrap: wrap",
+        {0, 0, 200, 20},
+        {{"width: 150px; height: 10px", {0, 0, 150, 10}}, {"width: 80px; height: 10px", {0, 10, 80, 10}}}}}}},
+    {"row that cannot shrink overflows the width available",
+     {"width: 200px; height: 200px; align-items: flex-start",
+      {0, 0, 200, 200},
+      {{"flex-direction: row",
+        {0, 0, 230, 10},
+        {{"width: 150px; height: 10px", {0, 0, 150, 10}},
+         {"width: 80px; height: 10px", {150, 0, 80, 10}}}}}}},
+
+    // One line and several follow align-content alike.
+    {"one wrapped line at the start is as tall as its items",
+     {"width: 150px; height: 100px; flex-direction: row; flex-wrap: wrap; align-content: flex-start",
+      {0, 0, 150, 100},
+      {{"width: 50px", {0, 0, 50, 0}}, {"width: 50px", {50, 0, 50, 0}}}}},
+    {"one wrapped line stretched",
+     {"width: 150px; height: 100px; flex-direction: row; flex-wrap: wrap",
+      {0, 0, 150, 100},
+      {{"width: 50px", {0, 0, 50, 100}}, {"width: 50px", {50, 0, 50, 100}}}}},
+    {"two wrapped lines stretched",
+     {"width: 150px; height: 100px; flex-direction: row; flex-wrap: wrap",
+      {0, 0, 150, 100},
+      {{"width: 60px", {0, 0, 60, 50}}, {"width: 60px", {60, 0, 60, 50}}, {"width: 60px", {0, 50, 60, 50}}}}},
+    {"wrapped lines at the end",
+     {"width: 150px; height: 100px; flex-direction: row; flex-wrap: wrap; align-content: flex-end",
+      {0, 0, 150, 100},
+      {{"width: 100px; height: 10px", {0, 80, 100, 10}}, {"width: 100px; height: 10px", {0, 90, 100, 10}}}}},
+    {"wrapped lines centred",
+     {"width: 150px; height: 100px; flex-direction: row; flex-wrap: wrap; align-content: center",
+      {0, 0, 150, 100},
+      {{"width: 100px; height: 10px", {0, 40, 100, 10}}, {"width: 100px; height: 10px", {0, 50, 100, 10}}}}},
+    {"wrapped lines spaced between",
+     {"width: 150px; height: 100px; flex-direction: row; flex-wrap: wrap; align-content: space-between",
+      {0, 0, 150, 100},
+      {{"width: 100px; height: 10px", {0, 0, 100, 10}}, {"width: 100px; height: 10px", {0, 90, 100, 10}}}}},
+    {"wrapped lines spaced around",
+     {"width: 150px; height: 100px; flex-direction: row; flex-wrap: wrap; align-content: space-around",
+      {0, 0, 150, 100},
+      {{"width: 100px; height: 10px", {0, 20, 100, 10}}, {"width: 100px; height: 10px", {0, 70, 100, 10}}}}},
+    {"wrapped lines spaced evenly",
+     {"width: 150px; height: 90px; flex-direction: row; flex-wrap: wrap; align-content: space-evenly",
+      {0, 0, 150, 90},
+      {{"width: 100px; height: 10px", {0, 23, 100, 10}}, {"width: 100px; height: 10px", {0, 57, 100, 10}}}}},
+    {"lines taller than the container start at the start when spaced",
+     {"width: 150px; height: 15px; flex-direction: row; flex-wrap: wrap; align-content: space-around",
+      {0, 0, 150, 15},
+      {{"width: 100px; height: 10px", {0, 0, 100, 10}}, {"width: 100px; height: 10px", {0, 10, 100, 10}}}}},
+
+    // Overflowing items start at the start when spaced around or evenly.
+    {"overflowing items spaced around",
+     {"width: 102px; height: 10px; flex-direction: row; justify-content: space-around",
+      {0, 0, 102, 10},
+      {{"width: 40px; flex-shrink: 0", {0, 0, 40, 10}},
+       {"width: 40px; flex-shrink: 0", {40, 0, 40, 10}},
+       {"width: 40px; flex-shrink: 0", {80, 0, 40, 10}}}}},
+    {"overflowing items spaced evenly",
+     {"width: 102px; height: 10px; flex-direction: row; justify-content: space-evenly",
+      {0, 0, 102, 10},
+      {{"width: 40px; flex-shrink: 0", {0, 0, 40, 10}},
+       {"width: 40px; flex-shrink: 0", {40, 0, 40, 10}},
+       {"width: 40px; flex-shrink: 0", {80, 0, 40, 10}}}}},
+    {"overflowing items centred overflow both sides",
+     {"width: 102px; height: 10px; flex-direction: row; justify-content: center",
+      {0, 0, 102, 10},
+      {{"width: 40px; flex-shrink: 0", {-9, 0, 40, 10}},
+       {"width: 40px; flex-shrink: 0", {31, 0, 40, 10}},
+       {"width: 40px; flex-shrink: 0", {71, 0, 40, 10}}}}},
+
+    // Whole pixels: neighbours share their rounded edges, children round on the panel.
+    {"thirds of a row round without gaps",
+     {"width: 100px; height: 10px; flex-direction: row",
+      {0, 0, 100, 10},
+      {{"flex-grow: 1", {0, 0, 33, 10}},
+       {"flex-grow: 1", {33, 0, 34, 10}},
+       {"flex-grow: 1", {67, 0, 33, 10}}}}},
+    {"a child rounds where it stands on the panel",
+     {"width: 101px; height: 10px; flex-direction: row; justify-content: center",
+      {0, 0, 101, 10},
+      {{"width: 50px; flex-direction: row",
+        {26, 0, 50, 10},
+        {{"width: 25.5px", {0, 0, 25, 10}}, {"width: 24.5px", {25, 0, 25, 10}}}}}}},
+
+    // Gaps between items and between lines.
+    {"column-gap between items of a row",
+     {"width: 200px; height: 10px; flex-direction: row; column-gap: 10px",
+      {0, 0, 200, 10},
+      {{"width: 50px", {0, 0, 50, 10}},
+       {"width: 50px", {60, 0, 50, 10}},
+       {"width: 50px", {120, 0, 50, 10}}}}},
+    {"gap shorthand: rows then columns, with wrapping",
+     {"width: 110px; flex-direction: row; flex-wrap: wrap; gap: 5px 10px",
+      {0, 0, 110, 25},
+      {{"width: 50px; height: 10px", {0, 0, 50, 10}},
+       {"width: 50px; height: 10px", {60, 0, 50, 10}},
+       {"width: 50px; height: 10px", {0, 15, 50, 10}}}}},
+    {"row-gap in a column leaves growing items less",
+     {"width: 10px; height: 100px; gap: 20px",
+      {0, 0, 10, 100},
+      {{"flex-grow: 1", {0, 0, 10, 40}}, {"flex-grow: 1", {0, 60, 10, 40}}}}},
+    {"gaps widen a row sized by its content",
+     {"height: 10px; flex-direction: row; column-gap: 7px",
+      {0, 0, 27, 10},
+      {{"width: 10px", {0, 0, 10, 10}}, {"width: 10px", {17, 0, 10, 10}}}}},
+    {"percent gaps refer to the content box",
+     {"width: 200px; height: 10px; flex-direction: row; column-gap: 10%; justify-content: space-between",
+      {0, 0, 200, 10},
+      {{"width: 50px", {0, 0, 50, 10}}, {"width: 50px", {150, 0, 50, 10}}}}},
+
+    // Auto margins take the free space before justify-content and alignment.
+    {"margin auto centres across a column",
+     {"width: 400px; height: 100px",
+      {0, 0, 400, 100},
+      {{"width: 100px; height: 10px; margin: 0 auto", {150, 0, 100, 10}}}}},
+    {"margin-left auto pushes the rest of a row to the end",
+     {"width: 400px; height: 10px; flex-direction: row; justify-content: center",
+      {0, 0, 400, 10},
+      {{"width: 50px", {0, 0, 50, 10}},
+       {"width: 50px; margin-left: auto", {300, 0, 50, 10}},
+       {"width: 50px", {350, 0, 50, 10}}}}},
+    {"margin auto centres in both axes instead of stretching",
+     {"width: 400px; height: 100px; flex-direction: row",
+      {0, 0, 400, 100},
+      {{"width: 100px; margin: auto", {145, 50, 100, 0}},
+       {"width: 10px; height: 10px; margin: auto 0 0 0", {390, 90, 10, 10}}}}},
+    {"margin auto of an overflowing item is 0",
+     {"width: 100px; height: 10px; flex-direction: row",
+      {0, 0, 100, 10},
+      {{"width: 150px; flex-shrink: 0; margin-left: auto", {0, 0, 150, 10}}}}},
+    {"margin auto centres an absolute box between its insets",
+     {"width: 400px; height: 200px",
+      {0, 0, 400, 200},
+      {{"position: absolute; left: 0; right: 0; top: 0; bottom: 0; width: 100px; height: 50px; margin: auto",
+        {150, 75, 100, 50}}}}},
+
+    // A reversed row starts at its right, with each item's right margin first.
+    {"row-reverse with margins",
+     {"width: 400px; height: 10px; flex-direction: row-reverse",
+      {0, 0, 400, 10},
+      {{"width: 100px; margin-left: 10px", {300, 0, 100, 10}},
+       {"width: 50px; margin-right: 5px", {235, 0, 50, 10}}}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layout, BrowserLayout, ::testing::ValuesIn(kBrowserCases));
 
 TEST(LayoutEngine, ContainerSizedByNestedContent)
 {

@@ -149,6 +149,12 @@ TEST(StyleSheetErrors, NameTheFileAndLine)
         {".a { width 1px; }", "bad.uss:1", "expected 'property: value'"},
         {"\n.a, .b c!d { width: 1px; }", "bad.uss:2", "unexpected '!'"},
         {".a { .b { width: 1px; } }", "bad.uss:1", "nested '{'"},
+        {".a {\n  display: contents;\n}", "bad.uss:2", "bad value 'contents' for 'display'"},
+        {".a { width: 1px; }\n.b {\n  width: 1px;\n  position: static;\n}", "bad.uss:4",
+         "bad value 'static' for 'position'"},
+        {"\n.a { aspect-ratio: 1; }", "bad.uss:2", "unknown property 'aspect-ratio'"},
+        {".a {\n\n  flex-wrap: wrap-reverse; }", "bad.uss:3", "bad value 'wrap-reverse' for 'flex-wrap'"},
+        {".a {\n  align-self: baseline; }", "bad.uss:2", "bad value 'baseline' for 'align-self'"},
     };
     for (const SheetError& c : cases) {
         auto sheet = StyleSheet::Parse("bad.uss", c.text);

@@ -95,6 +95,17 @@ const ValueCase kValues[] = {
                 s.paddingBottom == Length::Px(1) && s.paddingLeft == Length::Px(2);
      }},
     {"border-width", "3px", [](auto& s) { return s.borderLeftWidth == 3 && s.borderBottomWidth == 3; }},
+    {"margin", "0 auto",
+     [](auto& s) { return s.marginTop == Length::Px(0) && s.marginRight.IsAuto() && s.marginLeft.IsAuto(); }},
+    {"gap", "4px", [](auto& s) { return s.rowGap == Length::Px(4) && s.columnGap == Length::Px(4); }},
+    {"gap", "4px 10%",
+     [](auto& s) { return s.rowGap == Length::Px(4) && s.columnGap == Length::Percent(10); }},
+    {"row-gap", "2px", [](auto& s) { return s.rowGap == Length::Px(2); }},
+    {"column-gap", "3px", [](auto& s) { return s.columnGap == Length::Px(3); }},
+    {"align-content", "space-evenly", [](auto& s) { return s.alignContent == AlignContent::SpaceEvenly; }},
+    {"align-content", "normal", [](auto& s) { return s.alignContent == AlignContent::Stretch; }},
+    {"min-width", "0", [](auto& s) { return s.minWidth == Length::Px(0); }},
+    {"left", "-5px", [](auto& s) { return s.left == Length::Px(-5); }},
     {"border-radius", "1px 2px 3px",
      [](auto& s) {
          return s.borderTopLeftRadius == 1 && s.borderTopRightRadius == 2 && s.borderBottomRightRadius == 3 &&
@@ -119,6 +130,7 @@ TEST(StyleValues, BadDeclarationsSayWhatIsWrongAndDeclareNothing)
         {"rotate", "90degrees"},
         {"wobble", "1"},
         {"opacity", ""},
+        {"gap", "1px 2px 3px"},
     };
     for (const auto& [property, value] : bad) {
         StyleValues values;
@@ -130,6 +142,58 @@ TEST(StyleValues, BadDeclarationsSayWhatIsWrongAndDeclareNothing)
     EXPECT_EQ(values.Declare("wobble", "1").value_or(""), "unknown property 'wobble'");
     EXPECT_EQ(values.Declare("display", "block").value_or(""),
               "bad value 'block' for 'display': expected one of flex, none");
+}
+
+// What the layout does not do is refused, never accepted and ignored.
+TEST(StyleValues, WhatTheLayoutDoesNotHonourIsRefused)
+{
+    const std::pair<const char*, const char*> refused[] = {
+        {"position", "static"},
+        {"position", "fixed"},
+        {"position", "sticky"},
+        {"display", "contents"},
+        {"display", "block"},
+        {"display", "grid"},
+        {"aspect-ratio", "1"},
+        {"flex-wrap", "wrap-reverse"},
+        {"align-items", "baseline"},
+        {"align-self", "baseline"},
+        {"align-content", "baseline"},
+        {"justify-content", "stretch"},
+        {"align-items", "auto"},
+        {"min-width", "auto"},
+        {"min-height", "auto"},
+        {"max-width", "auto"},
+        {"width", "none"},
+        {"flex-basis", "content"},
+        {"padding", "auto"},
+        {"margin", "none"},
+        {"gap", "auto"},
+        {"width", "-1px"},
+        {"padding-left", "-2px"},
+        {"row-gap", "-1px"},
+        {"flex-grow", "-1"},
+        {"flex-shrink", "-0.5"},
+        {"border-width", "-2px"},
+        {"font-size", "-3"},
+        {"order", "1"},
+        {"flex", "1"},
+        {"overflow", "scroll"},
+    };
+    for (const auto& [property, value] : refused) {
+        StyleValues values;
+        EXPECT_TRUE(values.Declare(property, value)) << property << ": " << value;
+        EXPECT_TRUE(values.empty()) << property << ": " << value;
+    }
+    StyleValues values;
+    EXPECT_EQ(
+        values.Declare("min-width", "auto").value_or(""),
+        "bad value 'auto' for 'min-width': 'auto' is not supported here; expected a length (12px, 50%)");
+    EXPECT_EQ(values.Declare("width", "-1px").value_or(""),
+              "bad value '-1px' for 'width': a length here must not be negative");
+    EXPECT_EQ(
+        values.Declare("align-items", "baseline").value_or(""),
+        "bad value 'baseline' for 'align-items': expected one of flex-start, flex-end, center, stretch");
 }
 
 TEST(StyleValues, ABlockIsDeclaredWholeOrNotAtAll)
