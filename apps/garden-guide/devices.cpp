@@ -1,8 +1,11 @@
 #include "garden-guide/devices.h"
 
+#include "backends/linux/file_preferences.h"
 #include "backends/linux/xdg_open_browser.h"
+#include "backends/sim/memory_preferences.h"
 #include "backends/sim/recording_browser.h"
 #include "platform/devices/external_browser.h"
+#include "platform/devices/preference_store.h"
 #include "platform/engine/log.h"
 
 #include <fmt/format.h>
@@ -78,6 +81,15 @@ const std::vector<Facility>& Facilities()
                  true, &linux::XdgOpenBrowser::Available},
                 {"sim",
                  [](const DeviceContext& c) { return std::make_unique<sim::RecordingBrowser>(c.record); }},
+            }),
+        Serve<devices::PreferenceStore>(
+            "preferences",
+            {
+                {"file",
+                 [](const DeviceContext&) {
+                     return std::make_unique<linux::FilePreferences>(linux::FilePreferences::DefaultPath());
+                 }},
+                {"memory", [](const DeviceContext&) { return std::make_unique<sim::MemoryPreferences>(); }},
             }),
     };
     return kFacilities;

@@ -19,7 +19,12 @@ struct AppTest : ::testing::Test
     std::filesystem::path folder;
     engine::CaptureLog log;
 
-    void SetUp() override { folder = temp.path(); }
+    void SetUp() override
+    {
+        folder = temp.path();
+        setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);  // no preferences of the machine's user
+    }
+    void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
     std::string File(const char* name) const { return (folder / name).string(); }
     std::string Script(const std::string& text) const
     {

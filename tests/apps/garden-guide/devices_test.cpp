@@ -23,6 +23,7 @@ struct DevicesTest : ::testing::Test
     engine::Player player;
     std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
 
+    void SetUp() override { setenv("XDG_CONFIG_HOME", temp.path().c_str(), 1); }
     engine::Configuration Config(const std::string& text)
     {
         const auto path = temp / "config.json";
@@ -46,6 +47,7 @@ struct DevicesTest : ::testing::Test
     {
         setenv("PATH", savedPath.c_str(), 1);
         unsetenv(devices::ActionRecord::kVariable);
+        unsetenv("XDG_CONFIG_HOME");
     }
 };
 
@@ -74,7 +76,9 @@ TEST_F(DevicesTest, HeadlessTakesTheSimulatedOnesAWindowTheRealOnesWherePresent)
         ASSERT_TRUE(devices.ok()) << devices.error().ToString();
         EXPECT_EQ(devices.value()->BackendOf("browser"), c.browser);
         EXPECT_NE(player.Find<devices::ExternalBrowser>(), nullptr);
-        EXPECT_TRUE(log.Has(std::string("Devices: browser=") + c.browser)) << log.Dump();
+        EXPECT_EQ(log.CountContaining(std::string("Devices: browser=") + c.browser + ", preferences=file"), 1)
+            << log.Dump();
+        log.Clear();
     }
 }
 
@@ -101,7 +105,9 @@ TEST_F(DevicesTest, BadChoicesAreErrorsNamingWhereTheyWereMade)
         {"{}",
          {{"browser", "netscape"}},
          "--device: unknown backend 'netscape' of device 'browser' (choose from xdg-open, sim)"},
-        {"{}", {{"toaster", "sim"}}, "--device: unknown device 'toaster' (devices: browser (xdg-open, sim))"},
+        {"{}",
+         {{"toaster", "sim"}},
+         "--device: unknown device 'toaster' (devices: browser (xdg-open, sim); preferences (file, memory))"},
         {"{}",
          {{"browser", "xdg-open"}},
          "--device: the backend 'xdg-open' of device 'browser' is not available here"},
