@@ -72,6 +72,9 @@ void MapInit::AddAllPoisToPins()
 void MapInit::AddPoisOfCategoryToPins(const GardenCategory& gc)
 {
     const ui::Rect& map = _mymap->layout();
+    // Counter-scaled from the start: the map already shows at the controller's scale.
+    const MapDirector* director = MapDirector::Instance();
+    const float pinScale = director ? 1 / director->currentScale() : 1;
     for (const GardenPOI& poi : gc.pois) {
         if (!PinnableOnMap(poi.position)) {
             continue;  // the garden's reader reported it
@@ -80,6 +83,7 @@ void MapInit::AddPoisOfCategoryToPins(const GardenCategory& gc)
         std::unique_ptr<ui::Element> pin = instance->Q(kPinButton)->RemoveFromParent();
         pin->style().SetBackgroundImage(ui::Picture(_marker));
         pin->SetName(poi.title);
+        pin->SetScale(pinScale);
         pin->style().SetLeft(ui::Length::Px(poi.position.x * map.width - market_offset_x));
         pin->style().SetTop(ui::Length::Px(poi.position.y * map.height - market_offset_y));
         pin->RegisterCallback<ui::ClickEvent>([](ui::ClickEvent& event) {

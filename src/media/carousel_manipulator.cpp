@@ -10,9 +10,9 @@ void CarouselManipulator::OnPointerDown(ui::PointerDownEvent& event)
 {
     _targetStartPosition = target()->translate().xy();
     _pointerStartPosition = event.position();
-    _maxMoveDistance = -1;
-    _shouldInitOnFirstMove = true;
-    _savedPointerId = event.pointerId();
+    maxMoveDistance = -1;
+    shouldInitOnFirstMove = true;
+    savedPointerId = event.pointerId();
 }
 
 void CarouselManipulator::OnPointerMove(ui::PointerMoveEvent& event)
@@ -22,10 +22,10 @@ void CarouselManipulator::OnPointerMove(ui::PointerMoveEvent& event)
     }
     ui::Element* strip = target();
     const ui::Vec3 position = event.position();
-    _maxMoveDistance = std::fmax(_maxMoveDistance, (position - _pointerStartPosition).Length());
-    if (_shouldInitOnFirstMove && _maxMoveDistance > 0) {
-        strip->CapturePointer(_savedPointerId);
-        _shouldInitOnFirstMove = false;
+    maxMoveDistance = std::fmax(maxMoveDistance, (position - _pointerStartPosition).Length());
+    if (shouldInitOnFirstMove && maxMoveDistance > 0) {
+        strip->CapturePointer(savedPointerId);
+        shouldInitOnFirstMove = false;
     }
     if (strip->HasPointerCapture(event.pointerId())) {
         // The whole horizontal travel since the press counts, also what came before the viewer

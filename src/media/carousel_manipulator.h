@@ -41,9 +41,9 @@ private:
 
     ui::Vec2 _targetStartPosition;
     ui::Vec3 _pointerStartPosition;
-    int _savedPointerId = 0;
-    bool _shouldInitOnFirstMove = false;
-    float _maxMoveDistance = -1;  // since `functional` became true, over all three axes
+    int savedPointerId = 0;
+    bool shouldInitOnFirstMove = false;
+    float maxMoveDistance = -1;  // since `functional` became true, over all three axes
     int _mediaIndex = -1;
 };
 

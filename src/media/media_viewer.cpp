@@ -14,7 +14,7 @@ namespace garden {
 namespace {
 
 constexpr float kGestureThreshold = 50;  // panel pixels a finger travels before its gesture is decided
-constexpr float kZoomedIn = 1.1f;        // above this scale one finger pans the photo
+constexpr double kZoomedIn = 1.1;        // above this scale one finger pans the photo (1.1f is above)
 constexpr float kGrowthStep = 0.1f;      // per settling frame of a photo smaller than its page
 
 bool Both(int flags, int sides)
@@ -317,7 +317,7 @@ void MediaViewer::Drag(ui::Vec2 screen)
 // wins, a tie going to the dismiss swipe.
 void MediaViewer::DecideGesture(ui::Vec2 delta)
 {
-    if (_currentScale > kZoomedIn) {
+    if (static_cast<double>(_currentScale) > kZoomedIn) {
         _scrollDirection = ScrollDirection::BOTH;
     } else if (std::abs(delta.x) > kGestureThreshold || std::abs(delta.y) > kGestureThreshold) {
         _scrollDirection =

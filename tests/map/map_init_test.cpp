@@ -80,6 +80,19 @@ TEST_F(MapInitTest, PinTipLiesOnItsPointAndStaysThereWhenTheMapZooms)
     }
 }
 
+// The map shows at its start scale (1.1) before any pinch: a new pin is counter-scaled at once,
+// so it shows at its own size from the first frame it is drawn.
+TEST_F(MapInitTest, PinsAreCounterScaledFromTheirCreation)
+{
+    Open();
+    ASSERT_FLOAT_EQ(Find("QuilloGardenMap")->scale(), 1.1f);
+    ASSERT_FALSE(PinNames().empty());
+    for (ui::Element* p : pins()->Children()) {
+        EXPECT_FLOAT_EQ(p->scale(), 1 / 1.1f) << p->name();
+        EXPECT_NEAR(p->worldBound().width, 94, 0.01) << p->name();
+    }
+}
+
 struct FilterCase
 {
     std::vector<const char*> taps;  // toggles tapped, in order

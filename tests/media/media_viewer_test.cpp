@@ -203,6 +203,19 @@ TEST_F(MediaViewerTest, ZoomedPhotoPansUntilASideGapShowsThenTheStripTakesOver)
     EXPECT_FLOAT_EQ(viewer->currentScale(), 1);
 }
 
+// The zoomed-in test compares the photo's float scale with the double 1.1: the float nearest 1.1
+// lies just above it, so a photo pinched to it pans rather than starting a dismiss swipe.
+TEST_F(MediaViewerTest, APhotoAtTheFloatNearestOnePointOnePans)
+{
+    Open(1);
+    Pinch(kCentre, 200, 210, 2);
+    ASSERT_EQ(viewer->currentScale(), 1.1f);
+    Drag(0, {540, 900}, {540, 930}, 3, false);
+    EXPECT_EQ(viewer->scrollDirection(), ScrollDirection::BOTH);
+    EXPECT_EQ(item(1)->translate(), ui::Vec3(0, 30));
+    LiftFingers();
+}
+
 struct DismissCase
 {
     float dy;
