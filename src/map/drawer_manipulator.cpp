@@ -39,14 +39,14 @@ void DrawerManipulator::OnPointerMove(ui::PointerMoveEvent& event)
     }
     ui::Panel* panel = drawer->panel();
     if (shouldInitOnFirstMove) {
-        shouldInitOnFirstMove = false;
-        // A control inside the drawer that holds the touch (a thumbnail, the photo strip) keeps
-        // it: a finger's small jitter must not turn a tap on a thumbnail into a drawer drag.
+        // Taken once the press is a drag: a tap on a thumbnail that jitters stays the thumbnail's,
+        // and a strip inside the drawer that took a sideways drag keeps it.
         ui::Element* holder = panel ? panel->capturingElement(savedPointerId) : nullptr;
-        if (holder && holder != drawer && drawer->Contains(holder)) {
-            enabled = false;
+        if (!panel || !panel->IsDrag(savedPointerId) ||
+            (holder && holder != drawer && drawer->Contains(holder))) {
             return;
         }
+        shouldInitOnFirstMove = false;
         drawer->CapturePointer(savedPointerId);
     }
     if (!panel || !drawer->HasPointerCapture(event.pointerId())) {

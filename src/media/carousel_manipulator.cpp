@@ -1,6 +1,7 @@
 #include "media/carousel_manipulator.h"
 
 #include "platform/engine/log.h"
+#include "platform/ui/panel.h"
 
 #include <cmath>
 
@@ -23,7 +24,9 @@ void CarouselManipulator::OnPointerMove(ui::PointerMoveEvent& event)
     ui::Element* strip = target();
     const ui::Vec3 position = event.position();
     maxMoveDistance = std::fmax(maxMoveDistance, (position - _pointerStartPosition).Length());
-    if (shouldInitOnFirstMove && maxMoveDistance > 0) {
+    // Taken once the press is a drag, so a control on the page that took the press lets it go.
+    if (shouldInitOnFirstMove && maxMoveDistance > 0 && strip->panel() &&
+        strip->panel()->IsDrag(savedPointerId)) {
         strip->CapturePointer(savedPointerId);
         shouldInitOnFirstMove = false;
     }

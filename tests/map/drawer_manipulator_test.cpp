@@ -128,7 +128,23 @@ TEST_P(DrawerRelease, ReleaseBeforeHalfHeightReopensAndFromHalfHeightCloses)
 INSTANTIATE_TEST_SUITE_P(Travel, DrawerRelease,
                          ::testing::Values(ReleaseCase{0.49f, true}, ReleaseCase{0.5f, false},
                                            ReleaseCase{0.8f, false}, ReleaseCase{-0.3f, true},
-                                           ReleaseCase{0, true}));
+                                           ReleaseCase{0.03f, true}));
+
+// Within the touch slop a press is still a tap: the drawer does not take it.
+TEST_F(DrawerFixture, AMoveWithinTheTouchSlopLeavesTheDrawerAlone)
+{
+    Open();
+    const float slop = panel.touchSlop();
+    panel.PointerDown(kFinger, kPress);
+    panel.PointerMove(kFinger, {kPress.x, kPress.y + slop});
+    EXPECT_FLOAT_EQ(drawerY(), 0);
+    EXPECT_EQ(panel.capturingElement(kFinger), nullptr);
+    panel.PointerMove(kFinger, {kPress.x, kPress.y + slop + 1});
+    EXPECT_FLOAT_EQ(drawerY(), slop + 1) << "from the press on, as if held from there";
+    EXPECT_EQ(panel.capturingElement(kFinger), drawer);
+    panel.PointerUp(kFinger, {kPress.x, kPress.y + slop + 1});
+    EXPECT_EQ(changes, std::vector<bool>{true});
+}
 
 TEST_F(DrawerFixture, MovesBeforeThePressAndAfterTheReleaseDoNotMoveIt)
 {

@@ -4,8 +4,8 @@
 #include "map/map_components.h"
 #include "media/media_viewer.h"
 #include "platform/engine/engine.h"
-#include "platform/ui/panel.h"
 #include "platform/ui/input_queue.h"
+#include "platform/ui/panel.h"
 #include "platform/ui/ui_document.h"
 #include "support/screen_fixture.h"
 

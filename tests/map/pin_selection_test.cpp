@@ -51,6 +51,26 @@ TEST_F(PinSelectionTest, TappingAPinCentresTheMapOnItThenOpensTheDrawerAndHighli
     EXPECT_EQ(rose->computedStyle().backgroundImage.path, "ui/map/pin_selected");
 }
 
+// Past the touch slop a press on a pin is a pan of the map: the pin under the finger is not
+// selected on release, and the map stays where the finger put it.
+TEST_F(PinSelectionTest, PressingAPinAndPanningMovesTheMapAndOpensNothing)
+{
+    Open();
+    ui::Element* rose = pin("Damask Rose");
+    const ui::Vec2 at = rose->worldBound().center();
+    ASSERT_EQ(panel.Pick(at), rose);
+    const ui::Vec3 before = map()->translate();
+    Drag(0, at, at + ui::Vec2{-150, 100}, 10, false);
+    EXPECT_NEAR(map()->translate().x, before.x - 150, 0.01);
+    EXPECT_NEAR(map()->translate().y, before.y + 100, 0.01);
+    EXPECT_EQ(panel.Pick(at + ui::Vec2{-150, 100}), rose) << "the pin followed the finger";
+    LiftFingers();
+    StepSeconds(0.2);
+    EXPECT_EQ(director->selectedMarker(), nullptr);
+    EXPECT_FALSE(drawerOpen());
+    EXPECT_TRUE(HighlightedPins().empty());
+}
+
 TEST_F(PinSelectionTest, OnlyTheLastSelectedPinIsHighlightedAndClosingTheDrawerClearsIt)
 {
     Open();

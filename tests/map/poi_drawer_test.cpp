@@ -129,15 +129,45 @@ TEST_F(PoiDrawerTest, AThumbnailTapThatJittersStillOpensTheViewerAndTheDrawerSta
     const ui::Vec3 drawerBefore = Find("DrawerPanel")->translate();
     FingerDown(0, at);
     Step();
-    FingerMove(0, at + ui::Vec2{2, 3});
+    FingerMove(0, at + ui::Vec2{8, 10});  // 13 px, within the touch slop
     Step();
-    FingerUp(0, at + ui::Vec2{2, 3});
+    FingerUp(0, at + ui::Vec2{8, 10});
     StepSeconds(0.05);
 
     EXPECT_TRUE(viewerShown());
     EXPECT_TRUE(log.Has("photo pressed: olive_fruit.jpg, index: 1")) << log.Dump();
     EXPECT_EQ(Find("DrawerPanel")->translate(), drawerBefore);
     EXPECT_TRUE(director->drawerManipulator()->DrawerVisible());
+}
+
+// Past the touch slop the thumbnail lets the finger go and the drawer takes the drag over from the
+// press point, however far it goes.
+TEST_F(PoiDrawerTest, ADownwardDragStartingOnAThumbnailClosesTheDrawer)
+{
+    Open();
+    Show("Olive");
+    const ui::Vec2 at = thumb(1)->worldBound().center();
+    const float height = drawer()->layout().height;
+    Drag(0, at, at + ui::Vec2{0, 0.6f * height}, 12, false);
+    EXPECT_NEAR(drawer()->translate().y, 0.6f * height, 0.01) << "the whole travel since the press";
+    LiftFingers();
+    StepSeconds(0.05);
+    EXPECT_FALSE(drawerOpen());
+    EXPECT_FALSE(viewerShown());
+    EXPECT_FALSE(log.Has("let's show photo olive_fruit.jpg")) << log.Dump();
+}
+
+// A short downward drag from a thumbnail springs the drawer back and opens nothing.
+TEST_F(PoiDrawerTest, AShortDragStartingOnAThumbnailOpensNoPhoto)
+{
+    Open();
+    Show("Olive");
+    const ui::Vec2 at = thumb(0)->worldBound().center();
+    Drag(0, at, at + ui::Vec2{0, 120}, 6);
+    StepSeconds(0.05);
+    EXPECT_TRUE(drawerOpen());
+    EXPECT_FLOAT_EQ(drawer()->translate().y, 0);
+    EXPECT_FALSE(viewerShown());
 }
 
 TEST_F(PoiDrawerTest, TheMarkFollowsASwipeInTheViewer)

@@ -285,7 +285,12 @@ void Panel::PointerDown(int pointerId, Vec2 panelPoint)
 {
     Element* target = TargetOf(pointerId, panelPoint);
     MoveOver(pointerId, target, panelPoint);
-    StateOf(pointerId).pressed = target;
+    PointerState& state = StateOf(pointerId);
+    state.pressed = target;
+    state.pressTarget = target;
+    state.pressPosition = panelPoint;
+    state.down = true;
+    state.dragging = false;
     if (!target) {
         FocusOn(nullptr);
         return;
@@ -303,16 +308,44 @@ void Panel::PointerDown(int pointerId, Vec2 panelPoint)
 
 void Panel::PointerMove(int pointerId, Vec2 panelPoint)
 {
+    Element* pressed = nullptr;
+    if (auto it = _pointers.find(pointerId);
+        it != _pointers.end() && BeginDragBeyondSlop(it->second, panelPoint)) {
+        pressed = it->second.pressTarget.get();
+    }
     Element* target = TargetOf(pointerId, panelPoint);
     MoveOver(pointerId, target, panelPoint);
+    if (pressed && pressed->panel() == this) {
+        target = pressed;
+    }
     if (target) {
         PointerMoveEvent event(pointerId, panelPoint);
         EventDispatcher::Dispatch(event, *target);
     }
 }
 
+bool Panel::BeginDragBeyondSlop(PointerState& state, Vec2 point)
+{
+    if (!state.down || state.dragging || (point - state.pressPosition).Length() <= _touchSlop) {
+        return false;
+    }
+    state.dragging = true;
+    state.pressed = nullptr;
+    state.capture = nullptr;
+    return true;
+}
+
+bool Panel::IsDrag(int pointerId) const
+{
+    auto it = _pointers.find(pointerId);
+    return it != _pointers.end() && it->second.dragging;
+}
+
 void Panel::PointerUp(int pointerId, Vec2 panelPoint)
 {
+    if (auto it = _pointers.find(pointerId); it != _pointers.end()) {
+        BeginDragBeyondSlop(it->second, panelPoint);
+    }
     Element* target = TargetOf(pointerId, panelPoint);
     MoveOver(pointerId, target, panelPoint);
     if (target) {
@@ -423,7 +456,7 @@ void Panel::ElementLeaving(Element& element)
     // Nothing of the panel keeps pointing into a subtree that leaves it.
     auto inside = [&](const ElementRef& ref) { return ref.get() && element.Contains(ref.get()); };
     for (auto& [id, state] : _pointers) {
-        for (ElementRef* ref : {&state.capture, &state.over, &state.pressed}) {
+        for (ElementRef* ref : {&state.capture, &state.over, &state.pressed, &state.pressTarget}) {
             if (inside(*ref)) {
                 *ref = nullptr;
             }

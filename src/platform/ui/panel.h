@@ -109,20 +109,37 @@ public:
     // mode Position, not clipped away by an ancestor with overflow hidden. Null for none.
     Element* Pick(Vec2 panelPoint);
 
+    // ---- Touch slop ----
+    // How far a pressed pointer may travel from its press and still be a tap: 8 device-independent
+    // pixels, at the 2.625 panel pixels per dp of a phone whose 1080 pixels are 411 dp.
+    static constexpr float kTouchSlopDp = 8;
+    static constexpr float kPixelsPerDp = 2.625f;
+    float touchSlop() const { return _touchSlop; }
+    // In panel pixels.
+    void SetTouchSlop(float panelPixels) { _touchSlop = panelPixels; }
+
     // ---- Input: dispatched at once ----
     // A pointer's events go to the element holding its capture, else to the element picked under
     // it. When that target changes: pointer out to the old one (bubbling), pointer leave to it
     // and the ancestors that no longer hold the pointer, pointer enter to those that now do. A
-    // press moves the focus to the nearest focusable element around its target (or away). After
-    // the up's dispatch the capture ends; a click goes to the pressed element when the release
-    // is over it (or inside it) and nothing outside it took the pointer meanwhile; then the
-    // pointer is gone (out and leave).
+    // press moves the focus to the nearest focusable element around its target (or away).
+    // A pressed pointer that travels beyond the touch slop from its press is a drag from then on:
+    // it clicks nothing, and a capture taken before (a control that took the press) ends. The move
+    // that makes it a drag goes to the element pressed (wherever the pointer is by then), so the
+    // manipulators around the press see it. Manipulators (a map,
+    // a drawer, a strip) take the pointer only once it is a drag (IsDrag) and measure from the
+    // press, as if they had held it from there. After the up's dispatch the capture ends; a click
+    // goes to the pressed element when the pointer stayed within the slop, the release is over it
+    // (or inside it) and nothing outside it took the pointer meanwhile; then the pointer is gone
+    // (out and leave).
     void PointerDown(int pointerId, Vec2 panelPoint);
     void PointerMove(int pointerId, Vec2 panelPoint);
     void PointerUp(int pointerId, Vec2 panelPoint);
     // The pointer left the panel or was cancelled: out to the element it was over; its capture
     // ends.
     void PointerOut(int pointerId);
+    // The pointer is down and has travelled beyond the touch slop since its press.
+    bool IsDrag(int pointerId) const;
     void Wheel(Vec2 panelPoint, Vec2 delta);
     // To the focused element, or the tree's root when nothing has focus. On a player panel,
     // Return and keypad Enter then also submit.
@@ -146,14 +163,21 @@ private:
     struct PointerState
     {
         ElementRef capture;
-        ElementRef over;     // the target of its last event, for pointer out
-        ElementRef pressed;  // where it went down, for click
+        ElementRef over;         // the target of its last event, for pointer out
+        ElementRef pressed;      // where it went down, for click
+        ElementRef pressTarget;  // where it went down
         Vec2 position;
+        Vec2 pressPosition;
+        bool down = false;
+        bool dragging = false;  // travelled beyond the touch slop since its press
     };
 
     PointerState& StateOf(int pointerId) { return _pointers[pointerId]; }
     Element* TargetOf(int pointerId, Vec2 point);
     void MoveOver(int pointerId, Element* now, Vec2 point);
+    // A pressed pointer beyond the slop becomes a drag: no click, the pressed control lets go.
+    // True when this point made it a drag.
+    bool BeginDragBeyondSlop(PointerState& state, Vec2 point);
     void FocusOn(Element* element);
     void SetCapture(int pointerId, Element* element);
     void ElementLeaving(Element& element);
@@ -170,6 +194,8 @@ private:
     TextMeasurer* _measurer = &_fixedMeasurer;
     PictureSource* _pictures = nullptr;
     std::map<std::string, Picture, std::less<>> _pictureCache;
+
+    float _touchSlop = kTouchSlopDp * kPixelsPerDp;
 
     bool _layoutDirty = true;
     int _layoutPasses = 0;

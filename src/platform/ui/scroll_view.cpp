@@ -1,5 +1,7 @@
 #include "platform/ui/scroll_view.h"
 
+#include "platform/ui/panel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -110,17 +112,21 @@ void ScrollView::PointerMove(PointerMoveEvent& event)
     }
     const Vec2 moved = WorldToLocal(event.position().xy()) - _dragStart;
     if (!_dragging) {
+        // A scroll starts where the press becomes a drag, along a scrolling axis.
+        if (!panel() || !panel()->IsDrag(event.pointerId())) {
+            return;
+        }
         const float dx = std::abs(moved.x);
         const float dy = std::abs(moved.y);
         switch (_mode) {
             case ScrollViewMode::Horizontal:
-                _dragging = dx > kDragThreshold && dx > dy;
+                _dragging = dx > dy;
                 break;
             case ScrollViewMode::Vertical:
-                _dragging = dy > kDragThreshold && dy > dx;
+                _dragging = dy > dx;
                 break;
             case ScrollViewMode::VerticalAndHorizontal:
-                _dragging = moved.Length() > kDragThreshold;
+                _dragging = true;
                 break;
         }
         if (!_dragging) {

@@ -34,16 +34,15 @@ enum class ScrollViewMode
 
 // A viewport onto a content container that can be larger: children added to the scroll view go
 // into the content. The scrollers' values are the content's offset in pixels; their high values
-// follow the sizes after each layout pass (content size minus viewport size, at least 0). A drag
-// of more than kDragThreshold pixels along a scrolling axis takes the pointer and scrolls; the
-// wheel scrolls too.
+// follow the sizes after each layout pass (content size minus viewport size, at least 0). A press
+// that becomes a drag (beyond the panel's touch slop) mostly along a scrolling axis takes the
+// pointer and scrolls by the travel since the press; the wheel scrolls too.
 class ScrollView : public Element
 {
 public:
     static constexpr const char* ussClassName = "scroll-view";
     static constexpr const char* viewportUssClassName = "scroll-view__content-viewport";
     static constexpr const char* contentUssClassName = "scroll-view__content-container";
-    static constexpr float kDragThreshold = 10;
 
     explicit ScrollView(ScrollViewMode mode = ScrollViewMode::Vertical);
     std::string_view typeName() const override { return "ScrollView"; }

@@ -143,6 +143,7 @@ TEST_F(PanelTest, CaptureRoutesAPointersEventsToTheCapturingElement)
     panel.visualTree().RegisterCallback<PointerMoveEvent>(
         [&](PointerMoveEvent& e) { bubbled.push_back(e.target()->name()); });
 
+    panel.SetTouchSlop(5000);  // no press here becomes a drag, which would end a capture taken at it
     panel.PointerDown(3, {10, 1010});
     drawer->CapturePointer(3);
     EXPECT_TRUE(drawer->HasPointerCapture(3));
@@ -181,7 +182,7 @@ TEST_F(PanelTest, AClickNeedsThePressAndReleaseOnTheSameElement)
 {
     Element* a = Box(panel.visualTree(), "a", 0, 0, 200, 200);
     Element* inner = Box(*a, "inner", 0, 0, 50, 50);
-    Element* b = Box(panel.visualTree(), "b", 300, 0, 200, 200);
+    Element* b = Box(panel.visualTree(), "b", 200, 0, 200, 200);
     Element* strip = Box(panel.visualTree(), "strip", 0, 300, 500, 100);
     Element* item = Box(*strip, "item", 0, 0, 100, 100);
     panel.UpdateLayout();
@@ -191,15 +192,21 @@ TEST_F(PanelTest, AClickNeedsThePressAndReleaseOnTheSameElement)
     b->RegisterCallback<ClickEvent>([&](ClickEvent&) { ++clicksB; });
     item->RegisterCallback<ClickEvent>([&](ClickEvent&) { ++clicksItem; });
 
+    const float slop = panel.touchSlop();
     panel.PointerDown(0, {100, 100});
-    panel.PointerMove(0, {120, 150});
-    panel.PointerUp(0, {150, 150});  // moved, but released on the same element
+    panel.PointerMove(0, {100 + slop, 100});
+    panel.PointerUp(0, {100, 100 + slop});  // moved within the slop, released on the same element
+    panel.PointerDown(0, {55, 55});
+    panel.PointerUp(0, {45, 45});  // released inside it, on its child: still a's click
+    panel.PointerDown(0, {45, 45});
+    panel.PointerUp(0, {55, 55});  // pressed on the child, released beside it: none
+    panel.PointerDown(0, {195, 100});
+    panel.PointerUp(0, {205, 100});  // released on another element: none
     panel.PointerDown(0, {100, 100});
-    panel.PointerUp(0, {10, 10});  // released inside it, on its child: still a's click
-    panel.PointerDown(0, {10, 10});
-    panel.PointerUp(0, {100, 100});  // pressed on the child, released beside it: none
+    panel.PointerMove(0, {100 + slop + 1, 100});
+    panel.PointerUp(0, {100, 100});  // beyond the slop and back: a drag, not a click
     panel.PointerDown(0, {100, 100});
-    panel.PointerUp(0, {400, 100});  // released on another element: none
+    panel.PointerUp(0, {100, 100 + slop + 1});  // released beyond the slop: none
     EXPECT_EQ(clicksA, 2);
     EXPECT_EQ(clicksInner, 0);
     EXPECT_EQ(clicksB, 0);
@@ -214,6 +221,30 @@ TEST_F(PanelTest, AClickNeedsThePressAndReleaseOnTheSameElement)
     EXPECT_EQ(clicksItem, 1);
 }
 
+// Beyond the touch slop a press is a drag: the control that took it lets go, and the move that
+// made it a drag reaches the elements around the press, wherever the finger is by then.
+TEST_F(PanelTest, BeyondTheTouchSlopTheControlLetsGoAndTheMoveGoesToThePressed)
+{
+    Element* strip = Box(panel.visualTree(), "strip", 0, 0, 1000, 200);
+    Element* thumb = Box(*strip, "thumb", 0, 0, 100, 100);
+    Box(panel.visualTree(), "below", 0, 500, 1000, 200);
+    panel.UpdateLayout();
+    std::vector<std::string> movesAtStrip;
+    strip->RegisterCallback<PointerMoveEvent>([&](PointerMoveEvent& e) {
+        movesAtStrip.push_back(e.target()->name() + (panel.IsDrag(0) ? " drag" : " press"));
+    });
+    panel.PointerDown(0, {50, 50});
+    thumb->CapturePointer(0);
+    panel.PointerMove(0, {50, 50 + panel.touchSlop()});
+    EXPECT_EQ(panel.capturingElement(0), thumb);
+    panel.PointerMove(0, {50, 600});  // over "below", far beyond the slop
+    EXPECT_EQ(panel.capturingElement(0), nullptr);
+    panel.PointerMove(0, {50, 610});
+    EXPECT_EQ(movesAtStrip, (std::vector<std::string>{"thumb press", "thumb drag"}));
+    panel.PointerUp(0, {50, 610});
+    EXPECT_FALSE(panel.IsDrag(0));
+}
+
 TEST_F(PanelTest, PointerOutWhenThePointerLeavesAnElementAndAfterItsUp)
 {
     Element* viewport = Box(panel.visualTree(), "viewport", 0, 0, 1000, 1000);
@@ -226,10 +257,10 @@ TEST_F(PanelTest, PointerOutWhenThePointerLeavesAnElementAndAfterItsUp)
     std::vector<std::string> outsAtViewport;
     viewport->RegisterCallback<PointerOutEvent>(
         [&](PointerOutEvent& e) { outsAtViewport.push_back(e.target()->name()); });
-    panel.PointerDown(1, {500, 500});
-    panel.PointerMove(1, {120, 120});  // into a child: the map is left
-    panel.PointerMove(1, {130, 130});
-    panel.PointerUp(1, {130, 130});
+    panel.PointerDown(1, {95, 95});
+    panel.PointerMove(1, {105, 105});  // into a child: the map is left
+    panel.PointerMove(1, {108, 108});  // within the touch slop of the press
+    panel.PointerUp(1, {108, 108});
     // Pressed on the map and released inside it (on the pin): the map's click.
     EXPECT_EQ(events, (std::vector<std::string>{"map:down", "map:out", "pin:move", "pin:move", "pin:up",
                                                 "map:click", "pin:out"}));
