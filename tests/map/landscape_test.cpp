@@ -67,9 +67,11 @@ TEST_F(MapLandscapeTest, DrawerIsABottomSheetBesideTheSelectedPin)
     EXPECT_EQ(sheet.x, 0);
     EXPECT_EQ(sheet.width, 1080);
     EXPECT_FLOAT_EQ(sheet.yMax(), 1080);
-    // The map centres the pin at half the width and a fifth of the height, above the sheet.
-    const ui::Rect pinBox = pin("Damask Rose")->worldBound();
-    EXPECT_TRUE(Near(pinBox.center(), {960, 1080 / 5.0f}));
+    // The map centres the pin's box in the map at half the width and a fifth of the height (the
+    // pin itself is counter-scaled about its tip), above the sheet.
+    ui::Element* rose = pin("Damask Rose");
+    EXPECT_TRUE(Near(pins()->LocalToWorld(rose->layout().center()), {960, 1080 / 5.0f}));
+    const ui::Rect pinBox = rose->worldBound();
     EXPECT_LE(pinBox.yMax(), sheet.y);
 
     // Dragged down by more than half its height, it closes.
