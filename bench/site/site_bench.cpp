@@ -1,0 +1,190 @@
+// The garden site over keep-alive HTTPS with libcurl: token requests and customer searches, the
+// whole process (server and client) on one core, and latency with 50 clients at once.
+#include "garden-site/site.h"
+#include "garden-site/site_crypto.h"
+#include "garden-site/site_server.h"
+#include "garden-site/site_setup.h"
+#include "support/temp_dir.h"
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <fmt/format.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace site;
+
+// Pins the process before any thread starts, so the server's workers share the core too.
+const bool pinned = [] {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(0, &one);
+    return sched_setaffinity(0, sizeof one, &one) == 0;
+}();
+
+size_t Discard(char*, size_t size, size_t count, void*)
+{
+    return size * count;
+}
+
+struct Bench
+{
+    TempDir dir;
+    InitReport report;
+    std::unique_ptr<Site> site;
+    std::unique_ptr<SiteServer> server;
+    int port = 0;
+
+    Bench()
+    {
+        InitCrypto();
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        int64_t now = std::time(nullptr);
+        report = InitSite({dir / "site", "localhost", 0, true, std::nullopt}, now);
+        SiteOptions options;
+        options.dataDir = dir / "site";
+        options.rateLimit = 0;
+        options.log = [](const std::string&) {};
+        site = std::make_unique<Site>(options);
+        AddSiteUser(site->store(), "ann@garden.test", "ann@garden.test", "tulip-2024", {"wpamelia-customer"},
+                    "Ann", "Lee", now);
+        for (int i = 0; i < 1000; ++i) {
+            AddAmeliaPerson(site->store(), "customer",
+                            {"Guest", std::to_string(i), fmt::format("guest{}@garden.test", i),
+                             "+3069" + std::to_string(i), "gr"},
+                            std::nullopt);
+        }
+        server = std::make_unique<SiteServer>(*site);
+        port = server->Start();
+    }
+
+    static Bench& Get()
+    {
+        static Bench bench;
+        return bench;
+    }
+
+    CURL* Client() const
+    {
+        CURL* curl = curl_easy_init();
+        curl_easy_setopt(curl, CURLOPT_CAINFO, (dir / "site/ca.pem").c_str());
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+        return curl;
+    }
+
+    std::string Url(const std::string& path) const
+    {
+        return fmt::format("https://localhost:{}{}", port, path);
+    }
+};
+
+struct Request
+{
+    std::string url, body, header;
+};
+
+Request TokenRequest(const Bench& b)
+{
+    return {b.Url("/wp-json/api/v1/mo-jwtv"), "username=ann%40garden.test&password=tulip-2024", ""};
+}
+
+Request SearchRequest(const Bench& b)
+{
+    return {b.Url("/wp-admin/admin-ajax.php?action=wpamelia_api&call=/api/v1/users/customers&search=guest12"),
+            "", "Amelia: " + b.report.ameliaKey};
+}
+
+// One request on a kept connection; false when it did not end in a 200.
+bool Send(CURL* curl, const Request& request, curl_slist* headers)
+{
+    curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    if (!request.body.empty()) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    long status = 0;
+    bool ok = curl_easy_perform(curl) == CURLE_OK;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    return ok && status == 200;
+}
+
+void Sequential(benchmark::State& state, Request (*make)(const Bench&))
+{
+    Bench& b = Bench::Get();
+    Request request = make(b);
+    CURL* curl = b.Client();
+    curl_slist* headers =
+        request.header.empty() ? nullptr : curl_slist_append(nullptr, request.header.c_str());
+    Send(curl, request, headers);  // the TLS handshake is not what is measured
+    for (auto _ : state) {
+        if (!Send(curl, request, headers)) {
+            state.SkipWithError("request failed");
+            break;
+        }
+    }
+    state.counters["requests/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pinned"] = pinned;
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+}
+
+// 50 clients, each on its own kept connection, sending `perClient` requests as fast as answered.
+void Concurrent(benchmark::State& state, Request (*make)(const Bench&), int perClient)
+{
+    constexpr int kClients = 50;
+    Bench& b = Bench::Get();
+    Request request = make(b);
+    for (auto _ : state) {
+        std::vector<std::vector<double>> latencies(kClients);
+        std::vector<std::thread> clients;
+        std::atomic<int> failures{0};
+        auto start = std::chrono::steady_clock::now();
+        for (int c = 0; c < kClients; ++c) {
+            clients.emplace_back([&, c] {
+                CURL* curl = b.Client();
+                curl_slist* headers =
+                    request.header.empty() ? nullptr : curl_slist_append(nullptr, request.header.c_str());
+                for (int i = 0; i < perClient; ++i) {
+                    auto sent = std::chrono::steady_clock::now();
+                    failures += !Send(curl, request, headers);
+                    latencies[c].push_back(
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - sent)
+                            .count());
+                }
+                curl_slist_free_all(headers);
+                curl_easy_cleanup(curl);
+            });
+        }
+        for (std::thread& t : clients) {
+            t.join();
+        }
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::vector<double> all;
+        for (auto& l : latencies) {
+            all.insert(all.end(), l.begin(), l.end());
+        }
+        std::sort(all.begin(), all.end());
+        state.counters["p50_ms"] = all[all.size() / 2];
+        state.counters["p99_ms"] = all[all.size() * 99 / 100];
+        state.counters["requests/s"] = double(all.size()) / seconds;
+        state.counters["failures"] = failures.load();
+    }
+}
+
+BENCHMARK_CAPTURE(Sequential, Token, TokenRequest)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(Sequential, CustomerSearch, SearchRequest)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(Concurrent, CustomerSearch50, SearchRequest, 40)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(Concurrent, Token50, TokenRequest, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
