@@ -2,6 +2,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/style_sheet.h"
+#include "platform/ui/text_element.h"
 
 #include <benchmark/benchmark.h>
 
@@ -73,6 +74,39 @@ void BM_LayoutPassWithPins(benchmark::State& state)
     state.counters["elements"] = static_cast<double>(state.range(0) + 4);
 }
 BENCHMARK(BM_LayoutPassWithPins)->Arg(500)->Arg(kPins)->Unit(benchmark::kMicrosecond);
+
+// A form screen laid out from its content: a centred column (margin auto) of 100 rows, each a
+// wrapping row with a gap of a label sized by its text and a growing field holding a label.
+void BM_LayoutPassOfAForm(benchmark::State& state)
+{
+    const char* sheet = R"(
+        .form { position: absolute; top: 0; left: 0; right: 0; width: 900px; margin: 0 auto; padding: 24px; }
+        .row { flex-direction: row; flex-wrap: wrap; column-gap: 16px; row-gap: 8px; margin-bottom: 12px; }
+        .caption { font-size: 32px; }
+        .field { flex-grow: 1; min-width: 300px; padding: 12px; border-width: 2px; }
+        .value { font-size: 32px; white-space: nowrap; }
+    )";
+    Panel panel;
+    auto parsed = StyleSheet::Parse("form.uss", sheet);
+    panel.visualTree().AddStyleSheet(std::make_shared<StyleSheet>(std::move(parsed).value()));
+    Element* form = panel.visualTree().Add(std::make_unique<Element>());
+    form->AddClass("form");
+    for (int i = 0; i < 100; ++i) {
+        Element* row = form->Add(std::make_unique<Element>());
+        row->AddClass("row");
+        row->Add(std::make_unique<Label>("Caption of row " + std::to_string(i)))->AddClass("caption");
+        Element* field = row->Add(std::make_unique<Element>());
+        field->AddClass("field");
+        field->Add(std::make_unique<Label>("value " + std::to_string(i * 7919)))->AddClass("value");
+    }
+    panel.UpdateLayout();
+    for (auto _ : state) {
+        panel.SetLayoutDirty();
+        panel.UpdateLayout();
+    }
+    state.counters["elements"] = 1 + 100 * 5;
+}
+BENCHMARK(BM_LayoutPassOfAForm)->Unit(benchmark::kMicrosecond);
 
 // Building the screen: styles resolved from the sheet and the first layout.
 void BM_BuildAndFirstLayoutWithPins(benchmark::State& state)

@@ -42,9 +42,9 @@ float ResolveOr(Length length, float reference, float otherwise)
     return Defined(value) ? value : otherwise;
 }
 
-// Browsers snap a box's edges to the nearest whole pixel, halves up. The four edges of a box go
-// together, in a loop compilers turn into a few vector instructions (std::floor is a call
-// without SSE4.1); beyond the range of an int nothing is on screen, and NaN counts as far.
+// Browsers snap a box's edges to the nearest whole pixel, halves up. Truncation, corrected below
+// zero, is much faster than std::floor without SSE4.1; beyond the range of an int nothing is on
+// screen, and NaN counts as far.
 void SnapEdges(float (&edges)[4])
 {
     for (float& edge : edges) {
@@ -157,6 +157,21 @@ Spacing Distribute(Justify justify, float free, size_t count)
     return {};
 }
 
+// The gaps between items along a line and between lines, by the container's content box sizes
+// (NaN while unknown: percent gaps are 0 then).
+struct Gaps
+{
+    float main = 0;
+    float cross = 0;
+};
+
+Gaps GapsOf(const ComputedStyle& s, float width, float height)
+{
+    const float column = ResolveOr(s.columnGap, width, 0);
+    const float row = ResolveOr(s.rowGap, height, 0);
+    return IsRow(s.flexDirection) ? Gaps{column, row} : Gaps{row, column};
+}
+
 // Lines share the cross size as items share a line, stretch aside.
 Justify LinesLikeItems(AlignContent align)
 {
@@ -191,7 +206,7 @@ struct AbsoluteAxis
     float size;
 };
 
-float AbsoluteStart(const AbsoluteAxis& a, float paddingStart, float paddingSize)
+inline float AbsoluteStart(const AbsoluteAxis& a, float paddingStart, float paddingSize)
 {
     if (Defined(a.start) && Defined(a.end)) {
         // Auto margins take what the insets leave; two of them centre the box, never before the start.
@@ -458,68 +473,22 @@ Vec2 LayoutEngine::Flow(const Element& element, const Space& space, const Placem
     const ComputedStyle& s = element.computedStyle();
     const bool row = IsRow(s.flexDirection);
     const bool wrap = s.flexWrap == FlexWrap::Wrap;
-    const float percentWidth = space.width;
-    const float mainGap =
-        ResolveOr(row ? s.columnGap : s.rowGap, row ? percentWidth : space.percentHeight, 0);
-    const float crossGap =
-        ResolveOr(row ? s.rowGap : s.columnGap, row ? space.percentHeight : percentWidth, 0);
+    const Gaps gaps = GapsOf(s, space.width, space.percentHeight);
     const float crossSize = row ? space.height : space.width;
     float mainSize = row ? space.width : space.height;
     if (!Defined(mainSize)) {
-        // From the content: a column is as tall as its items; a row as wide as its items want,
-        // within the width available but never narrower than what cannot shrink.
-        float wanted = mainGap * static_cast<float>(items.size() - 1);
-        float needed = wrap ? 0 : wanted;
-        for (const Item& item : items) {
-            wanted += item.hypothetical + item.marginMain();
-            const bool firm = item.sized || item.style->flexShrink == 0;
-            const float least = (firm ? item.hypothetical : item.mainLimits.min) + item.marginMain();
-            needed = wrap ? std::max(needed, least) : needed + least;
-        }
-        mainSize = row ? std::min(wanted, std::max(needed, space.maxWidth)) : wanted;
+        mainSize = ContentMainSize(items, row, wrap, gaps.main, space.maxWidth);
     }
-
-    // Lines: one, or as many as wrapping needs.
-    size_t first = 0;
-    float used = 0;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const float outer = items[i].hypothetical + items[i].marginMain();
-        const float withItem = i > first ? used + mainGap + outer : outer;
-        if (wrap && i > first && withItem > mainSize + kTolerance) {
-            lines.push_back({first, i});
-            first = i;
-            used = outer;
-        } else {
-            used = withItem;
-        }
-    }
-    lines.push_back({first, items.size()});
+    BreakLines(scratch, wrap, mainSize, gaps.main);
 
     // Each line's main sizes, then the cross sizes at them.
-    float linesCross = crossGap * static_cast<float>(lines.size() - 1);
+    float linesCross = gaps.cross * static_cast<float>(lines.size() - 1);
     for (Line& line : lines) {
         ResolveFlexibleLengths(items, line.begin, line.end,
-                               mainSize - mainGap * static_cast<float>(line.end - line.begin - 1));
+                               mainSize - gaps.main * static_cast<float>(line.end - line.begin - 1));
         for (size_t i = line.begin; i < line.end; ++i) {
             Item& item = items[i];
-            const float cross = row ? item.height : item.width;
-            if (Defined(cross)) {
-                item.cross = item.crossLimits.Clamp(cross);
-            } else if (Defined(item.measuredCross) && item.target == item.base) {
-                item.cross = item.measuredCross;
-            } else if (row) {
-                item.cross =
-                    item.crossLimits.Clamp(MeasureBorderBox(*item.element, item.target, kNaN, item.target,
-                                                            percentWidth, space.percentHeight)
-                                               .y);
-            } else {
-                const float available =
-                    (Defined(crossSize) ? crossSize : space.maxWidth) - item.marginCross();
-                item.cross =
-                    item.crossLimits.Clamp(MeasureBorderBox(*item.element, kNaN, item.target, available,
-                                                            percentWidth, space.percentHeight)
-                                               .x);
-            }
+            item.cross = CrossSize(item, row, space);
             line.cross = std::max(line.cross, item.cross + item.marginCross());
         }
         linesCross += line.cross;
@@ -527,38 +496,101 @@ Vec2 LayoutEngine::Flow(const Element& element, const Space& space, const Placem
     if (!wrap && Defined(crossSize)) {
         linesCross = lines.front().cross = crossSize;
     }
-    if (!placement) {
-        const float cross = Defined(crossSize) ? crossSize : linesCross;
-        return row ? Vec2{mainSize, cross} : Vec2{cross, mainSize};
+    if (placement) {
+        PlaceItems(element, scratch, space, mainSize, linesCross, *placement);
+        return {space.width, space.height};
     }
+    const float cross = Defined(crossSize) ? crossSize : linesCross;
+    return row ? Vec2{mainSize, cross} : Vec2{cross, mainSize};
+}
 
+float LayoutEngine::ContentMainSize(const std::vector<Item>& items, bool row, bool wrap, float gap,
+                                    float maxWidth)
+{
+    // A column is as tall as its items; a row as wide as its items want, within the width
+    // available but never narrower than what cannot shrink.
+    float wanted = gap * static_cast<float>(items.size() - 1);
+    float needed = wrap ? 0 : wanted;
+    for (const Item& item : items) {
+        wanted += item.hypothetical + item.marginMain();
+        const bool firm = item.sized || item.style->flexShrink == 0;
+        const float least = (firm ? item.hypothetical : item.mainLimits.min) + item.marginMain();
+        needed = wrap ? std::max(needed, least) : needed + least;
+    }
+    return row ? std::min(wanted, std::max(needed, maxWidth)) : wanted;
+}
+
+void LayoutEngine::BreakLines(Scratch& scratch, bool wrap, float mainSize, float gap)
+{
+    const std::vector<Item>& items = scratch.items;
+    size_t first = 0;
+    float used = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const float outer = items[i].hypothetical + items[i].marginMain();
+        const float withItem = i > first ? used + gap + outer : outer;
+        if (wrap && i > first && withItem > mainSize + kTolerance) {
+            scratch.lines.push_back({first, i});
+            first = i;
+            used = outer;
+        } else {
+            used = withItem;
+        }
+    }
+    scratch.lines.push_back({first, items.size()});
+}
+
+float LayoutEngine::CrossSize(const Item& item, bool row, const Space& space)
+{
+    const float definite = row ? item.height : item.width;
+    if (Defined(definite)) {
+        return item.crossLimits.Clamp(definite);
+    }
+    if (Defined(item.measuredCross) && item.target == item.base) {
+        return item.measuredCross;
+    }
+    if (row) {
+        return item.crossLimits.Clamp(
+            MeasureBorderBox(*item.element, item.target, kNaN, item.target, space.width, space.percentHeight)
+                .y);
+    }
+    const float available = (Defined(space.width) ? space.width : space.maxWidth) - item.marginCross();
+    return item.crossLimits.Clamp(
+        MeasureBorderBox(*item.element, kNaN, item.target, available, space.width, space.percentHeight).x);
+}
+
+void LayoutEngine::PlaceItems(const Element& element, Scratch& scratch, const Space& space, float mainSize,
+                              float linesCross, const Placement& placement)
+{
+    const ComputedStyle& s = element.computedStyle();
+    const bool row = IsRow(s.flexDirection);
+    const Gaps gaps = GapsOf(s, space.width, space.percentHeight);
     // Across: align-content shares what the lines leave of a wrapping container.
     Spacing spacing;
-    const float free = crossSize - linesCross;
-    if (wrap && s.alignContent == AlignContent::Stretch && free > 0) {
-        for (Line& line : lines) {
-            line.cross += free / static_cast<float>(lines.size());
+    const float free = (row ? space.height : space.width) - linesCross;
+    if (s.flexWrap == FlexWrap::Wrap && s.alignContent == AlignContent::Stretch && free > 0) {
+        for (Line& line : scratch.lines) {
+            line.cross += free / static_cast<float>(scratch.lines.size());
         }
-    } else if (wrap) {
-        spacing = Distribute(LinesLikeItems(s.alignContent), free, lines.size());
+    } else if (s.flexWrap == FlexWrap::Wrap) {
+        spacing = Distribute(LinesLikeItems(s.alignContent), free, scratch.lines.size());
     }
     float lineStart = spacing.offset;
-    for (Line& line : lines) {
+    for (Line& line : scratch.lines) {
         line.start = lineStart;
-        lineStart += line.cross + crossGap + spacing.between;
-        PlaceLine(element, items, line, mainSize, mainGap);
+        lineStart += line.cross + gaps.cross + spacing.between;
+        PlaceLine(element, scratch.items, line, mainSize, gaps.main);
     }
 
     const bool reverse = IsReverse(s.flexDirection);
-    const Vec2 content = placement->content;
-    for (const Item& item : items) {
+    const Vec2 content = placement.content;
+    for (const Item& item : scratch.items) {
         const float mainPos = reverse ? mainSize - item.mainPos - item.target : item.mainPos;
         Rect rect = row ? Rect{content.x + mainPos, content.y + item.crossPos, item.target, item.cross}
                         : Rect{content.x + item.crossPos, content.y + mainPos, item.cross, item.target};
         // Relative offsets move the box without moving its neighbours.
         const ComputedStyle& cs = *item.style;
-        const float left = Resolve(cs.left, percentWidth);
-        const float right = Resolve(cs.right, percentWidth);
+        const float left = Resolve(cs.left, space.width);
+        const float right = Resolve(cs.right, space.width);
         const float top = Resolve(cs.top, space.percentHeight);
         const float bottom = Resolve(cs.bottom, space.percentHeight);
         rect.x += Defined(left) ? left : Defined(right) ? -right : 0;
@@ -567,9 +599,8 @@ Vec2 LayoutEngine::Flow(const Element& element, const Space& space, const Placem
         // row, or what a column of definite height gave it.
         const bool heightDefinite =
             Defined(item.height) || (row ? item.stretch : Defined(space.percentHeight));
-        SetRect(*item.element, rect, *placement, heightDefinite);
+        SetRect(*item.element, rect, placement, heightDefinite);
     }
-    return {space.width, space.height};
 }
 
 void LayoutEngine::PlaceLine(const Element& element, std::vector<Item>& items, const Line& line,

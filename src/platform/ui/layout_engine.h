@@ -58,6 +58,15 @@ private:
     // give it; with `placement`, also sets their rectangles.
     Vec2 Flow(const Element& element, const Space& space, const Placement* placement);
     void MakeItems(const Element& element, const Space& space, Scratch& scratch);
+    // The main size of a container sized by its items.
+    static float ContentMainSize(const std::vector<Item>& items, bool row, bool wrap, float gap,
+                                 float maxWidth);
+    static void BreakLines(Scratch& scratch, bool wrap, float mainSize, float gap);
+    // An item's cross size at its main size, before stretching.
+    float CrossSize(const Item& item, bool row, const Space& space);
+    // Shares the cross size among the lines, and places every item.
+    void PlaceItems(const Element& element, Scratch& scratch, const Space& space, float mainSize,
+                    float linesCross, const Placement& placement);
     void ResolveFlexibleLengths(std::vector<Item>& items, size_t begin, size_t end, float mainSize);
     void PlaceLine(const Element& element, std::vector<Item>& items, const Line& line, float mainSize,
                    float mainGap);
