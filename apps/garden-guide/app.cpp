@@ -163,7 +163,13 @@ engine::Result<void> App::ProvideDevices()
     // The window's or the script's input, applied in each frame's input phase; the queue provides
     // itself as the player's devices::TouchInput.
     _input = std::make_unique<ui::InputQueue>(*_player, *_panel);
-    auto devices = Devices::Build(*_player, _config.configuration, _options.devices, _options.headless);
+    // A script that drives the simulated Bluetooth LE plug-in gets it unless the command line names one.
+    DeviceChoices choices = _options.devices;
+    if (_scriptFile && _scriptFile->UsesSimulatedBluetooth()) {
+        choices.try_emplace("ble", "sim");
+    }
+    auto devices =
+        Devices::Build(*_player, _config.configuration, choices, _options.headless, _options.recordBeacons);
     if (!devices) {
         return devices.error();
     }
@@ -298,6 +304,26 @@ engine::Result<void> App::SaveScreenshot(const std::string& file)
 engine::Result<void> App::DumpTree(const std::string& file)
 {
     return WriteTreeDump(*_panel, _player->sceneName(), file);
+}
+
+Bluetooth& App::bluetooth() const
+{
+    return *_player->Find<Bluetooth>();  // the device table always has one
+}
+
+engine::Result<void> App::Advertise(const script::Beacon& beacon)
+{
+    return bluetooth().Advertise(beacon);
+}
+
+engine::Result<void> App::StartWalk(const std::string& file)
+{
+    return bluetooth().StartWalk(file);
+}
+
+engine::Result<void> App::SetBluetooth(script::Bluetooth::State state)
+{
+    return bluetooth().SetAdapter(state);
 }
 
 }  // namespace garden

@@ -10,6 +10,7 @@
 #include "backends/sdl/ui_renderer.h"
 #include "garden-guide/app_config.h"
 #include "garden-guide/app_options.h"
+#include "garden-guide/bluetooth.h"
 #include "garden-guide/devices.h"
 #include "garden-guide/script_player.h"
 #include "platform/engine/player.h"
@@ -69,6 +70,10 @@ private:
     engine::Result<void> LoadScene(const std::string& name) override;
     engine::Result<void> SaveScreenshot(const std::string& file) override;
     engine::Result<void> DumpTree(const std::string& file) override;
+    engine::Result<void> Advertise(const script::Beacon& beacon) override;
+    engine::Result<void> StartWalk(const std::string& file) override;
+    engine::Result<void> SetBluetooth(script::Bluetooth::State state) override;
+    Bluetooth& bluetooth() const;
 
     // Declared in the order they are needed; destroyed in reverse (the player first, by hand).
     AppOptions _options;

@@ -1,5 +1,7 @@
 #include "garden-guide/app_options.h"
 
+#include "garden-guide/bluetooth.h"
+
 #include <CLI/CLI.hpp>
 
 #include <charconv>
@@ -37,6 +39,7 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     std::string level = "info";
     int64_t frames = 0;
     std::vector<std::string> devices;
+    std::string ble;
 
     app.add_option("--scene", options.scene, "scene to start with (assets/scenes/NAME.json)");
     app.add_flag("--headless", options.headless,
@@ -58,6 +61,18 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     auto* framesOption = app.add_option("--frames", frames, "stop after N frames")
                              ->check(CLI::Range(int64_t(1), int64_t(1) << 40));
     app.add_option("--config", options.config, "deployment settings (JSON)")->check(CLI::ExistingFile);
+    app.add_option(
+           "--ble", ble,
+           "Bluetooth LE plug-in: bluez, sim (a simulated garden walk), replay:FILE (an advertisement "
+           "log) or none; the same as --device ble=...")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                auto choice = BleChoice::Parse(text);
+                return choice ? std::string() : choice.error().message;
+            },
+            "PLUGIN"));
+    app.add_option("--record-beacons", options.recordBeacons,
+                   "write every beacon advertisement heard to FILE, in the form --ble replay:FILE reads");
     app.add_option("--device", devices,
                    "a device's backend, FACILITY=BACKEND (repeatable; the simulated one is \"sim\")")
         ->check(CLI::Validator(
@@ -81,6 +96,9 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     for (const std::string& device : devices) {
         const size_t equals = device.find('=');
         options.devices[device.substr(0, equals)] = device.substr(equals + 1);
+    }
+    if (!ble.empty()) {
+        options.devices["ble"] = ble;
     }
     if (framesOption->count() > 0) {
         options.frames = frames;

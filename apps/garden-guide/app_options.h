@@ -22,7 +22,9 @@ struct AppOptions
     std::string dumpTree;    // written after the last frame
     std::optional<int64_t> frames;
     std::string config;
-    std::map<std::string, std::string> devices;  // --device FACILITY=BACKEND, facility -> backend
+    std::map<std::string, std::string>
+        devices;                // --device FACILITY=BACKEND, facility -> backend; --ble X is ble=X
+    std::string recordBeacons;  // --record-beacons: the advertisement log to write
     engine::LogLevel logLevel = engine::LogLevel::Info;
 };
 

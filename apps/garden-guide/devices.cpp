@@ -1,9 +1,11 @@
 #include "garden-guide/devices.h"
 
+#include "backends/linux/bluez_radio.h"
 #include "backends/linux/file_preferences.h"
 #include "backends/linux/xdg_open_browser.h"
 #include "backends/sim/memory_preferences.h"
 #include "backends/sim/recording_browser.h"
+#include "garden-guide/bluetooth.h"
 #include "platform/devices/external_browser.h"
 #include "platform/devices/preference_store.h"
 #include "platform/engine/log.h"
@@ -29,18 +31,27 @@ struct Backend
     bool (*available)() = nullptr;  // null: always
 };
 
+// How a backend is chosen, beside its name.
+struct ChoiceRules
+{
+    bool outside = false;
+    bool (*available)() = nullptr;  // null: always
+    bool takesArgument = false;     // chosen as "NAME:ARGUMENT"
+    bool onlyWhenAsked = false;     // never a default
+};
+
 // A table row: a facility's name (its key under "devices" and in --device) and its backends.
 struct Facility
 {
     struct Choice
     {
         std::string name;
-        bool outside;
-        bool (*available)();
+        ChoiceRules rules;
     };
     std::string name;
     std::vector<Choice> backends;
-    // Makes backend `index` and provides it to the player as the facility's interface.
+    // Makes backend `index` and provides it to the player as the facility's interface; an error
+    // when it cannot start.
     std::function<engine::Result<std::unique_ptr<devices::Device>>(size_t index, const DeviceContext&,
                                                                    engine::Player&)>
         install;
@@ -51,7 +62,7 @@ Facility Serve(const char* name, std::vector<Backend<Interface>> backends)
 {
     Facility facility{name, {}, {}};
     for (const auto& backend : backends) {
-        facility.backends.push_back({backend.name, backend.outside, backend.available});
+        facility.backends.push_back({backend.name, {backend.outside, backend.available}});
     }
     facility.install = [backends = std::move(backends)](size_t index, const DeviceContext& context,
                                                         engine::Player& player) {
@@ -63,6 +74,40 @@ Facility Serve(const char* name, std::vector<Backend<Interface>> backends)
         player.Provide<Interface>(device.get());
         return engine::Result<std::unique_ptr<devices::Device>>(
             std::unique_ptr<devices::Device>(std::move(device)));
+    };
+    return facility;
+}
+
+// The Bluetooth LE plug-in over one of its radios (see garden-guide/bluetooth.h).
+Facility ServeBluetooth()
+{
+    using Kind = BleChoice::Kind;
+    struct Row
+    {
+        const char* name;
+        Kind kind;
+        ChoiceRules rules;
+    };
+    static const Row kRows[] = {
+        {"bluez",
+         Kind::BlueZ,
+         {.outside = true, .available = [] { return backends::ble::BluezRadio::AdapterPresent(); }}},
+        {"replay", Kind::Replay, {.takesArgument = true, .onlyWhenAsked = true}},
+        {"none", Kind::None, {.onlyWhenAsked = true}},
+        {"sim", Kind::Sim, {}},
+    };
+    Facility facility{"ble", {}, {}};
+    for (const Row& row : kRows) {
+        facility.backends.push_back({row.name, row.rules});
+    }
+    facility.install = [](size_t index, const DeviceContext& context,
+                          engine::Player& player) -> engine::Result<std::unique_ptr<devices::Device>> {
+        auto bluetooth =
+            Bluetooth::Start(BleChoice{kRows[index].kind, context.argument}, context.beaconLog, player);
+        if (!bluetooth) {
+            return bluetooth.error();
+        }
+        return std::unique_ptr<devices::Device>(std::move(bluetooth.value()));
     };
     return facility;
 }
@@ -91,6 +136,7 @@ const std::vector<Facility>& Facilities()
                  }},
                 {"memory", [](const DeviceContext&) { return std::make_unique<sim::MemoryPreferences>(); }},
             }),
+        ServeBluetooth(),
     };
     return kFacilities;
 }
@@ -99,7 +145,7 @@ std::vector<std::string> NamesOf(const Facility& facility)
 {
     std::vector<std::string> names;
     for (const auto& backend : facility.backends) {
-        names.push_back(backend.name);
+        names.push_back(backend.rules.takesArgument ? backend.name + ":FILE" : backend.name);
     }
     return names;
 }
@@ -125,38 +171,71 @@ engine::Result<std::optional<engine::Setting>> Asked(const Facility& facility,
     return std::optional<engine::Setting>(engine::Setting{value.get<std::string>(), where});
 }
 
-// Index of the backend that serves `facility` in this run.
-engine::Result<size_t> Choose(const Facility& facility, const engine::Configuration& configuration,
+struct Chosen
+{
+    size_t index = 0;
+    std::string argument;
+};
+
+// Whether `asked` names `backend`, and the argument it carries ("replay:walk.log" -> "walk.log").
+bool Names(const Facility::Choice& backend, const std::string& asked, std::string& argument)
+{
+    if (!backend.rules.takesArgument) {
+        return asked == backend.name;
+    }
+    const std::string prefix = backend.name + ":";
+    if (asked.size() <= prefix.size() || asked.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    argument = asked.substr(prefix.size());
+    return true;
+}
+
+// The backend that serves `facility` in this run.
+engine::Result<Chosen> Choose(const Facility& facility, const engine::Configuration& configuration,
                               const DeviceChoices& choices, bool headless)
 {
     auto asked = Asked(facility, configuration, choices);
     if (!asked) {
         return asked.error();
     }
+    const auto available = [](const Facility::Choice& backend) {
+        return !backend.rules.available || backend.rules.available();
+    };
+    std::string missing;  // a real backend a window could not have
     for (size_t i = 0; i < facility.backends.size(); ++i) {
         const auto& backend = facility.backends[i];
-        const bool available = !backend.available || backend.available();
         if (*asked) {
-            if (backend.name != (*asked)->value) {
+            Chosen chosen{i, {}};
+            if (!Names(backend, (*asked)->value, chosen.argument)) {
                 continue;
             }
-            if (!available) {
+            if (!available(backend)) {
                 return engine::Error{fmt::format("the backend '{}' of device '{}' is not available here",
                                                  backend.name, facility.name),
                                      (*asked)->where};
             }
-            return i;
+            return chosen;
         }
-        if (available && !(headless && backend.outside)) {
-            return i;
+        // Asked only when it could be taken: finding out may cost time (a radio's bus).
+        if (backend.rules.onlyWhenAsked || (headless && backend.rules.outside)) {
+            continue;
         }
+        if (available(backend)) {
+            if (!missing.empty() && i + 1 == facility.backends.size()) {
+                engine::Log::Info("{}: {} is not available here; the simulated one stands in", facility.name,
+                                  missing);
+            }
+            return Chosen{i, {}};
+        }
+        missing = backend.name;
     }
     if (*asked) {
         return engine::Error{fmt::format("unknown backend '{}' of device '{}' (choose from {})",
                                          (*asked)->value, facility.name, fmt::join(NamesOf(facility), ", ")),
                              (*asked)->where};
     }
-    return facility.backends.size() - 1;  // the simulated one
+    return Chosen{facility.backends.size() - 1, {}};  // the simulated one
 }
 
 // Every facility asked for must exist.
@@ -199,7 +278,8 @@ engine::Result<void> CheckFacilities(const engine::Configuration& configuration,
 
 engine::Result<std::unique_ptr<Devices>> Devices::Build(engine::Player& player,
                                                         const engine::Configuration& configuration,
-                                                        const DeviceChoices& choices, bool headless)
+                                                        const DeviceChoices& choices, bool headless,
+                                                        const std::string& beaconLog)
 {
     if (auto checked = CheckFacilities(configuration, choices); !checked) {
         return checked.error();
@@ -210,19 +290,20 @@ engine::Result<std::unique_ptr<Devices>> Devices::Build(engine::Player& player,
     }
     std::unique_ptr<Devices> built(new Devices());
     built->_record = std::make_unique<devices::ActionRecord>(std::move(record.value()));
-    const DeviceContext context{configuration, *built->_record, headless};
     std::vector<std::string> summary;
     for (const Facility& facility : Facilities()) {
-        auto index = Choose(facility, configuration, choices, headless);
-        if (!index) {
-            return index.error();
+        auto chosen = Choose(facility, configuration, choices, headless);
+        if (!chosen) {
+            return chosen.error();
         }
-        const std::string& backend = facility.backends[*index].name;
-        auto device = facility.install(*index, context, player);
+        const DeviceContext context{configuration, *built->_record,  player,
+                                    headless,      chosen->argument, beaconLog};
+        auto device = facility.install(chosen->index, context, player);
         if (!device) {
             return device.error();
         }
-        built->_devices.emplace_back(facility.name, std::move(device).value());
+        const std::string& backend = facility.backends[chosen->index].name;
+        built->_devices.emplace_back(facility.name, std::move(device.value()));
         built->_backends[facility.name] = backend;
         summary.push_back(facility.name + "=" + backend);
     }

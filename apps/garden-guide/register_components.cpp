@@ -3,6 +3,7 @@
 #include "data/data_manager.h"
 #include "map/map_components.h"
 #include "media/media_viewer.h"
+#include "sensing/sensing_components.h"
 #include "shell/toggle_button.h"
 
 namespace garden {
@@ -14,6 +15,7 @@ void RegisterComponents(engine::ComponentRegistry& registry)
 {
     RegisterShellControls();
     RegisterDataComponents(registry);
+    RegisterSensingComponents(registry);
     RegisterMediaComponents(registry);
     RegisterMapComponents(registry);
 }

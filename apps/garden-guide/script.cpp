@@ -1,9 +1,11 @@
 #include "garden-guide/script.h"
 
+#include "platform/devices/beacon_radio.h"
 #include "platform/ui/keys.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -72,6 +74,31 @@ engine::Error Bad(std::string message)
     return engine::Error{std::move(message), ""};
 }
 
+LineResult ParseBeacon(std::string_view arguments)
+{
+    auto words = Words(arguments);
+    const auto bad = Bad(
+        "beacon takes UUID MAJOR MINOR RSSI POWER (major and minor 0 to 65535, RSSI and power -128 to 127)");
+    if (words.size() != 5) {
+        return bad;
+    }
+    auto uuid = devices::ParseBeaconUuid(words[0]);
+    auto numbers = Numbers(arguments.substr(words[1].data() - arguments.data()), 4);
+    if (!uuid || !numbers) {
+        return bad;
+    }
+    const auto& n = *numbers;
+    const auto whole = [](double v, double lo, double hi) {
+        return v == std::floor(v) && v >= lo && v <= hi;
+    };
+    if (!whole(n[0], 0, 65535) || !whole(n[1], 0, 65535) || !whole(n[2], -128, 127) ||
+        !whole(n[3], -128, 127)) {
+        return bad;
+    }
+    return ScriptCommand(
+        script::Beacon{devices::BeaconUuidText(*uuid), int(n[0]), int(n[1]), int(n[2]), int(n[3])});
+}
+
 LineResult ParseLine(std::string_view command, std::string_view arguments)
 {
     using namespace script;
@@ -126,8 +153,20 @@ LineResult ParseLine(std::string_view command, std::string_view arguments)
         }
         return ScriptCommand(Key{name, code});
     }
-    const bool takesText =
-        command == "type" || command == "scene" || command == "screenshot" || command == "dump";
+    if (command == "beacon") {
+        return ParseBeacon(arguments);
+    }
+    if (command == "bluetooth") {
+        if (arguments == "on" || arguments == "off" || arguments == "absent") {
+            using State = Bluetooth::State;
+            return ScriptCommand(Bluetooth{arguments == "on"    ? State::On
+                                           : arguments == "off" ? State::Off
+                                                                : State::Absent});
+        }
+        return Bad("bluetooth takes on, off or absent");
+    }
+    const bool takesText = command == "walk" || command == "type" || command == "scene" ||
+                           command == "screenshot" || command == "dump";
     if (!takesText) {
         return Bad(fmt::format("unknown command \"{}\"", command));
     }
@@ -144,6 +183,9 @@ LineResult ParseLine(std::string_view command, std::string_view arguments)
     }
     if (command == "screenshot") {
         return ScriptCommand(Screenshot{text});
+    }
+    if (command == "walk") {
+        return ScriptCommand(Walk{text});
     }
     return ScriptCommand(Dump{text});
 }
@@ -170,6 +212,15 @@ engine::Result<Script> ParseScript(std::string_view text, std::string path)
         script.lines.push_back({number + 1, std::move(command.value())});
     }
     return script;
+}
+
+bool Script::UsesSimulatedBluetooth() const
+{
+    return std::any_of(lines.begin(), lines.end(), [](const ScriptLine& line) {
+        return std::holds_alternative<script::Beacon>(line.command) ||
+               std::holds_alternative<script::Walk>(line.command) ||
+               std::holds_alternative<script::Bluetooth>(line.command);
+    });
 }
 
 engine::Result<Script> ReadScript(const std::string& path)

@@ -61,12 +61,35 @@ struct Dump
 {
     std::string file;
 };
+// One advertisement through the simulated Bluetooth LE plug-in.
+struct Beacon
+{
+    std::string uuid;  // lower-case, hyphenated
+    int major, minor;  // 0..65535
+    int rssi, power;   // dBm, -128..127
+};
+struct Walk
+{
+    std::string file;
+};
+// The simulated Bluetooth adapter's state.
+struct Bluetooth
+{
+    enum class State
+    {
+        On,
+        Off,
+        Absent
+    };
+    State state;
+};
 
 }  // namespace script
 
 using ScriptCommand =
     std::variant<script::Wait, script::Frames, script::TapElement, script::TapPoint, script::Drag,
-                 script::Pinch, script::Key, script::Type, script::Scene, script::Screenshot, script::Dump>;
+                 script::Pinch, script::Key, script::Type, script::Scene, script::Screenshot, script::Dump,
+                 script::Beacon, script::Walk, script::Bluetooth>;
 
 struct ScriptLine
 {
@@ -81,6 +104,8 @@ struct Script
 
     // "path:line", for messages about a line.
     std::string Where(int line) const { return path + ":" + std::to_string(line); }
+    // Whether a line drives the simulated Bluetooth LE plug-in (beacon, walk, bluetooth).
+    bool UsesSimulatedBluetooth() const;
 };
 
 // Reads every line before anything runs: the first bad line is an error at "path:line".

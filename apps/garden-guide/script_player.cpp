@@ -59,6 +59,14 @@ ScriptPlayer::Outcome ScriptPlayer::Fail(engine::Error error)
     return Outcome::Failed;
 }
 
+ScriptPlayer::Outcome ScriptPlayer::NextUnless(const engine::Result<void>& done, int line)
+{
+    if (!done) {
+        return Fail(engine::Error{done.error().ToString(), _script.Where(line)});
+    }
+    return Outcome::Next;
+}
+
 ScriptPlayer::Outcome ScriptPlayer::Run(const ScriptCommand& command, double seconds)
 {
     const int line = _script.lines[_next].line;
@@ -134,6 +142,11 @@ ScriptPlayer::Outcome ScriptPlayer::Run(const ScriptCommand& command, double sec
             [&](const script::Dump& dump) {
                 _captures.push_back({line, false, dump.file});
                 return Outcome::Consumed;
+            },
+            [&](const script::Beacon& beacon) { return NextUnless(_host.Advertise(beacon), line); },
+            [&](const script::Walk& walk) { return NextUnless(_host.StartWalk(walk.file), line); },
+            [&](const script::Bluetooth& bluetooth) {
+                return NextUnless(_host.SetBluetooth(bluetooth.state), line);
             },
         },
         command);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ui/input_sink.h"
 #include "garden-guide/script.h"
 #include "platform/engine/result.h"
+#include "platform/ui/input_sink.h"
 
 #include <algorithm>
 #include <optional>
@@ -31,6 +31,10 @@ public:
     // Captures of the frame just drawn.
     virtual engine::Result<void> SaveScreenshot(const std::string& file) = 0;
     virtual engine::Result<void> DumpTree(const std::string& file) = 0;
+    // The simulated Bluetooth LE plug-in's controls; each an error when the run uses another.
+    virtual engine::Result<void> Advertise(const script::Beacon& beacon) = 0;
+    virtual engine::Result<void> StartWalk(const std::string& file) = 0;
+    virtual engine::Result<void> SetBluetooth(script::Bluetooth::State state) = 0;
 };
 
 // Plays a script against the frame loop, one line after the other. A line that moves fingers
@@ -87,6 +91,8 @@ private:
     Outcome Tap(PanelPoint at);
     Outcome Fingers(const PanelPoint* from, const PanelPoint* to, int count, double duration, double seconds);
     Outcome Fail(engine::Error error);
+    // Next when `done`, else a failure of the line.
+    Outcome NextUnless(const engine::Result<void>& done, int line);
 
     Script _script;
     ScriptHost& _host;

@@ -1,12 +1,15 @@
 // One frame of the map screen while two fingers pinch, with thousands of pins on the map.
+#include "backends/sim/simulated_radio.h"
 #include "data/data_manager.h"
 #include "map/map_components.h"
 #include "map/map_director.h"
 #include "media/media_viewer.h"
+#include "platform/devices/beacon_plugin.h"
 #include "platform/engine/engine.h"
-#include "platform/ui/panel.h"
 #include "platform/ui/input_queue.h"
+#include "platform/ui/panel.h"
 #include "platform/ui/ui_document.h"
+#include "sensing/sensing_components.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,12 +37,15 @@ void AddPins(ui::Element& pins, int count)
 void BM_PinchFrameWithPins(benchmark::State& state)
 {
     engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
+    devices::BeaconPlugin bluetooth{std::make_unique<backends::sim::SimulatedRadio>()};
     ui::Panel panel;
     engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}};
     ui::InstallUi(player, panel);
     garden::RegisterDataComponents(player.registry());
     garden::RegisterMediaComponents(player.registry());
     garden::RegisterMapComponents(player.registry());
+    garden::RegisterSensingComponents(player.registry());
+    player.Provide<devices::BluetoothLE>(&bluetooth);  // never pumped: the explorer's scanner idles
     ui::InputQueue touches{player, panel};
     if (auto loaded = player.LoadScene("Map"); !loaded) {
         state.SkipWithError(loaded.error().ToString().c_str());

@@ -4,7 +4,7 @@
 
 namespace garden {
 
-// Registers the sensing components (GPS, QRCodeScanner) under their type names.
+// Registers the sensing components (BeaconScanner, GPS, QRCodeScanner) under their type names.
 void RegisterSensingComponents(engine::ComponentRegistry& registry);
 
 }  // namespace garden

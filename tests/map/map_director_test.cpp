@@ -1,6 +1,7 @@
 #include "map/map_director.h"
 
 #include "data/data_manager.h"
+#include "idle_sensors.h"
 #include "map/map_components.h"
 #include "media/media_viewer.h"
 #include "platform/engine/engine.h"
@@ -17,11 +18,12 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
-void RegisterMapScreen(engine::ComponentRegistry& registry)
+void RegisterMapScreen(engine::Player& player)
 {
-    RegisterDataComponents(registry);
-    RegisterMediaComponents(registry);
-    RegisterMapComponents(registry);
+    RegisterDataComponents(player.registry());
+    RegisterMediaComponents(player.registry());
+    RegisterMapComponents(player.registry());
+    AddIdleSensors(player);
 }
 
 // The shipped Map scene on a headless 1080 x 1920 screen (panel scale 1); every finger change
@@ -31,7 +33,7 @@ class MapDirectorTest : public ScreenFixture
 protected:
     void SetUp() override
     {
-        RegisterMapScreen(player.registry());
+        RegisterMapScreen(player);
         auto loaded = player.LoadScene("Map");
         ASSERT_TRUE(loaded.ok()) << loaded.error().ToString();
         Step(2);
@@ -281,7 +283,7 @@ TEST(MapDirectorSingleton, SecondControllerDestroysItself)
     ui::Panel panel;
     engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}};
     ui::InstallUi(player, panel);
-    RegisterMapScreen(player.registry());
+    RegisterMapScreen(player);
     ASSERT_TRUE(player.LoadScene("Map").ok());
     MapDirector* first = MapDirector::Instance();
     player.CreateObject("extra")->AddComponent<MapDirector>();

@@ -179,6 +179,7 @@ TEST_F(MapSceneTest, BuildsAToggleForEveryCategoryAndAPinForEveryPoint)
     garden::RegisterDataComponents(player.registry());
     garden::RegisterMediaComponents(player.registry());
     garden::RegisterMapComponents(player.registry());
+    AddIdleSensors(player);
     auto loaded = player.LoadScene("Map");
     ASSERT_TRUE(loaded.ok()) << loaded.error().ToString();
     StepSeconds(0.2);

@@ -7,6 +7,7 @@
 #include "media/media_viewer.h"
 #include "platform/ui/scroll_view.h"
 #include "shell/toggle_button.h"
+#include "idle_sensors.h"
 #include "support/screen_fixture.h"
 
 #include <memory>
@@ -16,7 +17,8 @@
 // The app's Map scene (assets/scenes/Map.json: the map screen's document with its garden data,
 // the photo viewer hidden, and the map's controller and builder) with the test garden in place of
 // the shipped one (three categories: Roses with "Damask Rose" (ten photos) and "Dog Rose" (one),
-// Herbs with "Rosemary" and "Thyme", Trees with "Olive" and "Bare Hedge" (no photos)). Open()
+// Herbs with "Rosemary" and "Thyme", Trees with "Olive" and "Bare Hedge" (no photos)), and the
+// explorer with idle sensors. Open()
 // starts it and lets the delayed start-up run. `garden` names another garden file (under the
 // assets root) for a test that needs other points of interest.
 class MapScreenFixture : public ScreenFixture
@@ -33,6 +35,7 @@ protected:
         engine::ComponentRegistry& registry = player.registry();
         garden::RegisterMediaComponents(registry);
         garden::RegisterMapComponents(registry);
+        AddIdleSensors(player);
         // The scene's own DataManager, made to read the test garden before it wakes.
         engine::ComponentRegistry data;
         garden::RegisterDataComponents(data);

@@ -31,6 +31,11 @@ TEST(AppOptionsTest, ReadsEveryOption)
     EXPECT_EQ(options.logLevel, engine::LogLevel::Warning);
     EXPECT_EQ(options.devices, (std::map<std::string, std::string>{{"ble", "sim"}, {"browser", "sim"}}));
 
+    auto ble = std::get<AppOptions>(
+        Parse({"--device", "ble=sim", "--ble", "replay:walks/a.log", "--record-beacons", "out/heard.log"}));
+    EXPECT_EQ(ble.devices.at("ble"), "replay:walks/a.log") << "--ble wins over --device ble=";
+    EXPECT_EQ(ble.recordBeacons, "out/heard.log");
+
     auto defaults = std::get<AppOptions>(Parse({}));
     EXPECT_FALSE(defaults.headless);
     EXPECT_EQ(defaults.width, 0);
@@ -55,6 +60,8 @@ TEST(AppOptionsTest, HelpStopsWithZeroAndBadOptionsWithAnError)
                                                {"--device", "browser"},
                                                {"--device", "=sim"},
                                                {"--device", "browser="},
+                                               {"--ble", "radio"},
+                                               {"--ble", "replay:"},
                                                {"extra"}}) {
         auto parsed = Parse(bad);
         ASSERT_TRUE(std::holds_alternative<int>(parsed)) << bad[0];

@@ -118,3 +118,43 @@ TEST_F(AppTest, HeadlessLandscapeSizeGivesALandscapePanel)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppTest, MapScreenScansTheSimulatedWalkAndRecordsIt)
+{
+    AppOptions options;
+    options.scene = "Map";
+    options.script = Script("bluetooth off\nwalk walks/flower_garden.json\nwait 12\n");
+    options.recordBeacons = File("walk.log");
+    EXPECT_EQ(Run(options), 0) << log.Dump();
+    EXPECT_EQ(log.Count("Error: Bluetooth LE Not Enabled"), 1) << log.Dump();
+    EXPECT_GE(log.Count("new beacon item"), 1) << log.Dump();
+    std::ifstream recorded(File("walk.log"));
+    std::string first;
+    ASSERT_TRUE(std::getline(recorded, first));
+    EXPECT_NE(first.find(" e2c56db5-dffb-48d2-b060-d0f5a71096e0 3 "), std::string::npos) << first;
+
+    // The recording played back hears the same beacons.
+    const int heard = log.Count("new beacon item");
+    log.Clear();
+    AppOptions replay;
+    replay.scene = "Map";
+    replay.devices["ble"] = "replay:" + File("walk.log");
+    replay.frames = 12 * 60;
+    EXPECT_EQ(Run(replay), 0) << log.Dump();
+    EXPECT_EQ(log.Count("new beacon item"), heard) << log.Dump();
+}
+
+TEST_F(AppTest, BluetoothLinesNeedTheSimulatedPlugin)
+{
+    AppOptions options;
+    options.devices["ble"] = "none";
+    options.script = Script("frames 1\nbeacon e2c56db5-dffb-48d2-b060-d0f5a71096e0 1 1 -60 -59\n");
+    EXPECT_EQ(Run(options), 1);
+    EXPECT_TRUE(
+        log.Has(File("script.txt") + ":2: beacon needs the simulated Bluetooth LE plug-in, not --ble none"))
+        << log.Dump();
+}
+
+}  // namespace

@@ -1,5 +1,8 @@
 #include "garden-guide/devices.h"
 
+#include "backends/linux/bluez_radio.h"
+#include "garden-guide/bluetooth.h"
+#include "platform/devices/bluetooth_le.h"
 #include "platform/devices/external_browser.h"
 #include "platform/engine/log.h"
 
@@ -76,7 +79,8 @@ TEST_F(DevicesTest, HeadlessTakesTheSimulatedOnesAWindowTheRealOnesWherePresent)
         ASSERT_TRUE(devices.ok()) << devices.error().ToString();
         EXPECT_EQ(devices.value()->BackendOf("browser"), c.browser);
         EXPECT_NE(player.Find<devices::ExternalBrowser>(), nullptr);
-        EXPECT_EQ(log.CountContaining(std::string("Devices: browser=") + c.browser + ", preferences=file"), 1)
+        EXPECT_EQ(log.CountContaining(std::string("Devices: browser=") + c.browser + ", preferences=file, "),
+                  1)
             << log.Dump();
         log.Clear();
     }
@@ -107,7 +111,15 @@ TEST_F(DevicesTest, BadChoicesAreErrorsNamingWhereTheyWereMade)
          "--device: unknown backend 'netscape' of device 'browser' (choose from xdg-open, sim)"},
         {"{}",
          {{"toaster", "sim"}},
-         "--device: unknown device 'toaster' (devices: browser (xdg-open, sim); preferences (file, memory))"},
+         "--device: unknown device 'toaster' (devices: browser (xdg-open, sim); preferences (file, memory); "
+         "ble "
+         "(bluez, replay:FILE, none, sim))"},
+        {"{}",
+         {{"ble", "replay"}},
+         "--device: unknown backend 'replay' of device 'ble' (choose from bluez, replay:FILE, none, sim)"},
+        {"{}",
+         {{"ble", "replay:/nonexistent/walk.log"}},
+         "/nonexistent/walk.log: cannot read the advertisement log"},
         {"{}",
          {{"browser", "xdg-open"}},
          "--device: the backend 'xdg-open' of device 'browser' is not available here"},
@@ -143,6 +155,43 @@ TEST_F(DevicesTest, TheRecordIsTheFileGardenRecordNames)
     setenv(devices::ActionRecord::kVariable, (temp / "missing/record.jsonl").c_str(), 1);
     engine::Player other;
     EXPECT_FALSE(Devices::Build(other, none, {}, true).ok());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DevicesTest, BluetoothIsSimulatedHeadlessAndBlueZInAWindowWithAnAdapter)
+{
+    engine::Configuration none;
+    auto headless = Devices::Build(player, none, {}, true);
+    ASSERT_TRUE(headless.ok()) << headless.error().ToString();
+    EXPECT_EQ(headless.value()->BackendOf("ble"), "sim");
+    EXPECT_NE(player.Find<devices::BluetoothLE>(), nullptr);
+    EXPECT_NE(player.Find<Bluetooth>(), nullptr);
+
+    engine::Player window;
+    auto built = Devices::Build(window, none, {}, false);
+    ASSERT_TRUE(built.ok()) << built.error().ToString();
+    if (backends::ble::BluezRadio::AdapterPresent()) {
+        EXPECT_EQ(built.value()->BackendOf("ble"), "bluez");
+    } else {
+        EXPECT_EQ(built.value()->BackendOf("ble"), "sim");
+        EXPECT_TRUE(log.Has("ble: bluez is not available here; the simulated one stands in")) << log.Dump();
+    }
+}
+
+TEST_F(DevicesTest, BluetoothReplayAndNoneServeOnlyWhenAsked)
+{
+    const auto walk = temp / "walk.log";
+    std::ofstream(walk) << "0.5 e2c56db5-dffb-48d2-b060-d0f5a71096e0 1 3 -71 -59\n";
+    auto config = Config(R"({"devices": {"ble": "none"}})");
+    EXPECT_EQ(Devices::Build(player, config, {}, true).value()->BackendOf("ble"), "none");
+    engine::Player other;
+    auto replay = Devices::Build(other, config, {{"ble", "replay:" + walk.string()}}, true);
+    ASSERT_TRUE(replay.ok()) << replay.error().ToString();
+    EXPECT_EQ(replay.value()->BackendOf("ble"), "replay");
+    EXPECT_EQ(other.Find<Bluetooth>()->choice(), (BleChoice{BleChoice::Kind::Replay, walk.string()}));
 }
 
 }  // namespace

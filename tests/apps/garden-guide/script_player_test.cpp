@@ -53,6 +53,25 @@ public:
         return {};
     }
 
+    engine::Result<void> Advertise(const script::Beacon& b) override
+    {
+        Note(fmt::format("beacon {} {} {} {} {}", b.uuid, b.major, b.minor, b.rssi, b.power));
+        return {};
+    }
+    engine::Result<void> StartWalk(const std::string& file) override
+    {
+        if (file == "missing.json") {
+            return engine::Error{"cannot read the file", file};
+        }
+        Note("walk " + file);
+        return {};
+    }
+    engine::Result<void> SetBluetooth(script::Bluetooth::State state) override
+    {
+        Note(fmt::format("bluetooth {}", int(state)));
+        return {};
+    }
+
     void FingerDown(int id, float x, float y) override { Note(fmt::format("down {} {} {}", id, x, y)); }
     void FingerMove(int id, float x, float y) override { Note(fmt::format("move {} {} {}", id, x, y)); }
     void FingerUp(int id, float x, float y) override { Note(fmt::format("up {} {} {}", id, x, y)); }
@@ -100,6 +119,18 @@ TEST_F(ScriptPlayerTest, TapOfAnElementNotShownStopsTheScriptAtItsLine)
     ASSERT_TRUE(player->error());
     EXPECT_EQ(player->error()->ToString(), "test.txt:2: no visible element \"Hidden Gate\" to tap");
     EXPECT_TRUE(host.journal.empty());
+}
+
+TEST_F(ScriptPlayerTest, BluetoothLinesTakeNoFrameAndAFailingOneStopsTheScript)
+{
+    Play(
+        "bluetooth off\nbeacon e2c56db5-dffb-48d2-b060-d0f5a71096e0 1 2 -60 -59\nwalk w.json\nkey a\n"
+        "walk missing.json\nkey b");
+    EXPECT_THAT(host.journal,
+                ElementsAre("1: bluetooth 1", "1: beacon e2c56db5-dffb-48d2-b060-d0f5a71096e0 1 2 -60 -59",
+                            "1: walk w.json", "1: key 97"));
+    ASSERT_TRUE(player->error());
+    EXPECT_EQ(player->error()->ToString(), "test.txt:5: missing.json: cannot read the file");
 }
 
 TEST_F(ScriptPlayerTest, DragMovesEachFrameAndLiftsAfterArriving)

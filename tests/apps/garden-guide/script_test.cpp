@@ -51,6 +51,27 @@ TEST(ScriptTest, ReadsEveryKindOfLine)
     EXPECT_EQ(std::get<Scene>(ParseOne("scene Menu")).name, "Menu");
     EXPECT_EQ(std::get<Screenshot>(ParseOne("screenshot out/a b.png")).file, "out/a b.png");
     EXPECT_EQ(std::get<Dump>(ParseOne("\tdump out/tree.json")).file, "out/tree.json");
+    {
+        auto c = std::get<Beacon>(ParseOne("beacon E2C56DB5-DFFB-48D2-B060-D0F5A71096E0 1 65535 -128 127"));
+        EXPECT_EQ(c.uuid, "e2c56db5-dffb-48d2-b060-d0f5a71096e0");
+        EXPECT_EQ(c.major, 1);
+        EXPECT_EQ(c.minor, 65535);
+        EXPECT_EQ(c.rssi, -128);
+        EXPECT_EQ(c.power, 127);
+    }
+    EXPECT_EQ(std::get<Walk>(ParseOne("walk walks/garden_loop.json")).file, "walks/garden_loop.json");
+    EXPECT_EQ(std::get<Bluetooth>(ParseOne("bluetooth off")).state, Bluetooth::State::Off);
+    EXPECT_EQ(std::get<Bluetooth>(ParseOne("bluetooth on")).state, Bluetooth::State::On);
+    EXPECT_EQ(std::get<Bluetooth>(ParseOne("bluetooth absent")).state, Bluetooth::State::Absent);
+}
+
+TEST(ScriptTest, OnlyBluetoothLinesAskForTheSimulatedPlugin)
+{
+    EXPECT_FALSE(ParseScript("wait 1\ntap 1 2", "a.txt")->UsesSimulatedBluetooth());
+    for (const char* line :
+         {"beacon e2c56db5-dffb-48d2-b060-d0f5a71096e0 1 1 -60 -59", "walk w.json", "bluetooth on"}) {
+        EXPECT_TRUE(ParseScript(std::string("wait 1\n") + line, "a.txt")->UsesSimulatedBluetooth()) << line;
+    }
 }
 
 TEST(ScriptTest, SkipsCommentsAndBlankLinesButCountsThem)
@@ -65,6 +86,8 @@ TEST(ScriptTest, SkipsCommentsAndBlankLinesButCountsThem)
 
 TEST(ScriptTest, BadLineIsAnErrorWithItsLineNumber)
 {
+    const char* kBeaconUsage =
+        "beacon takes UUID MAJOR MINOR RSSI POWER (major and minor 0 to 65535, RSSI and power -128 to 127)";
     struct Case
     {
         const char* line;
@@ -97,6 +120,17 @@ TEST(ScriptTest, BadLineIsAnErrorWithItsLineNumber)
         {"scene", "scene takes a scene NAME"},
         {"screenshot", "screenshot takes a FILE"},
         {"dump   ", "dump takes a FILE"},
+        {"walk", "walk takes a FILE"},
+        {"bluetooth", "bluetooth takes on, off or absent"},
+        {"bluetooth maybe", "bluetooth takes on, off or absent"},
+        {"beacon e2c56db5-dffb-48d2-b060-d0f5a71096e0 1 1 -60", kBeaconUsage},
+        {"beacon e2c56db5-dffb-48d2-b060 1 1 -60 -59", kBeaconUsage},
+        {"beacon e2c56db5-dffb-48d2-b060-d0f5a71096e0 65536 1 -60 -59", kBeaconUsage},
+        {"beacon e2c56db5-dffb-48d2-b060-d0f5a71096e0 1 -1 -60 -59", kBeaconUsage},
+        {"beacon e2c56db5-dffb-48d2-b060-d0f5a71096e0 1 1.5 -60 -59", kBeaconUsage},
+        {"beacon e2c56db5-dffb-48d2-b060-d0f5a71096e0 1 1 -129 -59", kBeaconUsage},
+        {"beacon e2c56db5-dffb-48d2-b060-d0f5a71096e0 1 1 -60 128", kBeaconUsage},
+        {"beacon e2c56db5-dffb-48d2-b060-d0f5a71096e0 1 1 -60 -59 7", kBeaconUsage},
     };
     for (const Case& c : cases) {
         auto script = ParseScript(std::string("# start\nwait 1\n") + c.line + "\nframes 1\n", "bad.txt");
