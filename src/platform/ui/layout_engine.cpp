@@ -373,7 +373,7 @@ void LayoutEngine::LayoutChildren(Element& element, Vec2 origin, float parentCon
         }
         const bool absolute = cs.position == Position::Absolute;
         if (absolute) {
-            LayoutAbsolute(*child, s, paddingBox, content, placement);
+            LayoutAbsolute(*child, cs, s, paddingBox, content, placement);
         }
         if (!child->_children.empty()) {
             LayoutChildren(*child, origin + child->_scratch.exact.position(),
@@ -714,10 +714,9 @@ void LayoutEngine::ResolveFlexibleLengths(std::vector<Item>& items, size_t begin
     }
 }
 
-void LayoutEngine::LayoutAbsolute(Element& child, const ComputedStyle& s, const Rect& paddingBox,
-                                  const Rect& content, const Placement& placement)
+void LayoutEngine::LayoutAbsolute(Element& child, const ComputedStyle& cs, const ComputedStyle& s,
+                                  const Rect& paddingBox, const Rect& content, const Placement& placement)
 {
-    const ComputedStyle& cs = child.computedStyle();
     const Edges margin = Margins(cs, paddingBox.width);
     const Edges edges = PaddingAndBorder(cs, paddingBox.width);
     const float left = Resolve(cs.left, paddingBox.width);

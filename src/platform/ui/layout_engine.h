@@ -52,8 +52,9 @@ private:
     // Sets the rectangle rounded to pixels; `exact` is in the parent's border box.
     void SetRect(Element& element, const Rect& exact, const Placement& parent, bool heightDefinite);
     void LayoutChildren(Element& element, Vec2 origin, float parentContentWidth);
-    void LayoutAbsolute(Element& child, const ComputedStyle& parent, const Rect& paddingBox,
-                        const Rect& content, const Placement& placement);
+    // Places an absolute child (of style `cs`) of a parent of style `parent`.
+    void LayoutAbsolute(Element& child, const ComputedStyle& cs, const ComputedStyle& parent,
+                        const Rect& paddingBox, const Rect& content, const Placement& placement);
     // Lays the flow children of `element` out in `space` and returns the content size they
     // give it; with `placement`, also sets their rectangles.
     Vec2 Flow(const Element& element, const Space& space, const Placement* placement);
