@@ -38,7 +38,8 @@ std::optional<engine::Error> ReadNumber(const engine::JsonFile& file, const std:
 std::optional<engine::Error> RejectUnknown(const engine::JsonFile& file, const std::string& pointer,
                                            const Json& object, std::initializer_list<const char*> known)
 {
-    for (const auto& [key, value] : object.items()) {
+    for (const auto& item : object.items()) {
+        const std::string& key = item.key();
         if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; })) {
             return file.ErrorAt(Json::json_pointer(pointer + "/" + key),
                                 fmt::format("unknown key \"{}\"", key));

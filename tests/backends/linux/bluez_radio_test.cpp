@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
@@ -197,11 +198,16 @@ TEST_F(BluezAbsentTest, BusWithoutBluezIsAnErrorCallback)
 
 TEST(BluezRadioNoBus, UnreachableBusIsAnErrorCallback)
 {
-    devices::BeaconPlugin plugin(std::make_unique<BluezRadio>("unix:path=/nonexistent/garden-bus"));
+    // The system bus the app uses, moved out of reach.
+    const char* saved = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    const std::string restore = saved ? saved : "";
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/garden-bus", 1);
+    devices::BeaconPlugin plugin(std::make_unique<BluezRadio>());
     std::vector<std::string> errors;
     plugin.Initialize(
         {}, [] {}, [&](const std::string& m) { errors.push_back(m); });
     plugin.Pump(0);
+    saved ? setenv("DBUS_SYSTEM_BUS_ADDRESS", restore.c_str(), 1) : unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_THAT(errors[0], HasSubstr("cannot reach the D-Bus system bus"));
 }
