@@ -23,7 +23,7 @@ class BluezRadio : public devices::BeaconRadio
 public:
     // `busAddress` is a D-Bus address; empty: the system bus (DBUS_SYSTEM_BUS_ADDRESS, else the
     // standard socket). sdbus-c++ 1.2 leaks the connection when an address given here cannot be
-    // reached, so the app only passes addresses of buses it knows are there (a test's own).
+    // reached: the app passes none, tests only the address of the bus they started.
     explicit BluezRadio(std::string busAddress = {});
     ~BluezRadio() override;
 
