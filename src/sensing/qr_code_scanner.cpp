@@ -76,7 +76,7 @@ void QRCodeScanner::SetupCamera()
 // The camera's picture goes to the first image element of the screen, in tree order.
 void QRCodeScanner::ShowPicture()
 {
-    ui::Element* root = ui::DocumentRoot(*this, "QRCodeScanner");
+    ui::Element* root = ui::ScreenRoot(*this, "QRCodeScanner");
     if (!root) {
         return;
     }

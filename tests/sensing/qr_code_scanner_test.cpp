@@ -286,6 +286,17 @@ TEST_F(QRCodeScannerTest, ThePictureFollowsTheScreenHeightMirroringAndRotation)
     EXPECT_FALSE(image->flippedVertically());
 }
 
+TEST_F(QRCodeScannerTest, OnAnObjectWithoutDocumentItUsesTheScreensDocument)
+{
+    AddScreen("MapScreen", GARDEN_TEST_DATA_DIR "/scanner.uxml");
+    player.CreateObject("Explorer")->AddComponent<QRCodeScanner>();
+    Step(2);
+    auto* image = dynamic_cast<ui::Image*>(Find("CameraPicture"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->livePicture(), camera.texture->picture());
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0) << log.Dump();
+}
+
 TEST_F(QRCodeScannerTest, DisabledInTheSceneItWaitsForTheFirstEnabling)
 {
     QRCodeScanner* scanner = AddScanner(false);

@@ -84,6 +84,25 @@ Element* DocumentRoot(const engine::Component& component, std::string_view owner
     return root;
 }
 
+Element* ScreenRoot(const engine::Component& component, std::string_view owner)
+{
+    auto* document = component.GetComponent<UIDocument>();
+    if (!document || !document->root()) {
+        document = nullptr;
+        for (UIDocument* candidate : component.player().FindObjectsOfType<UIDocument>()) {
+            if (candidate->root()) {
+                document = candidate;
+                break;
+            }
+        }
+    }
+    if (!document) {
+        engine::Log::Error("{}: no UI document on the screen", owner);
+        return nullptr;
+    }
+    return document->root();
+}
+
 Element* FindOnScreen(const Element& root, std::string_view name, std::string_view owner)
 {
     Element* found = root.Q(name);

@@ -53,6 +53,11 @@ private:
 // "OWNER: no UI document on its object" when there is none.
 Element* DocumentRoot(const engine::Component& component, std::string_view owner);
 
+// The root of the screen's UI document for a component that may sit on an object of its own:
+// the document on its object, else the first one of the loaded scene; null after the error line
+// "OWNER: no UI document on the screen" when there is none.
+Element* ScreenRoot(const engine::Component& component, std::string_view owner);
+
 // The first element named `name` under `container`; null after the error line
 // "OWNER: the screen has no element "NAME"" when there is none.
 //
