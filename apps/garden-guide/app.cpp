@@ -2,6 +2,8 @@
 
 #include "backends/sdl/headless_screen.h"
 #include "backends/sdl/window_screen.h"
+#include "backends/sim/picture_camera.h"
+#include "backends/sim/sim_location.h"
 #include "garden-guide/register_components.h"
 #include "garden-guide/tree_dump.h"
 #include "platform/engine/log.h"
@@ -163,10 +165,17 @@ engine::Result<void> App::ProvideDevices()
     // The window's or the script's input, applied in each frame's input phase; the queue provides
     // itself as the player's devices::TouchInput.
     _input = std::make_unique<ui::InputQueue>(*_player, *_panel);
-    // A script that drives the simulated Bluetooth LE plug-in gets it unless the command line names one.
+    // A script that drives the simulated Bluetooth LE plug-in, location service or picture camera
+    // gets it unless the command line names another.
     DeviceChoices choices = _options.devices;
     if (_scriptFile && _scriptFile->UsesSimulatedBluetooth()) {
         choices.try_emplace("ble", "sim");
+    }
+    if (_scriptFile && _scriptFile->Uses<script::Gps>()) {
+        choices.try_emplace("location", "sim");
+    }
+    if (_scriptFile && _scriptFile->Uses<script::Camera>()) {
+        choices.try_emplace("camera", "picture");
     }
     auto devices =
         Devices::Build(*_player, _config.configuration, choices, _options.headless, _options.recordBeacons);
@@ -299,6 +308,37 @@ engine::Result<void> App::LoadScene(const std::string& name)
 engine::Result<void> App::SaveScreenshot(const std::string& file)
 {
     return _screen->SaveScreenshot(file);
+}
+
+engine::Result<void> App::SetLocation(const script::Gps& gps)
+{
+    auto* sim = dynamic_cast<backends::sim::SimLocation*>(_player->Find<devices::LocationService>());
+    if (!sim) {
+        return engine::Error{"gps lines need the simulated location service (--location sim)", ""};
+    }
+    switch (gps.kind) {
+        case script::Gps::Kind::Fix:
+            sim->SetMode(backends::sim::SimLocation::Mode::Normal);
+            sim->Feed(gps.latitude, gps.longitude,
+                      gps.accuracy.value_or(backends::sim::SimLocation::kDefaultAccuracy));
+            break;
+        case script::Gps::Kind::Fail:
+            sim->SetMode(backends::sim::SimLocation::Mode::Fail);
+            break;
+        case script::Gps::Kind::Initializing:
+            sim->SetMode(backends::sim::SimLocation::Mode::StayInitializing);
+            break;
+    }
+    return {};
+}
+
+engine::Result<void> App::ShowCamera(const std::string& source)
+{
+    auto* camera = dynamic_cast<backends::sim::PictureCamera*>(_player->Find<devices::Camera>());
+    if (!camera) {
+        return engine::Error{"camera lines need the picture camera (--camera picture)", ""};
+    }
+    return camera->Show(source);
 }
 
 engine::Result<void> App::DumpTree(const std::string& file)

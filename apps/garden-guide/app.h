@@ -74,6 +74,8 @@ private:
     engine::Result<void> StartWalk(const std::string& file) override;
     engine::Result<void> SetBluetooth(script::Bluetooth::State state) override;
     Bluetooth& bluetooth() const;
+    engine::Result<void> SetLocation(const script::Gps& gps) override;
+    engine::Result<void> ShowCamera(const std::string& source) override;
 
     // Declared in the order they are needed; destroyed in reverse (the player first, by hand).
     AppOptions _options;

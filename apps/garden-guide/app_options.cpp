@@ -40,6 +40,8 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     int64_t frames = 0;
     std::vector<std::string> devices;
     std::string ble;
+    std::string location;
+    std::string camera;
 
     app.add_option("--scene", options.scene, "scene to start with (assets/scenes/NAME.json)");
     app.add_flag("--headless", options.headless,
@@ -83,6 +85,10 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
                            : "expected FACILITY=BACKEND";
             },
             "FACILITY=BACKEND"));
+    app.add_option("--location", location, "the location service: gpsd, sim or none (--device location=...)")
+        ->check(CLI::IsMember({"gpsd", "sim", "none"}));
+    app.add_option("--camera", camera, "the camera: v4l2, picture or none (--device camera=...)")
+        ->check(CLI::IsMember({"v4l2", "picture", "none"}));
     app.add_option("--log-level", level, "lowest level logged: info, warning or error")
         ->check(CLI::IsMember({"info", "warning", "error"}, CLI::ignore_case));
     try {
@@ -99,6 +105,11 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     }
     if (!ble.empty()) {
         options.devices["ble"] = ble;
+    }
+    for (const auto& [facility, backend] : {std::pair{"location", &location}, std::pair{"camera", &camera}}) {
+        if (!backend->empty()) {
+            options.devices[facility] = *backend;
+        }
     }
     if (framesOption->count() > 0) {
         options.frames = frames;

@@ -6,6 +6,7 @@
 #include "backends/sim/memory_preferences.h"
 #include "backends/sim/recording_browser.h"
 #include "garden-guide/bluetooth.h"
+#include "garden-guide/sensing_backends.h"
 #include "platform/devices/external_browser.h"
 #include "platform/devices/preference_store.h"
 #include "platform/engine/log.h"
@@ -18,6 +19,9 @@
 namespace garden {
 namespace {
 
+// Whether a backend can serve here, given the configuration (where its daemon listens).
+using Availability = bool (*)(const engine::Configuration&);
+
 // One backend of a facility with its interface `Interface`.
 template <class Interface>
 struct Backend
@@ -28,16 +32,21 @@ struct Backend
     // Reaches the world outside the run (launches a program, uses a radio): a headless run takes
     // it only when asked.
     bool outside = false;
-    bool (*available)() = nullptr;  // null: always
+    Availability available = nullptr;  // null: always
+    bool onlyWhenAsked = false;        // never a default
+    // Made when asked for even where it is not available: it reports the trouble itself (gpsd not
+    // answering is a failed location service, a missing camera an empty device list).
+    bool madeWhenAbsent = false;
 };
 
 // How a backend is chosen, beside its name.
 struct ChoiceRules
 {
     bool outside = false;
-    bool (*available)() = nullptr;  // null: always
-    bool takesArgument = false;     // chosen as "NAME:ARGUMENT"
-    bool onlyWhenAsked = false;     // never a default
+    Availability available = nullptr;  // null: always
+    bool takesArgument = false;        // chosen as "NAME:ARGUMENT"
+    bool onlyWhenAsked = false;        // never a default
+    bool madeWhenAbsent = false;
 };
 
 // A table row: a facility's name (its key under "devices" and in --device) and its backends.
@@ -62,7 +71,11 @@ Facility Serve(const char* name, std::vector<Backend<Interface>> backends)
 {
     Facility facility{name, {}, {}};
     for (const auto& backend : backends) {
-        facility.backends.push_back({backend.name, {backend.outside, backend.available}});
+        facility.backends.push_back({backend.name,
+                                     {.outside = backend.outside,
+                                      .available = backend.available,
+                                      .onlyWhenAsked = backend.onlyWhenAsked,
+                                      .madeWhenAbsent = backend.madeWhenAbsent}});
     }
     facility.install = [backends = std::move(backends)](size_t index, const DeviceContext& context,
                                                         engine::Player& player) {
@@ -91,7 +104,9 @@ Facility ServeBluetooth()
     static const Row kRows[] = {
         {"bluez",
          Kind::BlueZ,
-         {.outside = true, .available = [] { return backends::ble::BluezRadio::AdapterPresent(); }}},
+         {.outside = true,
+          .available =
+              [](const engine::Configuration&) { return backends::ble::BluezRadio::AdapterPresent(); }}},
         {"replay", Kind::Replay, {.takesArgument = true, .onlyWhenAsked = true}},
         {"none", Kind::None, {.onlyWhenAsked = true}},
         {"sim", Kind::Sim, {}},
@@ -117,13 +132,14 @@ Facility ServeBluetooth()
 const std::vector<Facility>& Facilities()
 {
     using namespace backends;
+    namespace sensing = sensing_backends;
     static const std::vector<Facility> kFacilities = {
         Serve<devices::ExternalBrowser>(
             "browser",
             {
                 {"xdg-open",
                  [](const DeviceContext& c) { return std::make_unique<linux::XdgOpenBrowser>(c.record); },
-                 true, &linux::XdgOpenBrowser::Available},
+                 true, [](const engine::Configuration&) { return linux::XdgOpenBrowser::Available(); }},
                 {"sim",
                  [](const DeviceContext& c) { return std::make_unique<sim::RecordingBrowser>(c.record); }},
             }),
@@ -137,6 +153,19 @@ const std::vector<Facility>& Facilities()
                 {"memory", [](const DeviceContext&) { return std::make_unique<sim::MemoryPreferences>(); }},
             }),
         ServeBluetooth(),
+        Serve<devices::LocationService>("location",
+                                        {
+                                            {"gpsd", sensing::Gpsd, true, sensing::GpsdAnswers, false, true},
+                                            {"none", sensing::NoLocation, false, nullptr, true},
+                                            {"sim", sensing::SimLocation},
+                                        }),
+        Serve<devices::Camera>("camera",
+                               {
+                                   {"v4l2", sensing::V4l2, true, sensing::V4l2Present, false, true},
+                                   {"none", sensing::NoCamera, false, nullptr, true},
+                                   {"picture", sensing::PictureCamera},
+                               }),
+        Serve<devices::QRDecoder>("qr", {{"zxing", sensing::ZXing}}),
     };
     return kFacilities;
 }
@@ -199,8 +228,8 @@ engine::Result<Chosen> Choose(const Facility& facility, const engine::Configurat
     if (!asked) {
         return asked.error();
     }
-    const auto available = [](const Facility::Choice& backend) {
-        return !backend.rules.available || backend.rules.available();
+    const auto available = [&configuration](const Facility::Choice& backend) {
+        return !backend.rules.available || backend.rules.available(configuration);
     };
     std::string missing;  // a real backend a window could not have
     for (size_t i = 0; i < facility.backends.size(); ++i) {
@@ -210,7 +239,7 @@ engine::Result<Chosen> Choose(const Facility& facility, const engine::Configurat
             if (!Names(backend, (*asked)->value, chosen.argument)) {
                 continue;
             }
-            if (!available(backend)) {
+            if (!backend.rules.madeWhenAbsent && !available(backend)) {
                 return engine::Error{fmt::format("the backend '{}' of device '{}' is not available here",
                                                  backend.name, facility.name),
                                      (*asked)->where};

@@ -17,6 +17,7 @@ void RegisterComponents(engine::ComponentRegistry& registry)
     RegisterDataComponents(registry);
     RegisterSensingComponents(registry);
     RegisterMediaComponents(registry);
+    RegisterSensingComponents(registry);
     RegisterMapComponents(registry);
 }
 

@@ -165,13 +165,40 @@ LineResult ParseLine(std::string_view command, std::string_view arguments)
         }
         return Bad("bluetooth takes on, off or absent");
     }
+    if (command == "gps") {
+        if (Trim(arguments) == "fail") {
+            return ScriptCommand(Gps{Gps::Kind::Fail});
+        }
+        if (Trim(arguments) == "initializing") {
+            return ScriptCommand(Gps{Gps::Kind::Initializing});
+        }
+        auto n = Numbers(arguments, 2);
+        if (!n) {
+            n = Numbers(arguments, 3);
+        }
+        const bool valid =
+            n && std::abs((*n)[0]) <= 90 && std::abs((*n)[1]) <= 180 && (n->size() < 3 || (*n)[2] >= 0);
+        if (!valid) {
+            return Bad(
+                "gps takes LAT LON [ACCURACY] (degrees, -90..90 and -180..180; metres, 0 or more), fail or "
+                "initializing");
+        }
+        Gps gps{Gps::Kind::Fix, float((*n)[0]), float((*n)[1])};
+        if (n->size() == 3) {
+            gps.accuracy = float((*n)[2]);
+        }
+        return ScriptCommand(gps);
+    }
     const bool takesText = command == "walk" || command == "type" || command == "scene" ||
-                           command == "screenshot" || command == "dump";
+                           command == "screenshot" || command == "dump" || command == "camera";
     if (!takesText) {
         return Bad(fmt::format("unknown command \"{}\"", command));
     }
     if (arguments.empty()) {
-        const char* what = command == "type" ? "TEXT" : command == "scene" ? "a scene NAME" : "a FILE";
+        const char* what = command == "type"     ? "TEXT"
+                           : command == "scene"  ? "a scene NAME"
+                           : command == "camera" ? "a picture FILE, a folder DIR or none"
+                                                 : "a FILE";
         return Bad(fmt::format("{} takes {}", command, what));
     }
     std::string text(arguments);
@@ -180,6 +207,9 @@ LineResult ParseLine(std::string_view command, std::string_view arguments)
     }
     if (command == "scene") {
         return ScriptCommand(Scene{text});
+    }
+    if (command == "camera") {
+        return ScriptCommand(Camera{text});
     }
     if (command == "screenshot") {
         return ScriptCommand(Screenshot{text});

@@ -3,6 +3,7 @@
 #include "platform/engine/result.h"
 #include "platform/ui/event.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -83,13 +84,31 @@ struct Bluetooth
     };
     State state;
 };
+// The simulated location service: a fix now, or a failure mode.
+struct Gps
+{
+    enum class Kind
+    {
+        Fix,
+        Fail,         // gps fail
+        Initializing  // gps initializing: never gets a fix through
+    };
+    Kind kind = Kind::Fix;
+    float latitude = 0, longitude = 0;
+    std::optional<float> accuracy;  // metres
+};
+// What the picture camera shows: a picture file, a folder of frames, or "none".
+struct Camera
+{
+    std::string source;
+};
 
 }  // namespace script
 
 using ScriptCommand =
     std::variant<script::Wait, script::Frames, script::TapElement, script::TapPoint, script::Drag,
                  script::Pinch, script::Key, script::Type, script::Scene, script::Screenshot, script::Dump,
-                 script::Beacon, script::Walk, script::Bluetooth>;
+                 script::Beacon, script::Walk, script::Bluetooth, script::Gps, script::Camera>;
 
 struct ScriptLine
 {
@@ -106,6 +125,17 @@ struct Script
     std::string Where(int line) const { return path + ":" + std::to_string(line); }
     // Whether a line drives the simulated Bluetooth LE plug-in (beacon, walk, bluetooth).
     bool UsesSimulatedBluetooth() const;
+    // Whether a line of this kind is in the script (such lines need the simulated device).
+    template <class Command>
+    bool Uses() const
+    {
+        for (const ScriptLine& line : lines) {
+            if (std::holds_alternative<Command>(line.command)) {
+                return true;
+            }
+        }
+        return false;
+    }
 };
 
 // Reads every line before anything runs: the first bad line is an error at "path:line".

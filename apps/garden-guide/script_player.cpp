@@ -148,6 +148,8 @@ ScriptPlayer::Outcome ScriptPlayer::Run(const ScriptCommand& command, double sec
             [&](const script::Bluetooth& bluetooth) {
                 return NextUnless(_host.SetBluetooth(bluetooth.state), line);
             },
+            [&](const script::Gps& gps) { return NextUnless(_host.SetLocation(gps), line); },
+            [&](const script::Camera& camera) { return NextUnless(_host.ShowCamera(camera.source), line); },
         },
         command);
 }

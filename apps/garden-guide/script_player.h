@@ -35,6 +35,9 @@ public:
     virtual engine::Result<void> Advertise(const script::Beacon& beacon) = 0;
     virtual engine::Result<void> StartWalk(const std::string& file) = 0;
     virtual engine::Result<void> SetBluetooth(script::Bluetooth::State state) = 0;
+    // The simulated location service and the picture camera; an error where the run has others.
+    virtual engine::Result<void> SetLocation(const script::Gps& gps) = 0;
+    virtual engine::Result<void> ShowCamera(const std::string& source) = 0;
 };
 
 // Plays a script against the frame loop, one line after the other. A line that moves fingers

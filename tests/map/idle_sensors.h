@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backends/sim/sim_location.h"
 #include "backends/sim/simulated_radio.h"
 #include "platform/devices/beacon_plugin.h"
 #include "platform/engine/player.h"
@@ -12,6 +13,8 @@
 inline void AddIdleSensors(engine::Player& player)
 {
     static devices::BeaconPlugin bluetooth{std::make_unique<backends::sim::SimulatedRadio>()};
+    static backends::sim::SimLocation location;  // never fed: the GPS stays initializing
     garden::RegisterSensingComponents(player.registry());
     player.Provide<devices::BluetoothLE>(&bluetooth);
+    player.Provide<devices::LocationService>(&location);
 }

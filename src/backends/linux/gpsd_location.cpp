@@ -53,7 +53,6 @@ void GpsdLocation::Stop()
 
 devices::LocationStatus GpsdLocation::status() const
 {
-    WritePendingWarning();
     return _status.load();
 }
 
@@ -69,7 +68,7 @@ void GpsdLocation::Warn(std::string line)
     _warning = std::move(line);
 }
 
-void GpsdLocation::WritePendingWarning() const
+void GpsdLocation::Deliver()
 {
     std::string line;
     {

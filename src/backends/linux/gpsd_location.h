@@ -23,13 +23,14 @@ public:
     void Stop() override;
     devices::LocationStatus status() const override;
     devices::LocationFix lastFix() const override;
+    // Writes the reader's warnings, on the main thread.
+    void Deliver() override;
 
 private:
     void Read();
     void Join();
     // The reader's warnings wait for the main thread, where the log is written.
     void Warn(std::string line);
-    void WritePendingWarning() const;
 
     std::string _host;
     std::string _port;
@@ -38,7 +39,7 @@ private:
     std::atomic<devices::LocationStatus> _status{devices::LocationStatus::Stopped};
     mutable std::mutex _fixLock;  // guards _fix between the reader and the main thread
     devices::LocationFix _fix;
-    mutable std::string _warning;  // guarded by _fixLock
+    std::string _warning;  // guarded by _fixLock
 };
 
 }  // namespace backends::linux

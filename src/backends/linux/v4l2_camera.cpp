@@ -274,7 +274,7 @@ std::shared_ptr<devices::CameraTexture> V4l2Camera::Open(const devices::CameraDe
     return texture;
 }
 
-void V4l2Camera::Step()
+void V4l2Camera::Deliver()
 {
     std::erase_if(_open, [](const auto& texture) { return texture.expired(); });
     for (const auto& weak : _open) {

@@ -31,8 +31,8 @@ public:
 
     // Whether any capture device is there (a window picks this camera only then).
     static bool AnyDevice(const V4l2CameraSettings& settings = {});
-    // Frames taken from open cameras; once per app frame.
-    void Step();
+    // Takes the newest frame of each open camera; once a frame.
+    void Deliver() override;
 
     devices::CameraPermission& permission() { return _permission; }
     void RequestAccess() override { _permission.Request(); }

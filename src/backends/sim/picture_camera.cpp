@@ -61,9 +61,14 @@ private:
     long _shown = -1;  // index of the frame on show; -2: nothing
 };
 
-PictureCamera::PictureCamera(PictureCameraSettings settings, devices::CameraPermission permission)
-    : _settings(std::move(settings)), _permission(std::move(permission))
+PictureCamera::PictureCamera(PictureCameraSettings settings, devices::CameraPermission permission, Clock clock)
+    : _settings(std::move(settings)), _permission(std::move(permission)), _clock(std::move(clock))
 {}
+
+void PictureCamera::Deliver()
+{
+    Step(_clock ? _clock() : 0);
+}
 
 PictureCamera::~PictureCamera() = default;
 

@@ -5,6 +5,7 @@
 #include "platform/engine/result.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,15 +29,20 @@ struct PictureCameraSettings
 class PictureCamera : public devices::Camera
 {
 public:
+    // Seconds of the run's time, which a folder's frames follow.
+    using Clock = std::function<double()>;
+
     explicit PictureCamera(PictureCameraSettings settings = {},
-                           devices::CameraPermission permission = devices::CameraPermission());
+                           devices::CameraPermission permission = devices::CameraPermission(), Clock clock = {});
     ~PictureCamera() override;
 
     // Shows `source`: a picture file, a folder of them, or "none" (nothing). A file that cannot
     // be read is an error naming it; the camera keeps what it showed.
     engine::Result<void> Show(const std::string& source);
-    // Frames delivered to open cameras: once per app frame, `seconds` of real time since start.
+    // Frames delivered to open cameras: the one due at `seconds`.
     void Step(double seconds);
+    // Step at the clock's time; once a frame.
+    void Deliver() override;
 
     devices::CameraPermission& permission() { return _permission; }
     const PictureCameraSettings& settings() const { return _settings; }
@@ -62,6 +68,7 @@ private:
 
     PictureCameraSettings _settings;
     devices::CameraPermission _permission;
+    Clock _clock;
     std::shared_ptr<const std::vector<Frame>> _frames;  // empty: nothing to show
     std::vector<std::weak_ptr<Texture>> _open;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/devices/device.h"
 #include "platform/ui/live_picture.h"
 
 #include <cstdint>
@@ -49,7 +50,7 @@ private:
 };
 
 // The platform's camera capture with its permission. Main thread only.
-class Camera
+class Camera : public Device
 {
 public:
     virtual ~Camera() = default;

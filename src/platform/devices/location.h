@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/devices/device.h"
+
 namespace devices {
 
 enum class LocationStatus
@@ -26,7 +28,7 @@ struct LocationFix
 
 // The platform's location service. Main thread only; no call blocks (a backend that waits on a
 // device does it off the main thread and hands the result over).
-class LocationService
+class LocationService : public Device
 {
 public:
     virtual ~LocationService() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/devices/device.h"
 #include "platform/engine/result.h"
 
 #include <cstdint>
@@ -37,7 +38,7 @@ public:
 };
 
 // Makes readers. Main thread only.
-class QRDecoder
+class QRDecoder : public Device
 {
 public:
     virtual ~QRDecoder() = default;

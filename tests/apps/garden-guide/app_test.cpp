@@ -87,6 +87,54 @@ TEST_F(AppTest, UnknownSceneIsAnError)
     EXPECT_EQ(log.CountContaining("cannot load scene \"Nowhere\""), 1) << log.Dump();
 }
 
+// The map screen's GPS on the run's location service: the script's gps lines drive the simulated
+// one; --location none leaves it without a service that starts.
+TEST_F(AppTest, GpsLinesAndTheLocationFlagReachTheMapScreensGps)
+{
+    struct Case
+    {
+        const char* name;
+        const char* script;
+        const char* location;  // --location, empty: none given
+        const char* line;      // logged
+    } cases[] = {
+        {"fails", "gps fail\nwait 0.1\n", "",
+         "Unable to determine device location. Failed with status Failed"},
+        {"never comes up", "gps initializing\nwait 16\n", "", "Timed out"},
+        {"none", "wait 0.1\n", "none", "Unable to determine device location. Failed with status Stopped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        AppOptions options;
+        options.scene = "Map";
+        options.script = Script(c.script);
+        if (*c.location) {
+            options.devices["location"] = c.location;
+        }
+        EXPECT_EQ(Run(options), 0) << log.Dump();
+        EXPECT_EQ(log.Count(c.line), 1) << log.Dump();
+        EXPECT_EQ(log.CountContaining(std::string("location=") + (*c.location ? c.location : "sim")), 1);
+    }
+}
+
+TEST_F(AppTest, CameraLinesNeedThePictureCameraAndAReadablePicture)
+{
+    AppOptions options;
+    options.scene = "Map";
+    options.script = Script("camera none\ncamera " + File("missing.png") + "\n");
+    EXPECT_EQ(Run(options), 1);
+    EXPECT_EQ(log.CountContaining("script.txt:2: " + File("missing.png") + ": cannot read the picture"), 1)
+        << log.Dump();
+
+    log.Clear();
+    options.script = Script("camera none\n");
+    options.devices["camera"] = "none";
+    EXPECT_EQ(Run(options), 1);
+    EXPECT_EQ(log.CountContaining("script.txt:1: camera lines need the picture camera (--camera picture)"), 1)
+        << log.Dump();
+}
+
 TEST_F(AppTest, StartsOnTheMapWhenTheAssetsHaveIt)
 {
     std::filesystem::create_directories(folder / "scenes");

@@ -3,7 +3,10 @@
 #include "backends/linux/bluez_radio.h"
 #include "garden-guide/bluetooth.h"
 #include "platform/devices/bluetooth_le.h"
+#include "platform/devices/camera.h"
 #include "platform/devices/external_browser.h"
+#include "platform/devices/location.h"
+#include "platform/devices/qr_decoder.h"
 #include "platform/engine/log.h"
 
 #include "support/temp_dir.h"
@@ -113,7 +116,8 @@ TEST_F(DevicesTest, BadChoicesAreErrorsNamingWhereTheyWereMade)
          {{"toaster", "sim"}},
          "--device: unknown device 'toaster' (devices: browser (xdg-open, sim); preferences (file, memory); "
          "ble "
-         "(bluez, replay:FILE, none, sim))"},
+         "(bluez, replay:FILE, none, sim); location (gpsd, none, sim); camera (v4l2, none, picture); qr "
+         "(zxing))"},
         {"{}",
          {{"ble", "replay"}},
          "--device: unknown backend 'replay' of device 'ble' (choose from bluez, replay:FILE, none, sim)"},
@@ -128,6 +132,16 @@ TEST_F(DevicesTest, BadChoicesAreErrorsNamingWhereTheyWereMade)
          {},
          ":2:12: setting 'devices' must be an object of device names and backends"},
         {"{\n\"devices\": {\"radio\": \"sim\"}}", {}, ":2:12: unknown device 'radio'"},
+        {"{\n\"camera_permission\": \"maybe\"}",
+         {},
+         ":2:22: setting 'camera_permission' must be granted, denied or ask, not \"maybe\""},
+        {"{\n\"picture_camera\": {\"width\": 640}}",
+         {},
+         ":2:19: setting 'picture_camera': width and height must both be above 0 (or both 0)"},
+        {"{\n\"picture_camera\": {\"mirrored\": \"yes\"}}",
+         {},
+         ":2:19: setting 'picture_camera': \"mirrored\" has the wrong type"},
+        {"{\n\"gpsd_port\": 2947}", {{"location", "gpsd"}}, ":2:14: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
@@ -136,6 +150,43 @@ TEST_F(DevicesTest, BadChoicesAreErrorsNamingWhereTheyWereMade)
         auto devices = Devices::Build(player, config, c.choices, false);
         ASSERT_FALSE(devices.ok());
         EXPECT_NE(devices.error().ToString().find(c.error), std::string::npos) << devices.error().ToString();
+    }
+}
+
+// Location and camera: the simulated ones headless, the real ones in a window where present, else
+// the simulated ones with an info line each; "none" only when asked for.
+TEST_F(DevicesTest, LocationAndCameraFollowTheRunAndWhatIsThere)
+{
+    struct Case
+    {
+        const char* name;
+        bool headless;
+        DeviceChoices choices;
+        const char* location;
+        const char* camera;
+        int missingLines;
+    } cases[] = {
+        {"headless", true, {}, "sim", "picture", 0},
+        {"window without gpsd or camera", false, {}, "sim", "picture", 2},
+        {"asked for none", false, {{"location", "none"}, {"camera", "none"}}, "none", "none", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        engine::Player player;
+        auto config = Config("{\"gpsd_host\": \"127.0.0.1\", \"gpsd_port\": \"1\", \"v4l2_camera\": {}}");
+        auto devices = Devices::Build(player, config, c.choices, c.headless);
+        ASSERT_TRUE(devices.ok()) << devices.error().ToString();
+        EXPECT_EQ(devices.value()->BackendOf("location"), c.location);
+        EXPECT_EQ(devices.value()->BackendOf("camera"), c.camera);
+        EXPECT_EQ(devices.value()->BackendOf("qr"), "zxing");
+        EXPECT_NE(player.Find<devices::LocationService>(), nullptr);
+        EXPECT_NE(player.Find<devices::Camera>(), nullptr);
+        EXPECT_NE(player.Find<devices::QRDecoder>(), nullptr);
+        EXPECT_EQ(log.CountContaining("location: gpsd is not available here; the simulated one stands in") +
+                      log.CountContaining("camera: v4l2 is not available here; the simulated one stands in"),
+                  c.missingLines)
+            << log.Dump();
     }
 }
 

@@ -44,6 +44,20 @@ public:
         return Capture("screenshot", file);
     }
     engine::Result<void> DumpTree(const std::string& file) override { return Capture("dump", file); }
+    engine::Result<void> SetLocation(const script::Gps& gps) override
+    {
+        Note(gps.kind == script::Gps::Kind::Fix ? fmt::format("gps {} {}", gps.latitude, gps.longitude)
+                                                : "gps mode");
+        return {};
+    }
+    engine::Result<void> ShowCamera(const std::string& source) override
+    {
+        if (source == "missing.png") {
+            return engine::Error{"cannot read the picture", source};
+        }
+        Note("camera " + source);
+        return {};
+    }
     engine::Result<void> Capture(const char* what, const std::string& file)
     {
         if (failCaptures) {
@@ -183,6 +197,15 @@ TEST_F(ScriptPlayerTest, SceneLoadsAtOnceAndCapturesComeAfterTheFrame)
     EXPECT_THAT(host.journal, ElementsAre("1: scene Menu", "1: screenshot out/a.png", "2: dump out/a.json"));
     EXPECT_EQ(frames, 2);
     EXPECT_FALSE(player->error());
+}
+
+TEST_F(ScriptPlayerTest, GpsAndCameraLinesTakeNoFrameAndAFailureStopsTheScript)
+{
+    int frames = Play("gps 38.0759 23.814\ncamera sign.png\nframes 1\ncamera missing.png\nkey a");
+    EXPECT_THAT(host.journal, ElementsAre("1: gps 38.0759 23.814", "1: camera sign.png"));
+    EXPECT_EQ(frames, 2);
+    ASSERT_TRUE(player->error());
+    EXPECT_EQ(player->error()->ToString(), "test.txt:4: missing.png: cannot read the picture");
 }
 
 TEST_F(ScriptPlayerTest, FailedSceneOrCaptureStopsTheScript)

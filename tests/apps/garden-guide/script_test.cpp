@@ -88,6 +88,9 @@ TEST(ScriptTest, BadLineIsAnErrorWithItsLineNumber)
 {
     const char* kBeaconUsage =
         "beacon takes UUID MAJOR MINOR RSSI POWER (major and minor 0 to 65535, RSSI and power -128 to 127)";
+    const char* kGpsUsage =
+        "gps takes LAT LON [ACCURACY] (degrees, -90..90 and -180..180; metres, 0 or more), fail or "
+        "initializing";
     struct Case
     {
         const char* line;
@@ -131,6 +134,14 @@ TEST(ScriptTest, BadLineIsAnErrorWithItsLineNumber)
         {"beacon e2c56db5-dffb-48d2-b060-d0f5a71096e0 1 1 -129 -59", kBeaconUsage},
         {"beacon e2c56db5-dffb-48d2-b060-d0f5a71096e0 1 1 -60 128", kBeaconUsage},
         {"beacon e2c56db5-dffb-48d2-b060-d0f5a71096e0 1 1 -60 -59 7", kBeaconUsage},
+        {"gps", kGpsUsage},
+        {"gps 38.07", kGpsUsage},
+        {"gps 91 23.8", kGpsUsage},
+        {"gps 38.07 -181", kGpsUsage},
+        {"gps 38.07 23.81 -1", kGpsUsage},
+        {"gps 38.07 23.81 5 6", kGpsUsage},
+        {"gps lost", kGpsUsage},
+        {"camera", "camera takes a picture FILE, a folder DIR or none"},
     };
     for (const Case& c : cases) {
         auto script = ParseScript(std::string("# start\nwait 1\n") + c.line + "\nframes 1\n", "bad.txt");
@@ -138,6 +149,29 @@ TEST(ScriptTest, BadLineIsAnErrorWithItsLineNumber)
         EXPECT_EQ(script.error().where, "bad.txt:3") << c.line;
         EXPECT_EQ(script.error().message, c.message) << c.line;
     }
+}
+
+TEST(ScriptTest, GpsAndCameraLinesDriveTheSimulatedDevices)
+{
+    auto script = ParseScript(
+        "gps 38.0759 23.8140\ngps 38.0772 23.8121 2.5\ngps fail\ngps initializing\n"
+        "camera frames/sign 1.png\ncamera none\n",
+        "sensing.txt");
+    ASSERT_TRUE(script.ok()) << script.error().ToString();
+    ASSERT_EQ(script->lines.size(), 6u);
+    const auto& fix = std::get<script::Gps>(script->lines[0].command);
+    EXPECT_EQ(fix.kind, script::Gps::Kind::Fix);
+    EXPECT_FLOAT_EQ(fix.latitude, 38.0759f);
+    EXPECT_FLOAT_EQ(fix.longitude, 23.8140f);
+    EXPECT_FALSE(fix.accuracy.has_value());
+    EXPECT_FLOAT_EQ(std::get<script::Gps>(script->lines[1].command).accuracy.value_or(0), 2.5f);
+    EXPECT_EQ(std::get<script::Gps>(script->lines[2].command).kind, script::Gps::Kind::Fail);
+    EXPECT_EQ(std::get<script::Gps>(script->lines[3].command).kind, script::Gps::Kind::Initializing);
+    EXPECT_EQ(std::get<script::Camera>(script->lines[4].command).source, "frames/sign 1.png");
+    EXPECT_EQ(std::get<script::Camera>(script->lines[5].command).source, "none");
+    EXPECT_TRUE(script->Uses<script::Gps>());
+    EXPECT_TRUE(script->Uses<script::Camera>());
+    EXPECT_FALSE(ParseScript("wait 1", "plain.txt")->Uses<script::Gps>());
 }
 
 TEST(ScriptTest, TapWithSomethingOtherThanTwoNumbersIsAName)

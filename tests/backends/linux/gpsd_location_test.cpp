@@ -156,6 +156,8 @@ TEST(GpsdLocationTest, FailsWithAWarningWhenGpsdCannotBeReached)
     GpsdLocation location("127.0.0.1", std::to_string(FreePort()));
     location.Start(0.1f, 0.1f);
     ASSERT_TRUE(WaitFor([&] { return location.status() == LocationStatus::Failed; }, 10s));
+    EXPECT_EQ(log.CountContaining("cannot reach gpsd"), 0) << "warnings wait for the main thread's delivery";
+    location.Deliver();
     EXPECT_EQ(log.CountContaining("location: cannot reach gpsd at 127.0.0.1:"), 1) << log.Dump();
 }
 

@@ -28,7 +28,7 @@ TEST(V4l2CameraTest, OpeningADeviceThatIsGoneIsAWarningAndNoCamera)
     V4l2Camera camera({.devicePattern = "/nonexistent/video"});
     EXPECT_EQ(camera.Open({"USB Camera", false}, 1080, 768, 30), nullptr);
     EXPECT_EQ(log.Count(engine::LogLevel::Warning, "camera USB Camera: not found"), 1);
-    camera.Step();  // nothing open: nothing to do
+    camera.Deliver();  // nothing open: nothing to do
 }
 
 }  // namespace
