@@ -66,6 +66,7 @@ private:
     // ScriptHost
     ui::InputSink& input() override { return *_input; }
     PanelPoint PanelToScreen(PanelPoint panel) const override;
+    PanelPoint PanelSize() const override { return {_panel->size().x, _panel->size().y}; }
     std::optional<PanelPoint> FindVisibleElement(const std::string& name) const override;
     engine::Result<void> LoadScene(const std::string& name) override;
     engine::Result<void> SaveScreenshot(const std::string& file) override;

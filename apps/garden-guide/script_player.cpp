@@ -100,6 +100,13 @@ ScriptPlayer::Outcome ScriptPlayer::Run(const ScriptCommand& command, double sec
                         return Fail(engine::Error{fmt::format("no visible element \"{}\" to tap", tap.name),
                                                   _script.Where(line)});
                     }
+                    const PanelPoint size = _host.PanelSize();
+                    if (!(centre->x >= 0 && centre->y >= 0 && centre->x < size.x && centre->y < size.y)) {
+                        return Fail(engine::Error{
+                            fmt::format("the centre of \"{}\" ({:.0f}, {:.0f}) lies off the panel", tap.name,
+                                        centre->x, centre->y),
+                            _script.Where(line)});
+                    }
                     _progress.at = *centre;
                 }
                 return Tap(_progress.at);

@@ -25,6 +25,8 @@ public:
     virtual ui::InputSink& input() = 0;
     // Screen pixels (origin top-left) of a panel point.
     virtual PanelPoint PanelToScreen(PanelPoint panel) const = 0;
+    // The panel's width and height in panel pixels.
+    virtual PanelPoint PanelSize() const = 0;
     // The centre, in panel pixels, of the first visible element named `name` in tree order.
     virtual std::optional<PanelPoint> FindVisibleElement(const std::string& name) const = 0;
     virtual engine::Result<void> LoadScene(const std::string& name) = 0;

@@ -26,6 +26,7 @@ public:
 
     ui::InputSink& input() override { return *this; }
     PanelPoint PanelToScreen(PanelPoint panel) const override { return {panel.x / 2, panel.y / 2}; }
+    PanelPoint PanelSize() const override { return {1080, 1920}; }
     std::optional<PanelPoint> FindVisibleElement(const std::string& name) const override
     {
         auto it = elements.find(name);
@@ -145,6 +146,21 @@ TEST_F(ScriptPlayerTest, BluetoothLinesTakeNoFrameAndAFailingOneStopsTheScript)
                             "1: walk w.json", "1: key 97"));
     ASSERT_TRUE(player->error());
     EXPECT_EQ(player->error()->ToString(), "test.txt:5: missing.json: cannot read the file");
+}
+
+// Shown but off the panel (a map moved far away): a tap there would reach nothing.
+TEST_F(ScriptPlayerTest, TapOfAnElementCentredOffThePanelStopsTheScriptAtItsLine)
+{
+    for (PanelPoint off : {PanelPoint{-40, 300}, PanelPoint{500, 1920}, PanelPoint{1200, 10}}) {
+        host.journal.clear();
+        host.elements["Far Pin"] = off;
+        Play("frames 1\ntap Far Pin\ntype never");
+        ASSERT_TRUE(player->error());
+        EXPECT_EQ(player->error()->ToString(),
+                  fmt::format("test.txt:2: the centre of \"Far Pin\" ({:.0f}, {:.0f}) lies off the panel",
+                              off.x, off.y));
+        EXPECT_TRUE(host.journal.empty());
+    }
 }
 
 TEST_F(ScriptPlayerTest, DragMovesEachFrameAndLiftsAfterArriving)
