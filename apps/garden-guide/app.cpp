@@ -24,19 +24,6 @@ constexpr double kLongestFrameSeconds = 0.25;  // a stall (window dragged) is no
 
 using namespace backends::sdl;
 
-bool Shown(const ui::Element& element)
-{
-    if (element.computedStyle().visibility != ui::Visibility::Visible) {
-        return false;
-    }
-    for (const ui::Element* e = &element; e; e = e->parent()) {
-        if (e->computedStyle().display == ui::Display::None) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 App::App(AppOptions options) : _options(std::move(options))
@@ -287,7 +274,7 @@ std::optional<PanelPoint> App::FindVisibleElement(const std::string& name) const
 {
     const ui::Element* found = nullptr;
     _panel->visualTree().VisitDescendants([&](ui::Element& element) {
-        if (element.name() == name && Shown(element)) {
+        if (element.name() == name && element.IsShown()) {
             found = &element;
             return false;
         }

@@ -320,9 +320,42 @@ void MapDirector::WireDrawerAndViewer()
     if (_carouselControls && _carouselControlsParent) {
         _carouselControlsIndex = _carouselControlsParent->IndexOf(_carouselControls);
     }
+    RegisterBackActions();
     _thumbTemplate = ReadTemplate(player(), mediaThumbAsset, {kThumbPicture}, "MapDirector");
     // After the first layout passes: closing uses the drawer's layout height of that moment.
     Invoke(&MapDirector::HideDrawer, 0.1f);
+}
+
+// The back gesture closes the photo viewer the way the map does, else the open drawer. Overlays
+// drawn above them (cards, panels of other screens) register their own and come first.
+void MapDirector::RegisterBackActions()
+{
+    auto* panel = player().Find<ui::Panel>();
+    if (!panel) {
+        return;
+    }
+    if (_mediaViewerControls) {
+        panel->SetBackAction(*_mediaViewerControls, [] {
+            MapDirector* director = Instance();
+            MediaViewer* viewer = MediaViewer::Instance();
+            if (!director || !viewer || !viewer->isShown()) {
+                return false;
+            }
+            director->HideMediaViewer();
+            return true;
+        });
+    }
+    if (_drawerPanel) {
+        panel->SetBackAction(*_drawerPanel, [] {
+            MapDirector* director = Instance();
+            if (!director || !director->_drawerManipulator ||
+                !director->_drawerManipulator->DrawerVisible()) {
+                return false;
+            }
+            director->HideDrawer();
+            return true;
+        });
+    }
 }
 
 void MapDirector::InitAndShowDrawer(const std::string& poiName)

@@ -108,6 +108,7 @@ private:
     ui::Vec2 TouchToPanel(ui::Vec2 screen) const;
 
     void WireDrawerAndViewer();
+    void RegisterBackActions();
     // A release near its press is a tap on the map: it drops the selection and closes the drawer.
     void ClearSelectionOnTap(ui::Vec3 releasePosition);
     static void SetDrawerText(ui::TextElement* element, const std::string& text);

@@ -303,3 +303,27 @@ TEST_F(PartNamedPoisTest, ThePhotoViewerOpensSwipesAndClosesWhateverTheTitles)
         EXPECT_EQ(pin(title)->childCount(), 0) << title;
     }
 }
+
+// Escape, the back gesture: the photo viewer first (as the map closes it), then the drawer.
+TEST_F(PoiDrawerTest, EscapeClosesTheViewerThenTheDrawer)
+{
+    Open();
+    Show("Olive");
+    TapThumb(1);
+    ASSERT_TRUE(viewerShown());
+    log.Clear();
+    inputQueue.KeyDown(ui::KeyCode::Escape);
+    Step();
+    EXPECT_FALSE(viewerShown());
+    EXPECT_EQ(pages(), 0);
+    EXPECT_EQ(carouselControls()->parent()->name(), "DrawerPanel");
+    EXPECT_TRUE(drawerOpen());
+
+    inputQueue.KeyDown(ui::KeyCode::Escape);
+    Step();
+    EXPECT_FALSE(drawerOpen());
+    inputQueue.KeyDown(ui::KeyCode::Escape);
+    Step();
+    EXPECT_FALSE(drawerOpen());
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0) << log.Dump();
+}

@@ -110,6 +110,19 @@ void Element::ClearClasses()
 
 // ---- Style ----
 
+bool Element::IsShown() const
+{
+    if (computedStyle().visibility != Visibility::Visible) {
+        return false;
+    }
+    for (const Element* e = this; e; e = e->parent()) {
+        if (e->computedStyle().display == Display::None) {
+            return false;
+        }
+    }
+    return true;
+}
+
 const ComputedStyle& Element::computedStyle() const
 {
     if (_styleDirty) {

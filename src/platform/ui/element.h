@@ -110,6 +110,8 @@ public:
     // the style sheets of this element and its ancestors (by specificity, then order), then the
     // inline style. Always current.
     const ComputedStyle& computedStyle() const;
+    // Visible, and displayed with every ancestor.
+    bool IsShown() const;
     // Sheets apply to this element and its descendants. Sheets of inner elements come later in
     // the order than those of outer ones.
     void AddStyleSheet(std::shared_ptr<const StyleSheet> sheet);

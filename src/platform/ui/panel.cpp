@@ -386,6 +386,9 @@ void Panel::KeyDown(KeyCode keyCode)
     Element* target = _focused.get() ? _focused.get() : _root.get();
     KeyDownEvent event(keyCode);
     EventDispatcher::Dispatch(event, *target);
+    if (_context == PanelContext::Player && keyCode == KeyCode::Escape && !event.isPropagationStopped()) {
+        Back();
+    }
     // The running app's navigation submits with the Return keys.
     if (_context == PanelContext::Player && (keyCode == KeyCode::Return || keyCode == KeyCode::KeypadEnter)) {
         Submit();
@@ -405,6 +408,54 @@ void Panel::Submit()
         NavigationSubmitEvent event;
         EventDispatcher::Dispatch(event, *target);
     }
+}
+
+// ---- Back ----
+
+namespace {
+
+// Where an element is drawn: the child indices from the root. A greater path is drawn later.
+std::vector<int> DrawingPath(const Element& element)
+{
+    std::vector<int> path;
+    for (const Element* e = &element; const Element* parent = e->parent(); e = parent) {
+        int index = 0;
+        while (parent->HierarchyChildAt(index) != e) {
+            ++index;
+        }
+        path.push_back(index);
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+}  // namespace
+
+void Panel::SetBackAction(Element& element, BackAction action)
+{
+    std::erase_if(_backActions,
+                  [&](const auto& entry) { return !entry.first.get() || entry.first.get() == &element; });
+    if (action) {
+        _backActions.emplace_back(&element, std::move(action));
+    }
+}
+
+bool Panel::Back()
+{
+    std::vector<std::pair<std::vector<int>, BackAction>> shown;
+    for (const auto& [ref, action] : _backActions) {
+        if (const Element* element = ref.get(); element && element->panel() == this && element->IsShown()) {
+            shown.emplace_back(DrawingPath(*element), action);
+        }
+    }
+    std::sort(shown.begin(), shown.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    // Copies: an action may change the tree and the actions.
+    for (const auto& [path, action] : shown) {
+        if (action()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Panel::FocusOn(Element* element)

@@ -6,6 +6,7 @@
 #include "platform/ui/picture.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -142,11 +143,23 @@ public:
     bool IsDrag(int pointerId) const;
     void Wheel(Vec2 panelPoint, Vec2 delta);
     // To the focused element, or the tree's root when nothing has focus. On a player panel,
-    // Return and keypad Enter then also submit.
+    // Return and keypad Enter then also submit, and Escape goes back (unless a handler stopped
+    // the key).
     void KeyDown(KeyCode keyCode);
     void TextInput(std::string_view text);
     // A navigation submit to the focused element, if any.
     void Submit();
+
+    // ---- Back (a phone's back gesture; Escape) ----
+    // The element's back action: it closes what the element shows, or goes back, and returns
+    // whether there was anything to do. An empty action removes it. The panel keeps it while the
+    // element lives; it counts while the element is on this panel and shown.
+    using BackAction = std::function<bool()>;
+    void SetBackAction(Element& element, BackAction action);
+    // Runs the back action of the topmost shown element that has one (in drawing order: later
+    // siblings and descendants are above); one that had nothing to do passes on to the next one
+    // below. False when none took it.
+    bool Back();
 
     // ---- Focus and capture ----
     Element* focusedElement() const { return _focused.get(); }
@@ -202,6 +215,7 @@ private:
     std::uint64_t _geometryEpoch = 1;
 
     std::map<int, PointerState> _pointers;  // nodes stay put while handlers add or drop others
+    std::vector<std::pair<ElementRef, BackAction>> _backActions;
     ElementRef _focused;
 };
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <string>
 #include <vector>
 
@@ -354,6 +356,86 @@ TEST_F(PanelTest, AHandlerThatRemovesThePressedElementEndsThePressQuietly)
     panel.PointerDown(0, {10, 10});
     panel.PointerUp(0, {10, 10});
     EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+// Two overlays stacked over a screen, each closing itself on the back gesture.
+class BackTest : public ::testing::Test
+{
+protected:
+    BackTest()
+    {
+        screen = AddChild(panel.visualTree(), "screen", "position: absolute; width: 100%; height: 100%");
+        drawer = AddChild(*screen, "drawer", "position: absolute; width: 100%; height: 50%");
+        card = AddChild(panel.visualTree(), "card", "position: absolute; width: 50%; height: 50%");
+        for (Element* e : {screen, drawer, card}) {
+            panel.SetBackAction(*e, [this, e] {
+                tried.push_back(e->name());
+                if (!open.count(e->name())) {
+                    return false;
+                }
+                open.erase(e->name());
+                return true;
+            });
+        }
+        panel.UpdateLayout();
+    }
+
+    Panel panel;
+    Element* screen = nullptr;
+    Element* drawer = nullptr;
+    Element* card = nullptr;
+    std::set<std::string> open{"screen", "drawer", "card"};
+    std::vector<std::string> tried;
+};
+
+TEST_F(BackTest, TheTopmostShownElementWithSomethingToCloseTakesIt)
+{
+    EXPECT_TRUE(panel.Back());
+    EXPECT_TRUE(panel.Back());
+    EXPECT_TRUE(panel.Back());
+    EXPECT_FALSE(panel.Back());
+    // Later siblings before earlier ones, children before their parent; nothing to do passes on.
+    EXPECT_EQ(tried, (std::vector<std::string>{"card", "card", "drawer", "card", "drawer", "screen", "card",
+                                               "drawer", "screen"}));
+}
+
+TEST_F(BackTest, HiddenRemovedAndDestroyedElementsAreLeftOut)
+{
+    card->style().SetDisplay(Display::None);
+    drawer->style().SetVisibility(Visibility::Hidden);
+    EXPECT_TRUE(panel.Back());
+    EXPECT_EQ(tried, (std::vector<std::string>{"screen"}));
+
+    tried.clear();
+    card->style().SetDisplay(Display::Flex);
+    panel.SetBackAction(*card, {});
+    auto gone = drawer->RemoveFromParent();
+    gone.reset();
+    EXPECT_FALSE(panel.Back());
+    EXPECT_EQ(tried, (std::vector<std::string>{"screen"})) << "the screen has nothing left to close";
+}
+
+TEST_F(BackTest, EscapeGoesBackOnAPlayerPanelUnlessAHandlerStopsIt)
+{
+    panel.KeyDown(KeyCode::Escape);
+    EXPECT_EQ(open.count("card"), 0u);
+    panel.visualTree().RegisterCallback<KeyDownEvent>([](KeyDownEvent& e) { e.StopPropagation(); });
+    panel.KeyDown(KeyCode::Escape);
+    EXPECT_EQ(open.count("drawer"), 1u);
+
+    Panel editor(PanelContext::Editor);
+    Element* overlay = AddChild(editor.visualTree(), "overlay", "width: 10px; height: 10px");
+    int backs = 0;
+    editor.SetBackAction(*overlay, [&] { return ++backs > 0; });
+    editor.UpdateLayout();
+    editor.KeyDown(KeyCode::Escape);
+    EXPECT_EQ(backs, 0);
 }
 
 }  // namespace
