@@ -74,6 +74,7 @@ public:
     virtual void Initialize(BleInitOptions options, ReadyCallback ready, ErrorCallback error) = 0;
     // Drops every callback and stops scanning.
     virtual void DeInitialize() = 0;
+    // Hints for a phone's radio; BlueZ and the simulated radios have no such settings and keep them.
     virtual void SetScanMode(BleScanMode mode) = 0;
     virtual void SetConnectionPriority(BleConnectionPriority priority) = 0;
     // Asks the system to switch Bluetooth on (or off).
