@@ -129,7 +129,9 @@ void ReplayRadio::Pump(double now, devices::BeaconRadioReports& reports)
 {
     if (_stateToReport) {
         _stateToReport = false;
-        _start = now;
+        if (_start < 0) {  // opened again (the scene came back): the log goes on where it was
+            _start = now;
+        }
         reports.RadioReady();
     }
     if (_start < 0) {

@@ -31,7 +31,7 @@ engine::Result<std::vector<LoggedAdvertisement>> ReadAdvertisementLog(const std:
 std::string AdvertisementLogLine(double seconds, const devices::BeaconAdvertisement& advertisement);
 
 // Plays a log back: its advertisements come at their times, counted from the first pump after
-// Open, and are heard only while discovery runs. The adapter is always on.
+// the first Open, and are heard only while discovery runs. The adapter is always on.
 class ReplayRadio : public devices::BeaconRadio
 {
 public:

@@ -103,9 +103,10 @@ TEST(ReplayRadioTest, PlaysAtItsTimesFromOpenAndOnlyWhileDiscovering)
     radio.Pump(10.6, reports);
     radio.StopDiscovery();
     radio.Pump(11.2, reports);  // 1.0 passes unheard
+    radio.Open();               // opened again: ready again, the log goes on
     radio.StartDiscovery();
     radio.Pump(20, reports);
-    EXPECT_THAT(reports.lines, ElementsAre("ready", "1:2 -61", "1:4 -63"));
+    EXPECT_THAT(reports.lines, ElementsAre("ready", "1:2 -61", "ready", "1:4 -63"));
     EXPECT_TRUE(radio.finished());
 }
 
