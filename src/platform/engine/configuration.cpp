@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
+#include <charconv>
 #include <cstdlib>
 
 namespace engine {
@@ -18,7 +20,50 @@ Json::json_pointer PointerOf(std::string_view key)
     return Json::json_pointer() / std::string(key);
 }
 
+bool IsLabel(std::string_view label)
+{
+    if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-') {
+        return false;
+    }
+    for (char c : label) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsPort(std::string_view text)
+{
+    int port = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    return !text.empty() && text.front() != '+' && error == std::errc() && end == text.data() + text.size() &&
+           port >= 1 && port <= 65535;
+}
+
 }  // namespace
+
+bool IsBareHost(std::string_view text)
+{
+    const size_t colon = text.find(':');
+    std::string_view host = text.substr(0, colon);
+    if (colon != std::string_view::npos && !IsPort(text.substr(colon + 1))) {
+        return false;
+    }
+    if (host.empty() || host.size() > 253) {
+        return false;
+    }
+    while (true) {
+        const size_t dot = host.find('.');
+        if (!IsLabel(host.substr(0, dot))) {
+            return false;
+        }
+        if (dot == std::string_view::npos) {
+            return true;
+        }
+        host = host.substr(dot + 1);
+    }
+}
 
 Result<Configuration> Configuration::Read(const std::string& path)
 {

@@ -46,4 +46,8 @@ private:
     std::optional<JsonFile> _file;
 };
 
+// Whether `text` is a host name (letters, digits and hyphens in dot-separated labels) with an
+// optional ":port", and nothing else: no scheme, slash, space or user part.
+bool IsBareHost(std::string_view text);
+
 }  // namespace engine
