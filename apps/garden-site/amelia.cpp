@@ -89,7 +89,8 @@ void AddCustomer(Site& site, const Params& params, httplib::Response& response)
     std::string missing;
     for (const char* name : {"firstName", "lastName", "email"}) {
         if (!NonEmpty(params, name)) {
-            missing += (missing.empty() ? "" : ", ") + std::string(name);
+            missing += missing.empty() ? "" : ", ";
+            missing += std::string(name);
         }
     }
     if (!missing.empty()) {

@@ -109,7 +109,8 @@ bool RequireParams(const Params& params, std::initializer_list<const char*> name
     for (const char* name : names) {
         if (!params.Has(name)) {
             missing.push_back(name);
-            list += (list.empty() ? "" : ", ") + std::string(name);
+            list += list.empty() ? "" : ", ";
+            list += std::string(name);
         }
     }
     if (missing.empty()) {
@@ -127,7 +128,8 @@ void InvalidParams::Add(const std::string& param, const std::string& code, const
     }
     _params[param] = message;
     _details[param] = Json{{"code", code}, {"message", message}, {"data", nullptr}};
-    _names += (_names.empty() ? "" : ", ") + param;
+    _names += _names.empty() ? "" : ", ";
+    _names += param;
 }
 
 bool InvalidParams::Check(httplib::Response& response) const

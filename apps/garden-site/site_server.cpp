@@ -160,6 +160,8 @@ void SiteServer::Configure()
     int workers = std::max(2, _site.options().workers);
     server.new_task_queue = [workers] { return new httplib::ThreadPool(static_cast<size_t>(workers)); };
     server.set_payload_max_length(_site.options().maxBodyBytes);
+    // Headers and body go out in two writes; without this the body waits for the client's delayed ACK.
+    server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(1000);
     server.set_keep_alive_timeout(5);
     server.set_read_timeout(10);

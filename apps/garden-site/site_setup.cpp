@@ -133,7 +133,8 @@ std::string AddAppPassword(Store& store, int64_t userId, const std::string& name
     store.AddAppPassword(userId, name, HashSecret(letters), now);
     std::string grouped;
     for (size_t i = 0; i < letters.size(); i += 4) {
-        grouped += (grouped.empty() ? "" : " ") + letters.substr(i, 4);
+        grouped += grouped.empty() ? "" : " ";
+        grouped += letters.substr(i, 4);
     }
     return grouped;
 }

@@ -10,9 +10,13 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 #include <sched.h>
+#include <time.h>
+
+#include <cstdlib>
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -22,13 +26,33 @@ namespace {
 
 using namespace site;
 
-// Pins the process before any thread starts, so the server's workers share the core too.
-const bool pinned = [] {
+// Pins the process before any thread starts, so the server's workers share the core too: the
+// last core this process may use, or GARDEN_BENCH_CPU.
+const int pinnedCpu = [] {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        return -1;
+    }
+    int cpu = -1;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+        cpu = CPU_ISSET(c, &allowed) ? c : cpu;
+    }
+    if (const char* chosen = std::getenv("GARDEN_BENCH_CPU")) {
+        cpu = std::atoi(chosen);
+    }
     cpu_set_t one;
     CPU_ZERO(&one);
-    CPU_SET(0, &one);
-    return sched_setaffinity(0, sizeof one, &one) == 0;
+    CPU_SET(cpu, &one);
+    return sched_setaffinity(0, sizeof one, &one) == 0 ? cpu : -1;
 }();
+
+// CPU seconds the whole process (server and client) has used, which a loaded machine does not inflate.
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 size_t Discard(char*, size_t size, size_t count, void*)
 {
@@ -124,6 +148,7 @@ void Sequential(benchmark::State& state, Request (*make)(const Bench&))
     curl_slist* headers =
         request.header.empty() ? nullptr : curl_slist_append(nullptr, request.header.c_str());
     Send(curl, request, headers);  // the TLS handshake is not what is measured
+    double cpu = ProcessCpuSeconds();
     for (auto _ : state) {
         if (!Send(curl, request, headers)) {
             state.SkipWithError("request failed");
@@ -132,7 +157,8 @@ void Sequential(benchmark::State& state, Request (*make)(const Bench&))
     }
     state.counters["requests/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["pinned"] = pinned;
+    state.counters["cpu_ms/request"] = (ProcessCpuSeconds() - cpu) * 1000 / double(state.iterations());
+    state.counters["cpu"] = pinnedCpu;
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
 }
@@ -147,12 +173,15 @@ void Concurrent(benchmark::State& state, Request (*make)(const Bench&), int perC
         std::vector<std::vector<double>> latencies(kClients);
         std::vector<std::thread> clients;
         std::atomic<int> failures{0};
-        auto start = std::chrono::steady_clock::now();
+        // Every client has made its connection before the clock starts.
+        std::barrier ready(kClients + 1);
         for (int c = 0; c < kClients; ++c) {
             clients.emplace_back([&, c] {
                 CURL* curl = b.Client();
                 curl_slist* headers =
                     request.header.empty() ? nullptr : curl_slist_append(nullptr, request.header.c_str());
+                failures += !Send(curl, request, headers);
+                ready.arrive_and_wait();
                 for (int i = 0; i < perClient; ++i) {
                     auto sent = std::chrono::steady_clock::now();
                     failures += !Send(curl, request, headers);
@@ -164,6 +193,9 @@ void Concurrent(benchmark::State& state, Request (*make)(const Bench&), int perC
                 curl_easy_cleanup(curl);
             });
         }
+        ready.arrive_and_wait();
+        auto start = std::chrono::steady_clock::now();
+        double cpu = ProcessCpuSeconds();
         for (std::thread& t : clients) {
             t.join();
         }
@@ -177,14 +209,22 @@ void Concurrent(benchmark::State& state, Request (*make)(const Bench&), int perC
         state.counters["p99_ms"] = all[all.size() * 99 / 100];
         state.counters["requests/s"] = double(all.size()) / seconds;
         state.counters["failures"] = failures.load();
+        state.counters["cpu_ms/request"] = (ProcessCpuSeconds() - cpu) * 1000 / double(all.size());
     }
 }
 
-BENCHMARK_CAPTURE(Sequential, Token, TokenRequest)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK_CAPTURE(Sequential, CustomerSearch, SearchRequest)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(Sequential, Token, TokenRequest)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK_CAPTURE(Sequential, CustomerSearch, SearchRequest)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Concurrent, CustomerSearch50, SearchRequest, 40)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK_CAPTURE(Concurrent, Token50, TokenRequest, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Concurrent, Token50, TokenRequest, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

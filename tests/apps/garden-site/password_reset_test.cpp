@@ -60,7 +60,7 @@ TEST_F(ResetTest, CodeFromTheOutboxSetsANewPasswordOnce)
     EXPECT_FALSE(Token("ann@garden.test", "new-password").empty());
     ExpectError(Step("validate-code", {{"email", "ann@garden.test"}, {"code", code}}), 500, "bad_request",
                 "You must request a password reset code before you try to set a new password.");
-    for (const std::string& line : LogLines()) {
+    for (const std::string& line : LogLines(5)) {
         EXPECT_EQ(line.find(code), std::string::npos) << line;
     }
 }

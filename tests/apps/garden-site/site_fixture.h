@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace site::test {
@@ -230,15 +231,27 @@ protected:
         return log;
     }
 
+    void TearDown() override { Stop(); }
+
+    // The request lines so far, once there are at least `count`: a line is written just after its
+    // answer went out, so the client may see the answer first.
+    std::vector<std::string> LogLines(size_t count)
+    {
+        for (int wait = 0; wait < 200 && LogLines().size() < count; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return LogLines();
+    }
+
     TempDir dir;
     std::atomic<int64_t> now{0};
+    std::mutex logLock;
+    std::vector<std::string> log;  // outlives the server that writes it
     InitReport report;
     std::unique_ptr<Site> site;
     std::unique_ptr<SiteServer> server;
     std::unique_ptr<Client> client;
     int port = 0;
-    std::mutex logLock;
-    std::vector<std::string> log;
 };
 
 }  // namespace site::test

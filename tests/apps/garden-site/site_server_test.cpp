@@ -52,7 +52,7 @@ TEST_F(ServerTest, OneLinePerRequestWithoutSecrets)
     Register("ann@garden.test", "tulip-2024");
     std::string token = Token("ann@garden.test", "tulip-2024");
     client->Get("/mcustomer/?mo_jwt_token=" + token + "&view=list");
-    std::vector<std::string> lines = LogLines();
+    std::vector<std::string> lines = LogLines(4);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_NE(lines[3].find("GET /mcustomer/?mo_jwt_token=<secret>&view=list 200"), std::string::npos)
         << lines[3];
