@@ -206,15 +206,10 @@ std::vector<Credential> SeedDemo(Store& store, int64_t now)
     return staff;
 }
 
-InitReport InitSite(const InitOptions& options, int64_t now)
+namespace {
+
+InitReport MakeSite(const InitOptions& options, const DataFiles& files, int64_t now)
 {
-    DataFiles files = DataFiles::In(options.dataDir);
-    if (std::filesystem::exists(files.database)) {
-        throw std::runtime_error(fmt::format(
-            "{}: a garden site is already here (garden-site reset empties it)", options.dataDir.string()));
-    }
-    std::filesystem::create_directories(options.dataDir);
-    std::filesystem::permissions(options.dataDir, std::filesystem::perms::owner_all);
     InitReport report;
     report.certificates = CertificateFiles::In(options.dataDir);
     std::vector<std::string> hosts = {"localhost", "127.0.0.1", "::1"};
@@ -243,6 +238,33 @@ InitReport InitSite(const InitOptions& options, int64_t now)
         WriteAppConfig(*options.appConfigDir, options, report);
     }
     return report;
+}
+
+}  // namespace
+
+InitReport InitSite(const InitOptions& options, int64_t now)
+{
+    DataFiles files = DataFiles::In(options.dataDir);
+    if (std::filesystem::exists(files.database)) {
+        throw std::runtime_error(fmt::format(
+            "{}: a garden site is already here (garden-site reset empties it)", options.dataDir.string()));
+    }
+    std::filesystem::create_directories(options.dataDir);
+    std::filesystem::permissions(options.dataDir, std::filesystem::perms::owner_all);
+    try {
+        return MakeSite(options, files, now);
+    } catch (...) {
+        // A half-made site would refuse the next init; nothing of it stays.
+        CertificateFiles certificates = CertificateFiles::In(options.dataDir);
+        std::error_code ignored;
+        for (const std::filesystem::path& file :
+             {files.database, std::filesystem::path(files.database.string() + "-wal"),
+              std::filesystem::path(files.database.string() + "-shm"), certificates.caCertificate,
+              certificates.serverCertificate, certificates.serverKey}) {
+            std::filesystem::remove(file, ignored);
+        }
+        throw;
+    }
 }
 
 std::vector<Credential> ResetSite(const std::filesystem::path& dataDir, bool seed, int64_t now)

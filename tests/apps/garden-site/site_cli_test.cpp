@@ -56,6 +56,18 @@ TEST(SiteCli, InitWritesTheAppConfigurationWithPrivateSecrets)
     EXPECT_NE(again.output.find("already"), std::string::npos);
 }
 
+TEST(SiteCli, AFailedInitLeavesNothingBehind)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "app");
+    std::ofstream(dir / "app/config.json") << "[\"not an object\"]";
+    std::string data = "--data " + (dir / "site").string();
+    CliRun refused = Site(data + " init --no-seed --app-config " + (dir / "app").string());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.output.find("not a JSON object"), std::string::npos) << refused.output;
+    EXPECT_EQ(Site(data + " init --no-seed").status, 0);
+}
+
 TEST(SiteCli, PeopleBookingsAndTheOutbox)
 {
     TempDir dir;
