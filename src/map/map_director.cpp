@@ -157,7 +157,8 @@ void MapDirector::HandleTouches()
 
 void MapDirector::Pinch(ui::Vec2 screen0, ui::Vec2 screen1)
 {
-    const float d = (screen0 - screen1).Length();
+    // In panel pixels, so that a pinch zooms alike on a phone and in a window of any size.
+    const float d = (TouchToPanel(screen0) - TouchToPanel(screen1)).Length();
     if (std::abs(_startZoomDistance + 1) > _zoomTolerance) {
         float s = _startScale + (d - _startZoomDistance) * _zoomMultiplier;
         if (s < _mapMinZoom) {

@@ -17,7 +17,7 @@ namespace garden {
 
 struct MapDirectorSettings
 {
-    float _zoomMultiplier = 0.01f;  // scale change per pixel of change in finger distance
+    float _zoomMultiplier = 0.01f;  // scale change per panel pixel of change in finger distance
     float _mapMinZoom = 1;          // lowest scale reachable by pinching
     float _mapMaxZoom = 3;          // highest scale reachable by pinching
     std::string mediaThumbAsset = "ui/map/photo_thumb.uxml";  // drawer thumbnail, with "photohere"

@@ -244,7 +244,12 @@ void MediaViewer::Pinch(ui::Vec2 screen0, ui::Vec2 screen1)
     // The finger left after a pinch takes a fresh anchor, so the photo does not jump to where
     // the travel since the first finger's press would put it.
     _draggingModeEnabled = false;
-    const float d = (screen0 - screen1).Length();
+    ui::Element* page = _itemContainer.get();
+    if (!page || !page->panel()) {
+        return;
+    }
+    // In panel pixels, so that a pinch zooms alike on a phone and in a window of any size.
+    const float d = (TouchToPanel(screen0) - TouchToPanel(screen1)).Length();
     if (std::abs(_startZoomDistance + 1) > Tolerance) {
         float s = _startScale + (d - _startZoomDistance) * _zoomMultiplier;
         if (s < _minZoom) {
@@ -259,8 +264,7 @@ void MediaViewer::Pinch(ui::Vec2 screen0, ui::Vec2 screen1)
     _startZoomDistance = d;
     _startScale = _currentScale;
     ui::Element* item = _item.get();
-    ui::Element* page = _itemContainer.get();
-    if (!item || !page || !page->panel()) {
+    if (!item) {
         return;
     }
     const ui::Vec2 m = item->WorldToLocal(TouchToPanel((screen0 + screen1) * 0.5f));

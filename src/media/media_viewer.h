@@ -16,7 +16,7 @@ namespace garden {
 
 struct MediaViewerSettings
 {
-    float _zoomMultiplier = 0.01f;  // scale change per screen pixel of change in finger distance
+    float _zoomMultiplier = 0.01f;  // scale change per panel pixel of change in finger distance
     float _minZoom = 0.9f;          // lowest scale reachable by pinching
     float _maxZoom = 3;             // highest scale reachable by pinching
     std::string photoThumbAsset = "ui/media/photo_page.uxml";  // the page template, under the assets

@@ -90,6 +90,7 @@ TEST_F(MapDirectorTest, TouchBeginningOutsideTheViewportNeverMovesTheMap)
 
 TEST_F(MapDirectorTest, FirstPinchFrameOnlyMovesTheOriginThenScaleFollowsDistance)
 {
+    director->_zoomMultiplier = 0.01f;  // the default, in place of the scene's
     Down(0, {440, 1000});
     Down(1, {640, 1000});  // 200 px apart
     const float scaleAtStart = map->scale();
@@ -115,6 +116,7 @@ TEST_F(MapDirectorTest, PinchIsClampedAtBothEnds)
         float spreadTo;  // distance between the fingers after the first frame at 200 px
         float expected;
     } cases[] = {{600, 3}, {300, 2.1f}, {20, 1}, {150, 1}};
+    director->_zoomMultiplier = 0.01f;  // the default, in place of the scene's
     for (const auto& c : cases) {
         SCOPED_TRACE(c.spreadTo);
         director->SetMapScale(1.1f);
@@ -126,6 +128,24 @@ TEST_F(MapDirectorTest, PinchIsClampedAtBothEnds)
         Up(1, {440 + c.spreadTo, 1000});
         Up(0, {440, 1000});
         Frames(1);
+    }
+}
+
+// With the shipped scene values a pinch that doubles the fingers' distance at the usual distances
+// roughly doubles the scale, on the phone's screen and in a half-size window alike.
+TEST_F(MapDirectorTest, DoublingTheFingersDistanceRoughlyDoublesTheScale)
+{
+    for (ui::Vec2 screen : {ui::Vec2{1080, 1920}, ui::Vec2{540, 960}}) {
+        for (float from : {300.0f, 400.0f, 500.0f}) {
+            SCOPED_TRACE(testing::Message() << screen.x << " wide, from " << from);
+            SetScreenSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+            Frames(1);
+            director->SetMapScale(1.1f);
+            Pinch({540, 1000}, from, 2 * from, 8);
+            const float ratio = director->currentScale() / 1.1f;
+            EXPECT_GT(ratio, 1.7f);
+            EXPECT_LT(ratio, 2.4f);
+        }
     }
 }
 

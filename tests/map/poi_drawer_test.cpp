@@ -304,6 +304,18 @@ TEST_F(PartNamedPoisTest, ThePhotoViewerOpensSwipesAndClosesWhateverTheTitles)
     }
 }
 
+// With the shipped scene values, doubling the fingers' distance about doubles a photo's scale.
+TEST_F(PoiDrawerTest, DoublingTheFingersDistanceRoughlyDoublesThePhotosScale)
+{
+    Open();
+    Show("Olive");
+    TapThumb(0);
+    ASSERT_TRUE(viewerShown());
+    Pinch({540, 960}, 400, 800, 8, false);
+    EXPECT_NEAR(viewer->currentScale(), 2, 0.05);
+    LiftFingers();
+}
+
 // Escape, the back gesture: the photo viewer first (as the map closes it), then the drawer.
 TEST_F(PoiDrawerTest, EscapeClosesTheViewerThenTheDrawer)
 {
