@@ -236,7 +236,24 @@ void MapDirector::SettleMap()
     if (bottomRight.y <= 0) {
         flags &= ~kEmptyBottom;
     }
+    // Likewise a top gap as deep as the top bar and category row and a pin more may stay, so that
+    // a pin at the map's upper edge can be brought out from under them and tapped.
+    topleft.y -= TopCoverHeight();
+    if (topleft.y <= 0) {
+        flags &= ~kEmptyTop;
+    }
     CloseGaps(flags, topleft, bottomRight);
+}
+
+float MapDirector::TopCoverHeight() const
+{
+    if (!_categoryButtons || !_pins || _pins->childCount() == 0) {
+        return 0;
+    }
+    const ui::Element& row = *_categoryButtons;
+    const float rowBottom = row.ChangeCoordinatesTo(*_mapScrollView, ui::Vec2{0, row.layout().height}).y;
+    // Pins are counter-scaled: on the panel each is as high as its layout.
+    return std::max(0.0f, rowBottom) + _pins->ChildAt(0)->layout().height;
 }
 
 float MapDirector::DrawerCoverHeight() const

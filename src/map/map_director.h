@@ -101,6 +101,8 @@ private:
     void SettleMap();
     // How much of the viewport's bottom the open drawer covers; 0 when it is closed.
     float DrawerCoverHeight() const;
+    // How deep a gap above the map may stay: the top bar and category row, and a pin's height.
+    float TopCoverHeight() const;
     void CloseGaps(int flags, ui::Vec2 topleft, ui::Vec2 bottomRight);
     void Pinch(ui::Vec2 screen0, ui::Vec2 screen1);
     void Pan(ui::Vec2 screen);

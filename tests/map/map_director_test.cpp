@@ -1,4 +1,5 @@
 #include "map/map_director.h"
+#include "map/geometry/common_utils.h"
 
 #include "data/data_manager.h"
 #include "idle_sensors.h"
@@ -220,14 +221,19 @@ TEST_F(MapDirectorTest, CorrectiveStep)
 
 TEST_F(MapDirectorTest, ViewportIsCoveredAgainOnceTheFingerLifts)
 {
-    Down(0, {500, 1000});
-    Move(0, {900, 1300});  // drags the map's top-left corner into view
+    Frames(10);  // the pins are built
+    Down(0, {500, 600});
+    Move(0, {900, 1500});  // drags the map's top-left corner far into view
     ui::Vec2 topleft, bottomRight;
     EXPECT_NE(director->CheckForEmptySpaceAroundMap(topleft, bottomRight), 0);
-    Up(0, {900, 1300});
+    Up(0, {900, 1500});
     Frames(60);
-    EXPECT_EQ(director->CheckForEmptySpaceAroundMap(topleft, bottomRight), 0);
+    // Covered but for a strip under the top bar and category row, as deep as they and a pin are,
+    // where pins at the map's upper edge can come out.
+    EXPECT_EQ(director->CheckForEmptySpaceAroundMap(topleft, bottomRight) & ~garden::kEmptyTop, 0);
     EXPECT_LT(topleft.x, 0.5f);
+    const float rowBottom = Find("CategoryButtons")->worldBound().yMax();
+    EXPECT_NEAR(topleft.y, rowBottom + 135, 1);
 }
 
 TEST_F(MapDirectorTest, CentreOnTargetAtScaleTwo)

@@ -1,5 +1,6 @@
 // Selecting pins on the map screen: by a tap on a pin or by title from elsewhere in the app, and
 // dropping the selection with a tap on the map.
+#include "map/geometry/common_utils.h"
 #include "map/map_director.h"
 
 #include "map_screen_fixture.h"
@@ -69,6 +70,48 @@ TEST_F(PinSelectionTest, PressingAPinAndPanningMovesTheMapAndOpensNothing)
     EXPECT_EQ(director->selectedMarker(), nullptr);
     EXPECT_FALSE(drawerOpen());
     EXPECT_TRUE(HighlightedPins().empty());
+}
+
+// A pin at the map's upper edge comes out from under the top bar and the category row (here two
+// rows of toggles) once selected, and stays tappable there when the map settles.
+class TopEdgePinTest : public PinSelectionTest
+{
+protected:
+    void SetUp() override
+    {
+        garden = "../tests/map/data/top_edge_garden.json";
+        PinSelectionTest::SetUp();
+        Open();
+    }
+};
+
+TEST_F(TopEdgePinTest, APinAtTheMapsTopEdgeIsNotLeftUnderTheCategoryRow)
+{
+    ui::Element* row = Own("CategoryButtons", "CategoryButtons");
+    ASSERT_GT(row->worldBound().height, 150) << "two rows of toggles";
+    ui::Element* top = pin("Top Edge");
+    auto tappable = [&] {
+        const ui::Vec2 centre = top->worldBound().center();
+        return centre.y > row->worldBound().yMax() && panel.Pick(centre) == top;
+    };
+    EXPECT_FALSE(tappable()) << "at the start the map's top edge is under the bars";
+
+    // Selected, the map centres it; with the drawer closed the map settles and it stays tappable.
+    Select("Top Edge");
+    director->HideDrawer();
+    StepSeconds(2);
+    EXPECT_TRUE(tappable());
+
+    // Pushed back under the bars and brought out again by hand, it stays out.
+    Drag(0, {540, 1200}, {540, 900}, 10);
+    StepSeconds(2);
+    EXPECT_FALSE(tappable());
+    Drag(0, {540, 900}, {540, 1300}, 10);
+    StepSeconds(2);
+    EXPECT_TRUE(tappable());
+    // The map still covers the viewport at the sides and the bottom.
+    ui::Vec2 topleft, bottomRight;
+    EXPECT_EQ(director->CheckForEmptySpaceAroundMap(topleft, bottomRight) & ~garden::kEmptyTop, 0);
 }
 
 TEST_F(PinSelectionTest, OnlyTheLastSelectedPinIsHighlightedAndClosingTheDrawerClearsIt)
