@@ -24,6 +24,9 @@ void IssueToken(Site& site, const httplib::Request& request, httplib::Response& 
         SendTokenError(response, 429, "TOO_MANY_REQUESTS", "Too many requests. Please try again later.");
         return;
     }
+    if (!JsonBodyOk(request, response)) {
+        return;
+    }
     Params params(request);
     std::string username = params.Text("username").value_or("");
     std::string password = params.Text("password").value_or("");

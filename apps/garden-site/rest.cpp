@@ -67,10 +67,23 @@ int AuthorizationRequiredCode(const std::optional<SiteUser>& user)
     return user ? 403 : 401;
 }
 
+bool JsonBodyOk(const httplib::Request& request, httplib::Response& response)
+{
+    if (Params(request).bodyOk()) {
+        return true;
+    }
+    SendWpError(response, 400, "rest_invalid_json", "Invalid JSON body passed.",
+                Json{{"json_error_code", 4}, {"json_error_message", "Syntax error"}});
+    return false;
+}
+
 httplib::Server::Handler Rest(Site& site, RestHandler handler)
 {
     return
         [&site, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+            if (!JsonBodyOk(request, response)) {
+                return;
+            }
             std::optional<std::pair<std::string, std::string>> credentials = BasicCredentials(request);
             if (!credentials) {
                 handler(request, response, std::nullopt);

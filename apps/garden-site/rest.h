@@ -17,6 +17,9 @@ using RestHandler =
 // and answers WordPress's 401 itself when the credentials are wrong; no header is nobody.
 httplib::Server::Handler Rest(Site& site, RestHandler handler);
 
+// WordPress's answer to a JSON body that does not parse: 400 rest_invalid_json; false then.
+bool JsonBodyOk(const httplib::Request& request, httplib::Response& response);
+
 // WordPress's is_email().
 bool IsEmail(const std::string& text);
 

@@ -230,8 +230,10 @@ void SiteServer::Configure()
                 ? fmt::format("{:.1f} ms",
                               std::chrono::duration<double, std::milli>(Clock::now() - mark.start).count())
                 : "-";
-        _site.Log(fmt::format("{}Z {} {} {} {} {}", IsoTime(_site.Now()), request.remote_addr, request.method,
-                              LoggedTarget(request), response.status, took));
+        // A request refused before it was read has no address, method or path yet.
+        auto known = [](const std::string& text) { return text.empty() ? std::string("-") : text; };
+        _site.Log(fmt::format("{}Z {} {} {} {} {}", IsoTime(_site.Now()), known(request.remote_addr),
+                              known(request.method), known(LoggedTarget(request)), response.status, took));
         mark = {};
     });
 

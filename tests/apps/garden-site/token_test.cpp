@@ -64,6 +64,22 @@ TEST_F(TokenTest, AnyAddressHoldingTheRouteAnswersAndErrorsCarryTheirStatusAsTex
     }
 }
 
+TEST_F(TokenTest, AJsonBodyIsReadLikeAForm)
+{
+    AddSiteUser(site->store(), "ann", "ann@garden.test", "tulip-2024", {"wpamelia-customer"}, "", "", now);
+    Headers json = {"Content-Type: application/json"};
+    EXPECT_EQ(client
+                  ->Send("POST", "/wp-json/api/v1/mo-jwtv", {}, json,
+                         R"({"username":"ann","password":"tulip-2024"})")
+                  .status,
+              200);
+    Answer broken = client->Send("POST", "/wp-json/api/v1/mo-jwtv", {}, json, R"({"username":)");
+    EXPECT_EQ(broken.status, 400);
+    EXPECT_EQ(broken.json["code"], "rest_invalid_json");
+    EXPECT_EQ(client->Send("POST", "/wp-json/wp/v2/users", {}, json, "[1, 2").json["code"],
+              "rest_invalid_json");
+}
+
 class LimitedTokenTest : public SiteTest
 {
     void Adjust(SiteOptions& options) override { options.rateLimit = 3; }
