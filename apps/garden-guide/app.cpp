@@ -4,6 +4,7 @@
 #include "backends/sdl/window_screen.h"
 #include "backends/sim/picture_camera.h"
 #include "backends/sim/sim_location.h"
+#include "data/garden_area.h"
 #include "garden-guide/register_components.h"
 #include "garden-guide/tree_dump.h"
 #include "platform/engine/log.h"
@@ -170,6 +171,7 @@ engine::Result<void> App::ProvideDevices()
         return devices.error();
     }
     _devices = std::move(devices.value());
+    _player->AddFrameHook(engine::FramePhase::Devices, [this] { FollowWalk(); });
     return {};
 }
 
@@ -331,6 +333,21 @@ engine::Result<void> App::ShowCamera(const std::string& source)
 engine::Result<void> App::DumpTree(const std::string& file)
 {
     return WriteTreeDump(*_panel, _player->sceneName(), file);
+}
+
+void App::FollowWalk()
+{
+    auto* location = dynamic_cast<backends::sim::SimLocation*>(_player->Find<devices::LocationService>());
+    const backends::sim::GardenWalk* walk = bluetooth().walk();
+    const double now = _player->time().time;
+    if (!location || !walk || (_lastWalkFix >= 0 && now - _lastWalkFix < 1)) {
+        return;
+    }
+    if (const auto at = walk->FractionAt(now)) {
+        const GeoPoint point = GardenPointAt(static_cast<float>(at->x), static_cast<float>(at->y));
+        location->Feed(point.x, point.y);
+        _lastWalkFix = now;
+    }
 }
 
 Bluetooth& App::bluetooth() const

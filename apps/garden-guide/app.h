@@ -75,6 +75,8 @@ private:
     engine::Result<void> StartWalk(const std::string& file) override;
     engine::Result<void> SetBluetooth(script::Bluetooth::State state) override;
     Bluetooth& bluetooth() const;
+    // The simulated walk moves the simulated location service's position too, a fix a second.
+    void FollowWalk();
     engine::Result<void> SetLocation(const script::Gps& gps) override;
     engine::Result<void> ShowCamera(const std::string& source) override;
 
@@ -95,6 +97,7 @@ private:
     std::unique_ptr<Devices> _devices;  // outlives the player, whose components reach it
     std::unique_ptr<engine::Player> _player;
     std::unique_ptr<ui::InputQueue> _input;
+    double _lastWalkFix = -1;  // game time of the last fix from the walk
     std::optional<ScriptPlayer> _script;
 };
 

@@ -53,6 +53,8 @@ public:
 
     devices::BeaconPlugin& plugin() { return *_plugin; }
     const BleChoice& choice() const { return _choice; }
+    // The simulated walk, once a script started one; null otherwise.
+    const backends::sim::GardenWalk* walk() const { return _simulated ? _simulated->walk() : nullptr; }
 
     // The script's lines; each an error when the run's plug-in is not the simulated one.
     engine::Result<void> Advertise(const script::Beacon& beacon);

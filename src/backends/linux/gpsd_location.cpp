@@ -101,8 +101,11 @@ void GpsdLocation::Read()
             }
             break;
         }
+        // A report without the receiver's time (a GGA before the first RMC has no date) is no fix
+        // yet: its time stamp is what tells a new fix from an old one.
         const bool positioned = (data.set & LATLON_SET) && data.fix.mode >= MODE_2D &&
-                                std::isfinite(data.fix.latitude) && std::isfinite(data.fix.longitude);
+                                std::isfinite(data.fix.latitude) && std::isfinite(data.fix.longitude) &&
+                                data.fix.time.tv_sec > 0;
         if (!positioned) {
             continue;
         }

@@ -197,6 +197,15 @@ GardenWalk::Point GardenWalk::WalkerAt(double seconds) const
     return _legs.back().at;
 }
 
+std::optional<GardenWalk::Point> GardenWalk::FractionAt(double now) const
+{
+    if (_start < 0 || _plan.mapWidth <= 0 || _plan.mapHeight <= 0) {
+        return std::nullopt;
+    }
+    const Point at = WalkerAt(now - _start);
+    return Point{at.x / _plan.mapWidth, at.y / _plan.mapHeight};
+}
+
 void GardenWalk::AdvanceTo(double now, const std::function<void(const devices::BeaconAdvertisement&)>& heard)
 {
     if (_start < 0) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,6 +86,9 @@ public:
     };
     // Where the walker is `seconds` after the start.
     Point WalkerAt(double seconds) const;
+    // Where the walker is at `now` (the time AdvanceTo is given), as fractions of the map (x from
+    // the left, y from the top); nothing before the walk has started.
+    std::optional<Point> FractionAt(double now) const;
     // Seconds from the start to the arrival at the last waypoint, its pause included.
     double duration() const { return _legs.empty() ? 0 : _legs.back().departs; }
     const std::vector<PlacedBeacon>& beacons() const { return _beacons; }

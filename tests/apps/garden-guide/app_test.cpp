@@ -118,6 +118,22 @@ TEST_F(AppTest, GpsLinesAndTheLocationFlagReachTheMapScreensGps)
     }
 }
 
+// The simulated walk moves the GPS position too: the location service runs from the walk's
+// first step, so the map screen's GPS never waits.
+TEST_F(AppTest, TheSimulatedWalkMovesTheGpsPosition)
+{
+    AppOptions options;
+    options.scene = "Map";
+    options.script = Script("walk walks/flower_garden.json\nwait 2\n");
+    EXPECT_EQ(Run(options), 0) << log.Dump();
+    EXPECT_EQ(log.Count("."), 0) << log.Dump();
+
+    log.Clear();
+    options.script = Script("wait 2\n");
+    EXPECT_EQ(Run(options), 0) << log.Dump();
+    EXPECT_GE(log.Count("."), 2) << "without a walk the location service has no fix";
+}
+
 TEST_F(AppTest, CameraLinesNeedThePictureCameraAndAReadablePicture)
 {
     AppOptions options;

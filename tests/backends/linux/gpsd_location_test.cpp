@@ -139,7 +139,8 @@ TEST(GpsdLocationTest, FollowsTheGardenWalkReplayedByGpsfake)
     EXPECT_GE(first.latitude, garden::kGardenBottomRight.x);
     EXPECT_GE(first.longitude, garden::kGardenTopLeft.y);
     EXPECT_LE(first.longitude, garden::kGardenBottomRight.y);
-    EXPECT_GE(first.timestamp, 1777626000.0) << "the walk starts on 2026-05-01 09:00 UTC";
+    EXPECT_GE(first.timestamp, 1777626000.0) << "the walk starts on 2026-05-01 09:00 UTC; a fix without "
+                                                "time is stamped on arrival, later still";
 
     ASSERT_TRUE(WaitFor([&] { return location.lastFix().timestamp >= first.timestamp + 3; }, 20s))
         << "later fixes of the walk arrive";

@@ -63,6 +63,17 @@ TEST(GardenWalkTest, WalkerFollowsTheWaypointsAtItsSpeedWithPauses)
     EXPECT_THAT(at(1000), ElementsAre(30, 40)) << "stays at the end";
 }
 
+TEST(GardenWalkTest, FractionOfTheMapFromTheWalksStart)
+{
+    GardenWalk walk(Plan(), Beacons());
+    EXPECT_FALSE(walk.FractionAt(100).has_value()) << "not started";
+    walk.AdvanceTo(100, [](const devices::BeaconAdvertisement&) {});
+    const auto at = walk.FractionAt(142);
+    ASSERT_TRUE(at.has_value());
+    EXPECT_DOUBLE_EQ(at->x, 0.3);
+    EXPECT_DOUBLE_EQ(at->y, 0.2);  // 10 m of 50
+}
+
 TEST(GardenWalkTest, SameSeedSameReadingsHoweverTheFramesFall)
 {
     const auto a = Walk(Plan(), 1.0 / 60, 20);
