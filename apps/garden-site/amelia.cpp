@@ -200,13 +200,13 @@ void AmeliaApi(Site& site, const httplib::Request& request, httplib::Response& r
 
 }  // namespace
 
-void AddAmeliaRoutes(httplib::Server& server, Site& site)
+void AddAmeliaRoutes(Routes& routes, Site& site)
 {
     auto handler = [&site](const httplib::Request& request, httplib::Response& response) {
         AmeliaApi(site, request, response);
     };
-    server.Get("/wp-admin/admin-ajax.php", handler);
-    server.Post("/wp-admin/admin-ajax.php", handler);
+    routes.Add("GET", "/wp-admin/admin-ajax.php", handler);
+    routes.Add("POST", "/wp-admin/admin-ajax.php", handler);
 }
 
 }  // namespace site

@@ -129,15 +129,16 @@ void Asset(Site& site, const httplib::Request& request, httplib::Response& respo
 
 }  // namespace
 
-void AddFileRoutes(httplib::Server& server, Site& site)
+void AddFileRoutes(Routes& routes, Site& site)
 {
-    server.Get("/data/quillo/.*", [&site](const httplib::Request& request, httplib::Response& response) {
-        Document(site, request, response);
-    });
-    server.Get("/pdfjs/(.*)", [&site](const httplib::Request& request, httplib::Response& response) {
+    routes.Add("GET", "/data/quillo/.*",
+               [&site](const httplib::Request& request, httplib::Response& response) {
+                   Document(site, request, response);
+               });
+    routes.Add("GET", "/pdfjs/(.*)", [&site](const httplib::Request& request, httplib::Response& response) {
         Viewer(site, request, response);
     });
-    server.Get("/assets/(.*)", [&site](const httplib::Request& request, httplib::Response& response) {
+    routes.Add("GET", "/assets/(.*)", [&site](const httplib::Request& request, httplib::Response& response) {
         Asset(site, request, response);
     });
 }

@@ -57,12 +57,12 @@ void IssueToken(Site& site, const httplib::Request& request, httplib::Response& 
 
 }  // namespace
 
-void AddTokenRoutes(httplib::Server& server, Site& site)
+void AddTokenRoutes(Routes& routes, Site& site)
 {
-    server.Post(R"(.*/api/v1/mo-jwt.*)",
-                [&site](const httplib::Request& request, httplib::Response& response) {
-                    IssueToken(site, request, response);
-                });
+    routes.Add("POST", R"(.*/api/v1/mo-jwt.*)",
+               [&site](const httplib::Request& request, httplib::Response& response) {
+                   IssueToken(site, request, response);
+               });
 }
 
 }  // namespace site

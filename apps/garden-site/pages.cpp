@@ -326,19 +326,19 @@ void ShopPage(Site& site, const httplib::Request& request, httplib::Response& re
 
 }  // namespace
 
-void AddPageRoutes(httplib::Server& server, Site& site)
+void AddPageRoutes(Routes& routes, Site& site)
 {
     auto page = [&site](void (*handler)(Site&, const httplib::Request&, httplib::Response&)) {
         return [&site, handler](const httplib::Request& request, httplib::Response& response) {
             handler(site, request, response);
         };
     };
-    server.Get("/", page(ShopPage));
-    server.Get("/mtours/?", page(ToursPage));
-    server.Post("/mtours/book/?", page(BookTour));
-    server.Get("/mevents/?", page(EventsPage));
-    server.Get("/mcustomer/?", page(CustomerPanel));
-    server.Get("/memployee/?", page(EmployeePanel));
+    routes.Add("GET", "/", page(ShopPage));
+    routes.Add("GET", "/mtours/?", page(ToursPage));
+    routes.Add("POST", "/mtours/book/?", page(BookTour));
+    routes.Add("GET", "/mevents/?", page(EventsPage));
+    routes.Add("GET", "/mcustomer/?", page(CustomerPanel));
+    routes.Add("GET", "/memployee/?", page(EmployeePanel));
 }
 
 }  // namespace site

@@ -163,15 +163,15 @@ void SetPassword(Site& site, const httplib::Request& request, httplib::Response&
 
 }  // namespace
 
-void AddResetRoutes(httplib::Server& server, Site& site)
+void AddResetRoutes(Routes& routes, Site& site)
 {
     using namespace std::placeholders;
-    server.Post(R"(/wp-json/bdpwr/v1/reset-password/?)",
-                Rest(site, std::bind(RequestCode, std::ref(site), _1, _2, _3)));
-    server.Post(R"(/wp-json/bdpwr/v1/validate-code/?)",
-                Rest(site, std::bind(ValidateCode, std::ref(site), _1, _2, _3)));
-    server.Post(R"(/wp-json/bdpwr/v1/set-password/?)",
-                Rest(site, std::bind(SetPassword, std::ref(site), _1, _2, _3)));
+    routes.Add("POST", R"(/wp-json/bdpwr/v1/reset-password/?)",
+               Rest(site, std::bind(RequestCode, std::ref(site), _1, _2, _3)));
+    routes.Add("POST", R"(/wp-json/bdpwr/v1/validate-code/?)",
+               Rest(site, std::bind(ValidateCode, std::ref(site), _1, _2, _3)));
+    routes.Add("POST", R"(/wp-json/bdpwr/v1/set-password/?)",
+               Rest(site, std::bind(SetPassword, std::ref(site), _1, _2, _3)));
 }
 
 }  // namespace site

@@ -155,4 +155,46 @@ bool InvalidParams::Check(httplib::Response& response) const
     return false;
 }
 
+void Routes::Add(const std::string& method, const std::string& pattern, httplib::Server::Handler handler)
+{
+    _routes.push_back({method, pattern, std::regex(pattern), std::move(handler)});
+}
+
+void Routes::Install(httplib::Server& server) const
+{
+    for (const Route& route : _routes) {
+        if (route.method == "GET") {
+            server.Get(route.pattern, route.handler);
+        } else if (route.method == "POST") {
+            server.Post(route.pattern, route.handler);
+        } else if (route.method == "DELETE") {
+            server.Delete(route.pattern, route.handler);
+        }
+    }
+}
+
+bool Routes::Dispatch(httplib::Request& request, httplib::Response& response) const
+{
+    std::string method = request.method == "HEAD" ? "GET" : request.method;
+    for (const Route& route : _routes) {
+        if (route.method == method && std::regex_match(request.path, request.matches, route.regex)) {
+            route.handler(request, response);
+            return true;
+        }
+    }
+    return false;
+}
+
+Routes SiteRoutes(Site& site)
+{
+    Routes routes;
+    AddUserRoutes(routes, site);
+    AddTokenRoutes(routes, site);
+    AddResetRoutes(routes, site);
+    AddAmeliaRoutes(routes, site);
+    AddPageRoutes(routes, site);
+    AddFileRoutes(routes, site);
+    return routes;
+}
+
 }  // namespace site

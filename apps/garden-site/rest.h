@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <optional>
+#include <regex>
+#include <vector>
 
 // The WordPress REST side: signing in with an application password and the shared checks.
 namespace site {
@@ -49,11 +51,35 @@ private:
     std::string _names;
 };
 
-void AddUserRoutes(httplib::Server& server, Site& site);
-void AddTokenRoutes(httplib::Server& server, Site& site);
-void AddResetRoutes(httplib::Server& server, Site& site);
-void AddAmeliaRoutes(httplib::Server& server, Site& site);
-void AddPageRoutes(httplib::Server& server, Site& site);
-void AddFileRoutes(httplib::Server& server, Site& site);
+// The site's routes: a method, a pattern the whole path must match and its handler, tried in
+// the order they were added, as httplib tries them.
+class Routes
+{
+public:
+    void Add(const std::string& method, const std::string& pattern, httplib::Server::Handler handler);
+    void Install(httplib::Server& server) const;
+    // Answers a request without a connection, as the server routes it (tests and fuzzing); false
+    // when no route takes it, where the server answers 404.
+    bool Dispatch(httplib::Request& request, httplib::Response& response) const;
+
+private:
+    struct Route
+    {
+        std::string method, pattern;
+        std::regex regex;
+        httplib::Server::Handler handler;
+    };
+    std::vector<Route> _routes;
+};
+
+// Every route of the site.
+Routes SiteRoutes(Site& site);
+
+void AddUserRoutes(Routes& routes, Site& site);
+void AddTokenRoutes(Routes& routes, Site& site);
+void AddResetRoutes(Routes& routes, Site& site);
+void AddAmeliaRoutes(Routes& routes, Site& site);
+void AddPageRoutes(Routes& routes, Site& site);
+void AddFileRoutes(Routes& routes, Site& site);
 
 }  // namespace site

@@ -237,12 +237,7 @@ void SiteServer::Configure()
         mark = {};
     });
 
-    AddUserRoutes(server, _site);
-    AddTokenRoutes(server, _site);
-    AddResetRoutes(server, _site);
-    AddAmeliaRoutes(server, _site);
-    AddPageRoutes(server, _site);
-    AddFileRoutes(server, _site);
+    SiteRoutes(_site).Install(server);
 }
 
 int SiteServer::Bind()

@@ -360,13 +360,15 @@ void DeleteUser(Site& site, const httplib::Request& request, httplib::Response& 
 
 }  // namespace
 
-void AddUserRoutes(httplib::Server& server, Site& site)
+void AddUserRoutes(Routes& routes, Site& site)
 {
     using namespace std::placeholders;
-    server.Post(R"(/wp-json/wp/v2/users/?)", Rest(site, std::bind(CreateUser, std::ref(site), _1, _2, _3)));
-    server.Get(R"(/wp-json/wp/v2/users/(\d+)/?)", Rest(site, std::bind(GetUser, std::ref(site), _1, _2, _3)));
-    server.Delete(R"(/wp-json/wp/v2/users/(\d+)/?)",
-                  Rest(site, std::bind(DeleteUser, std::ref(site), _1, _2, _3)));
+    routes.Add("POST", R"(/wp-json/wp/v2/users/?)",
+               Rest(site, std::bind(CreateUser, std::ref(site), _1, _2, _3)));
+    routes.Add("GET", R"(/wp-json/wp/v2/users/(\d+)/?)",
+               Rest(site, std::bind(GetUser, std::ref(site), _1, _2, _3)));
+    routes.Add("DELETE", R"(/wp-json/wp/v2/users/(\d+)/?)",
+               Rest(site, std::bind(DeleteUser, std::ref(site), _1, _2, _3)));
 }
 
 }  // namespace site
