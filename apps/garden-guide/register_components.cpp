@@ -17,7 +17,6 @@ void RegisterComponents(engine::ComponentRegistry& registry)
     RegisterDataComponents(registry);
     RegisterSensingComponents(registry);
     RegisterMediaComponents(registry);
-    RegisterSensingComponents(registry);
     RegisterMapComponents(registry);
 }
 
