@@ -41,8 +41,8 @@ std::optional<engine::Error> RejectUnknown(const engine::JsonFile& file, const s
     for (const auto& item : object.items()) {
         const std::string& key = item.key();
         if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; })) {
-            return file.ErrorAt(Json::json_pointer(pointer + "/" + key),
-                                fmt::format("unknown key \"{}\"", key));
+            // The pointer's own operator escapes a key's "~" and "/".
+            return file.ErrorAt(Json::json_pointer(pointer) / key, fmt::format("unknown key \"{}\"", key));
         }
     }
     return std::nullopt;

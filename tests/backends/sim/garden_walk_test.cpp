@@ -153,6 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadWalk{"FractionalSeed", WALK("\"seed\": 1.5, \"waypoints\": [{\"x\": 0, \"y\": 0}]"), "seed"},
         BadWalk{"UnknownKey", WALK("\"sped\": 1, \"waypoints\": [{\"x\": 0, \"y\": 0}]"),
                 "unknown key \"sped\""},
+        BadWalk{"UnknownKeyWithPointerCharacters",
+                WALK("\"a~b/c\": 1, \"waypoints\": [{\"x\": 0, \"y\": 0}]"), "unknown key \"a~b/c\""},
         BadWalk{"BadRadio", WALK("\"radio\": {\"dropout\": 2}, \"waypoints\": [{\"x\": 0, \"y\": 0}]"),
                 "dropout"}),
     [](const auto& info) { return std::string(info.param.name); });
