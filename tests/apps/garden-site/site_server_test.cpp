@@ -1,3 +1,4 @@
+#include "garden-site/rest.h"
 #include "site_fixture.h"
 
 #include <thread>
@@ -62,6 +63,23 @@ TEST_F(ServerTest, OneLinePerRequestWithoutSecrets)
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
         }
     }
+}
+
+TEST_F(ServerTest, RoutesAnswerWithoutAConnectionAsTheServerDoes)
+{
+    Routes routes = SiteRoutes(*site);
+    httplib::Request request;
+    request.method = "GET";
+    request.path = "/wp-json/wp/v2/users/1";
+    request.params.emplace("context", "edit");
+    request.headers.emplace("Authorization", AdminAuth().substr(std::string("Authorization: ").size()));
+    httplib::Response response;
+    ASSERT_TRUE(routes.Dispatch(request, response));
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(nlohmann::json::parse(response.body),
+              client->Get("/wp-json/wp/v2/users/1?context=edit", {AdminAuth()}).json);
+    request.path = "/wp-json/wp/v2/nothing";
+    EXPECT_FALSE(routes.Dispatch(request, response));
 }
 
 class FaultTest : public SiteTest
