@@ -209,7 +209,7 @@ private:
 };
 
 V4l2Camera::V4l2Camera(V4l2CameraSettings settings, devices::CameraPermission permission)
-    : _settings(std::move(settings)), _permission(std::move(permission))
+    : PermittedCamera(std::move(permission)), _settings(std::move(settings))
 {}
 
 V4l2Camera::~V4l2Camera() = default;

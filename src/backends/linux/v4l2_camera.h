@@ -22,7 +22,7 @@ struct V4l2CameraSettings
 // Streaming uses memory-mapped buffers on a non-blocking descriptor: Step takes the newest frame
 // there is and never waits. A camera unplugged while open is a warning and a paused picture.
 // Main thread only.
-class V4l2Camera : public devices::Camera
+class V4l2Camera : public devices::PermittedCamera
 {
 public:
     explicit V4l2Camera(V4l2CameraSettings settings = {},
@@ -34,10 +34,6 @@ public:
     // Takes the newest frame of each open camera; once a frame.
     void Deliver() override;
 
-    devices::CameraPermission& permission() { return _permission; }
-    void RequestAccess() override { _permission.Request(); }
-    bool accessAnswered() const override { return _permission.answered(); }
-    bool HasAccess() const override { return _permission.granted(); }
     std::vector<devices::CameraDevice> devices() override;
     std::shared_ptr<devices::CameraTexture> Open(const devices::CameraDevice& device, int width, int height,
                                                  int framesPerSecond) override;
@@ -52,7 +48,6 @@ private:
     static std::vector<Found> Scan(const V4l2CameraSettings& settings);
 
     V4l2CameraSettings _settings;
-    devices::CameraPermission _permission;
     std::vector<Found> _found;  // of the last devices()
     std::vector<std::weak_ptr<Texture>> _open;
 };

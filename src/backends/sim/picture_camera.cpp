@@ -61,8 +61,9 @@ private:
     long _shown = -1;  // index of the frame on show; -2: nothing
 };
 
-PictureCamera::PictureCamera(PictureCameraSettings settings, devices::CameraPermission permission, Clock clock)
-    : _settings(std::move(settings)), _permission(std::move(permission)), _clock(std::move(clock))
+PictureCamera::PictureCamera(PictureCameraSettings settings, devices::CameraPermission permission,
+                             Clock clock)
+    : PermittedCamera(std::move(permission)), _settings(std::move(settings)), _clock(std::move(clock))
 {}
 
 void PictureCamera::Deliver()

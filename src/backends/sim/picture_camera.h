@@ -26,14 +26,15 @@ struct PictureCameraSettings
 // A camera showing a PNG or JPEG file, or the frames of a folder (in name order, looping) at
 // its frame rate, for tests, demos and kiosks without a camera. It shows nothing (width 0)
 // until given a source. Main thread only.
-class PictureCamera : public devices::Camera
+class PictureCamera : public devices::PermittedCamera
 {
 public:
     // Seconds of the run's time, which a folder's frames follow.
     using Clock = std::function<double()>;
 
     explicit PictureCamera(PictureCameraSettings settings = {},
-                           devices::CameraPermission permission = devices::CameraPermission(), Clock clock = {});
+                           devices::CameraPermission permission = devices::CameraPermission(),
+                           Clock clock = {});
     ~PictureCamera() override;
 
     // Shows `source`: a picture file, a folder of them, or "none" (nothing). A file that cannot
@@ -44,12 +45,8 @@ public:
     // Step at the clock's time; once a frame.
     void Deliver() override;
 
-    devices::CameraPermission& permission() { return _permission; }
     const PictureCameraSettings& settings() const { return _settings; }
 
-    void RequestAccess() override { _permission.Request(); }
-    bool accessAnswered() const override { return _permission.answered(); }
-    bool HasAccess() const override { return _permission.granted(); }
     std::vector<devices::CameraDevice> devices() override;
     std::shared_ptr<devices::CameraTexture> Open(const devices::CameraDevice& device, int width, int height,
                                                  int framesPerSecond) override;
@@ -67,7 +64,6 @@ private:
     class Texture;
 
     PictureCameraSettings _settings;
-    devices::CameraPermission _permission;
     Clock _clock;
     std::shared_ptr<const std::vector<Frame>> _frames;  // empty: nothing to show
     std::vector<std::weak_ptr<Texture>> _open;

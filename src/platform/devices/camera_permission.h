@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/devices/camera.h"
+
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -43,6 +45,21 @@ private:
     bool _answered = false;
     bool _granted = false;
     bool _asking = false;
+};
+
+// A desktop's camera capture: its access follows a CameraPermission.
+class PermittedCamera : public Camera
+{
+public:
+    explicit PermittedCamera(CameraPermission permission) : _permission(std::move(permission)) {}
+
+    CameraPermission& permission() { return _permission; }
+    void RequestAccess() override { _permission.Request(); }
+    bool accessAnswered() const override { return _permission.answered(); }
+    bool HasAccess() const override { return _permission.granted(); }
+
+private:
+    CameraPermission _permission;
 };
 
 }  // namespace devices
