@@ -80,13 +80,25 @@ void GpsdLocation::Deliver()
     }
 }
 
+// The reader's change of status, unless the main thread stopped the service meanwhile.
+bool GpsdLocation::Become(devices::LocationStatus status)
+{
+    devices::LocationStatus current = _status.load();
+    while (current == devices::LocationStatus::Initializing || current == devices::LocationStatus::Running) {
+        if (_status.compare_exchange_weak(current, status)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Runs on the reader thread.
 void GpsdLocation::Read()
 {
     gps_data_t data{};
     if (gps_open(_host.c_str(), _port.c_str(), &data) != 0) {
         Warn(fmt::format("location: cannot reach gpsd at {}:{}: {}", _host, _port, gps_errstr(errno)));
-        _status = devices::LocationStatus::Failed;
+        Become(devices::LocationStatus::Failed);
         return;
     }
     gps_stream(&data, WATCH_ENABLE | WATCH_JSON, nullptr);
@@ -95,9 +107,8 @@ void GpsdLocation::Read()
             continue;
         }
         if (gps_read(&data, nullptr, 0) == -1) {
-            if (!_stop) {
+            if (Become(devices::LocationStatus::Failed)) {
                 Warn(fmt::format("location: lost the connection to gpsd at {}:{}", _host, _port));
-                _status = devices::LocationStatus::Failed;
             }
             break;
         }
@@ -119,9 +130,7 @@ void GpsdLocation::Read()
             std::lock_guard lock(_fixLock);
             _fix = fix;
         }
-        if (!_stop) {
-            _status = devices::LocationStatus::Running;
-        }
+        Become(devices::LocationStatus::Running);
     }
     gps_stream(&data, WATCH_DISABLE, nullptr);
     gps_close(&data);

@@ -31,6 +31,7 @@ private:
     void Join();
     // The reader's warnings wait for the main thread, where the log is written.
     void Warn(std::string line);
+    bool Become(devices::LocationStatus status);
 
     std::string _host;
     std::string _port;
