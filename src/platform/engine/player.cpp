@@ -459,8 +459,15 @@ Result<void> Player::LoadSceneNow(const std::string& name)
     UnloadAll();
     _sceneName = name;
     size_t first = _components.size();
+    std::vector<GameObject*> madeObjects;
+    std::vector<std::vector<Component*>> components;  // of each object, as prepared
     for (auto& object : prepared.value()) {
         GameObject* made = CreateObject(object.name);
+        madeObjects.push_back(made);
+        components.emplace_back();
+        for (auto& component : object.components) {
+            components.back().push_back(component.get());
+        }
         for (auto& component : object.components) {
             component->_object = made;
             component->_player = this;
@@ -473,9 +480,34 @@ Result<void> Player::LoadSceneNow(const std::string& name)
     for (size_t i = first; i < _components.size(); ++i) {
         Awaken(_components[i]);
     }
+    ConnectBindings(prepared.value(), madeObjects, components);
     _inFrame = wasInFrame;
     Log::Info("Scene loaded: {}", name);
     return {};
+}
+
+void Player::ConnectBindings(const std::vector<PreparedObject>& prepared,
+                             const std::vector<GameObject*>& objects,
+                             const std::vector<std::vector<Component*>>& components)
+{
+    for (size_t i = 0; i < prepared.size(); ++i) {
+        for (const PreparedBinding& binding : prepared[i].bindings) {
+            const Operation* operation = binding.operation;
+            Component* target =
+                operation->isStatic ? nullptr : components[binding.targetObject][binding.targetComponent];
+            std::weak_ptr<const void> life =
+                target ? target->lifetime().Watch() : std::weak_ptr<const void>();
+            // A press after the target's end (or while it is being destroyed) does nothing.
+            auto press = [this, operation, target, life, argument = binding.argument] {
+                if (target && (life.expired() || target->IsDestroyed())) {
+                    return;
+                }
+                operation->run(target, *this, argument);
+            };
+            const bool shown = !operation->available || operation->available(*this);
+            _registry.controlBinder()->Connect(*objects[i], binding.control, std::move(press), shown);
+        }
+    }
 }
 
 void Player::RunStarts()

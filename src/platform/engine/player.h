@@ -15,6 +15,8 @@
 
 namespace engine {
 
+struct PreparedObject;
+
 // Points in a frame where the platform layers (input, UI layout, rendering) hook in.
 enum class FramePhase
 {
@@ -135,6 +137,8 @@ private:
     };
 
     Result<void> LoadSceneNow(const std::string& name);
+    void ConnectBindings(const std::vector<PreparedObject>& prepared, const std::vector<GameObject*>& objects,
+                         const std::vector<std::vector<Component*>>& components);
     void UnloadAll();
     void Awaken(Component* component);
     void CallEnable(Component* component);

@@ -1,6 +1,8 @@
 #include "platform/ui/ui_document.h"
 
 #include "platform/engine/log.h"
+#include "platform/engine/scene_file.h"
+#include "platform/ui/button.h"
 
 namespace ui {
 
@@ -112,8 +114,48 @@ Element* FindOnScreen(const Element& root, std::string_view name, std::string_vi
     return found;
 }
 
+namespace {
+
+// Scene bindings on the buttons of an object's UI document.
+class DocumentButtons : public engine::ControlBinder
+{
+public:
+    std::optional<std::string> Missing(const engine::PreparedObject& object,
+                                       const std::string& control) const override
+    {
+        for (const auto& component : object.components) {
+            if (auto* document = dynamic_cast<const UIDocument*>(component.get())) {
+                const auto& made = document->documentTemplate();
+                if (made && made->Instantiate()->Q<Button>(control)) {
+                    return std::nullopt;
+                }
+                return "the document " + document->source + " has no button \"" + control + "\"";
+            }
+        }
+        return "object '" + object.name + "' has no UI document for its bindings";
+    }
+
+    void Connect(engine::GameObject& object, const std::string& control, std::function<void()> press,
+                 bool shown) const override
+    {
+        auto* document = object.GetComponent<UIDocument>();
+        Button* button = document && document->root() ? document->root()->Q<Button>(control) : nullptr;
+        if (!button) {
+            return;  // checked when the scene was read
+        }
+        if (!shown) {
+            button->style().SetDisplay(Display::None);
+            return;
+        }
+        button->clicked.Add(std::move(press));
+    }
+};
+
+}  // namespace
+
 void InstallUi(engine::Player& player, Panel& panel)
 {
+    player.registry().SetControlBinder(std::make_shared<DocumentButtons>());
     auto library = std::make_shared<DocumentLibrary>();
     player.Provide<Panel>(&panel);
     player.Provide<DocumentLibrary>(library.get());
