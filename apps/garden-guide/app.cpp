@@ -39,9 +39,14 @@ App::~App()
 
 std::string App::StartScene(const std::string& assetsRoot)
 {
-    std::error_code ignored;
-    return std::filesystem::exists(std::filesystem::path(assetsRoot) / "scenes/Map.json", ignored) ? "Map"
-                                                                                                   : "Hello";
+    for (const char* scene : {"Menu", "Map"}) {
+        std::error_code ignored;
+        if (std::filesystem::exists(
+                std::filesystem::path(assetsRoot) / "scenes" / (std::string(scene) + ".json"), ignored)) {
+            return scene;
+        }
+    }
+    return "Hello";
 }
 
 engine::Result<void> App::OpenScreen()
@@ -84,6 +89,9 @@ engine::Result<void> App::ReadFiles()
         return config.error();
     }
     _config = std::move(config.value());
+    if (auto checked = CheckConfiguration(_config.configuration); !checked) {
+        return checked;
+    }
     if (!_options.script.empty()) {
         auto script = ReadScript(_options.script);
         if (!script) {

@@ -39,7 +39,8 @@ public:
     // returns the exit code (0, or 1 after an error, which is logged).
     int Run();
 
-    // The scene a run starts with: "Map" when the assets have it, else the built-in "Hello".
+    // The scene a run starts with: the main menu "Menu" when the assets have it, else "Map", else
+    // the built-in "Hello".
     static std::string StartScene(const std::string& assetsRoot);
     // Frames a headless run without a script or --frames draws: one second.
     static constexpr int kHeadlessFrames = 60;

@@ -4,6 +4,8 @@
 #include "map/map_components.h"
 #include "media/media_viewer.h"
 #include "sensing/sensing_components.h"
+#include "shell/shell_components.h"
+#include "shell/shell_settings.h"
 #include "shell/toggle_button.h"
 
 namespace garden {
@@ -18,6 +20,13 @@ void RegisterComponents(engine::ComponentRegistry& registry)
     RegisterSensingComponents(registry);
     RegisterMediaComponents(registry);
     RegisterMapComponents(registry);
+    RegisterShellComponents(registry);
+}
+
+// Each subsystem that owns settings of the configuration checks them here.
+engine::Result<void> CheckConfiguration(const engine::Configuration& configuration)
+{
+    return CheckShellSettings(configuration);
 }
 
 }  // namespace garden

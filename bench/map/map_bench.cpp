@@ -10,6 +10,7 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/ui_document.h"
 #include "sensing/sensing_components.h"
+#include "shell/shell_components.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +47,7 @@ void BM_PinchFrameWithPins(benchmark::State& state)
     garden::RegisterMapComponents(player.registry());
     garden::RegisterSensingComponents(player.registry());
     player.Provide<devices::BluetoothLE>(&bluetooth);  // never pumped: the explorer's scanner idles
+    garden::RegisterShellComponents(player.registry());
     ui::InputQueue touches{player, panel};
     if (auto loaded = player.LoadScene("Map"); !loaded) {
         state.SkipWithError(loaded.error().ToString().c_str());

@@ -9,6 +9,7 @@
 #include "platform/ui/input_queue.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/ui_document.h"
+#include "shell/shell_components.h"
 #include "support/screen_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ void RegisterMapScreen(engine::Player& player)
     RegisterMediaComponents(player.registry());
     RegisterMapComponents(player.registry());
     AddIdleSensors(player);
+    RegisterShellComponents(player.registry());
 }
 
 // The shipped Map scene on a headless 1080 x 1920 screen (panel scale 1); every finger change

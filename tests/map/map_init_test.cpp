@@ -2,6 +2,7 @@
 
 #include "map/map_components.h"
 #include "map_screen_fixture.h"
+#include "shell/shell_components.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,7 @@ TEST_F(MapSceneTest, BuildsAToggleForEveryCategoryAndAPinForEveryPoint)
     garden::RegisterMediaComponents(player.registry());
     garden::RegisterMapComponents(player.registry());
     AddIdleSensors(player);
+    garden::RegisterShellComponents(player.registry());
     auto loaded = player.LoadScene("Map");
     ASSERT_TRUE(loaded.ok()) << loaded.error().ToString();
     StepSeconds(0.2);

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "data/data_manager.h"
+#include "idle_sensors.h"
 #include "map/map_components.h"
 #include "map/map_director.h"
 #include "map/map_init.h"
 #include "media/media_viewer.h"
 #include "platform/ui/scroll_view.h"
+#include "shell/shell_components.h"
 #include "shell/toggle_button.h"
-#include "idle_sensors.h"
 #include "support/screen_fixture.h"
 
 #include <memory>
@@ -36,6 +37,7 @@ protected:
         garden::RegisterMediaComponents(registry);
         garden::RegisterMapComponents(registry);
         AddIdleSensors(player);
+        garden::RegisterShellComponents(registry);  // the scene's back button
         // The scene's own DataManager, made to read the test garden before it wakes.
         engine::ComponentRegistry data;
         garden::RegisterDataComponents(data);

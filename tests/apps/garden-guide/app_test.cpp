@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace garden;
 
@@ -151,12 +152,15 @@ TEST_F(AppTest, CameraLinesNeedThePictureCameraAndAReadablePicture)
         << log.Dump();
 }
 
-TEST_F(AppTest, StartsOnTheMapWhenTheAssetsHaveIt)
+TEST_F(AppTest, StartsOnTheMenuWhenTheAssetsHaveIt)
 {
     std::filesystem::create_directories(folder / "scenes");
     EXPECT_EQ(App::StartScene(folder.string()), "Hello");
     std::ofstream(folder / "scenes/Map.json") << "{}";
     EXPECT_EQ(App::StartScene(folder.string()), "Map");
+    std::ofstream(folder / "scenes/Menu.json") << "{}";
+    EXPECT_EQ(App::StartScene(folder.string()), "Menu");
+    EXPECT_EQ(App::StartScene(GARDEN_ASSETS_DIR), "Menu");
 }
 
 // A landscape screen gets a landscape panel, and the map fills it: a script's coordinates reach
@@ -218,6 +222,63 @@ TEST_F(AppTest, BluetoothLinesNeedTheSimulatedPlugin)
     EXPECT_EQ(Run(options), 1);
     EXPECT_TRUE(
         log.Has(File("script.txt") + ":2: beacon needs the simulated Bluetooth LE plug-in, not --ble none"))
+        << log.Dump();
+}
+
+std::string Contents(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The app as a visitor meets it: the menu, the settings overlay stored in a fresh config folder,
+// the map and its back button, the shop in the external browser.
+TEST_F(AppTest, MenuSettingsMapAndBackWithAFreshConfigFolder)
+{
+    setenv("GARDEN_SHOP_HOST", "shop.anthemiongarden.gr", 1);
+    setenv("GARDEN_RECORD", File("record.jsonl").c_str(), 1);
+    AppOptions options;
+    options.scene = "";
+    options.script = Script(
+        "frames 2\n"
+        "dump " +
+        File("menu.json") +
+        "\n"
+        "tap SettingsButton\nframes 1\ntap Vibration\ntap CloseButton\n"
+        "tap ShopButton\n"
+        "tap ExploreButton\nwait 0.3\n"
+        "dump " +
+        File("map.json") +
+        "\n"
+        "tap BackButton\nframes 2\n"
+        "dump " +
+        File("back.json") + "\n");
+    options.headless = true;
+    const int code = App(std::move(options)).Run();
+    unsetenv("GARDEN_SHOP_HOST");
+    unsetenv("GARDEN_RECORD");
+    ASSERT_EQ(code, 0) << log.Dump();
+
+    auto scene = [&](const char* file) { return nlohmann::json::parse(Contents(folder / file))["scene"]; };
+    EXPECT_EQ(scene("menu.json"), "Menu");
+    EXPECT_EQ(scene("map.json"), "Map");
+    EXPECT_EQ(scene("back.json"), "Menu");
+    EXPECT_EQ(nlohmann::json::parse(Contents(folder / "config/garden-guide/preferences.json")),
+              (nlohmann::json{{"Beacons", 1}, {"Vibration", 0}, {"SoundEffects", 1}}));
+    EXPECT_EQ(Contents(folder / "record.jsonl"),
+              "{\"device\":\"external-browser\",\"url\":\"https://shop.anthemiongarden.gr/\"}\n");
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0) << log.Dump();
+}
+
+TEST_F(AppTest, ABadShopHostStopsTheStartNamingTheSetting)
+{
+    setenv("GARDEN_SHOP_HOST", "https://shop.example/", 1);
+    AppOptions options;
+    EXPECT_EQ(Run(options), 1);
+    unsetenv("GARDEN_SHOP_HOST");
+    EXPECT_EQ(log.CountContaining(
+                  "GARDEN_SHOP_HOST: setting 'shop_host' (GARDEN_SHOP_HOST) must be a bare host name"),
+              1)
         << log.Dump();
 }
 
