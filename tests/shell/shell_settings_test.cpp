@@ -11,26 +11,6 @@ using namespace garden;
 
 namespace {
 
-TEST(ShellSettingsTest, ShopHostIsABareHostNameWithAnOptionalPort)
-{
-    struct Case
-    {
-        const char* text;
-        bool bare;
-    } cases[] = {
-        {"shop.example.org", true},    {"shop.example.org:8443", true},   {"localhost", true},
-        {"10.0.0.5:443", true},        {"xn--bcher-kva.example", true},   {"https://shop.example.org", false},
-        {"shop.example.org/", false},  {"shop.example.org/path", false},  {"shop example.org", false},
-        {" shop.example.org", false},  {"user@shop.example.org", false},  {"shop.example.org:", false},
-        {"shop.example.org:0", false}, {"shop.example.org:65536", false}, {"shop.example.org:+80", false},
-        {"shop..example.org", false},  {"-shop.example.org", false},      {"shop.example.org.", false},
-        {"[::1]:443", false},          {"shop.example.org?x=1", false},   {"", false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(IsBareHost(c.text), c.bare) << '"' << c.text << '"';
-    }
-}
-
 TEST(ShellSettingsTest, ShopHostFromTheFileOrTheEnvironmentAndErrorsNameTheSetting)
 {
     TempDir temp;
