@@ -1,13 +1,16 @@
 #include "garden-guide/devices.h"
 
 #include "backends/linux/bluez_radio.h"
+#include "backends/linux/curl_http.h"
 #include "backends/linux/file_preferences.h"
 #include "backends/linux/xdg_open_browser.h"
 #include "backends/sim/memory_preferences.h"
+#include "backends/sim/offline_http.h"
 #include "backends/sim/recording_browser.h"
 #include "garden-guide/bluetooth.h"
 #include "garden-guide/sensing_backends.h"
 #include "platform/devices/external_browser.h"
+#include "platform/devices/http.h"
 #include "platform/devices/preference_store.h"
 #include "platform/engine/log.h"
 
@@ -127,6 +130,31 @@ Facility ServeBluetooth()
     return facility;
 }
 
+// libcurl with the site's CA file ("ca_file", empty: the system's authorities) and its time-outs
+// in seconds ("http_connect_timeout", "http_timeout").
+engine::Result<std::unique_ptr<devices::HttpClient>> CurlHttpFrom(const DeviceContext& c)
+{
+    backends::linux::CurlHttp::Settings settings;
+    auto ca = c.configuration.Text("ca_file", "GARDEN_CA_FILE");
+    if (!ca) {
+        return ca.error();
+    }
+    if (*ca) {
+        settings.caFile = (*ca)->value;
+    }
+    for (auto [key, milliseconds] : {std::pair{"http_connect_timeout", &settings.connectTimeoutMs},
+                                     std::pair{"http_timeout", &settings.totalTimeoutMs}}) {
+        if (const engine::Json* value = c.configuration.Find(key)) {
+            if (!value->is_number() || value->get<double>() <= 0 || value->get<double>() > 3600) {
+                return engine::Error{fmt::format("setting '{}' must be a number of seconds from 0 to 3600", key),
+                                     c.configuration.Where(key)};
+            }
+            *milliseconds = long(value->get<double>() * 1000);
+        }
+    }
+    return std::make_unique<backends::linux::CurlHttp>(std::move(settings));
+}
+
 // Every device facility, each with its backends, the simulated one last. Adding a facility: its
 // interface in src/platform/devices/, its backends in src/backends/*/, and one row here.
 const std::vector<Facility>& Facilities()
@@ -166,6 +194,13 @@ const std::vector<Facility>& Facilities()
                                    {"picture", sensing::PictureCamera},
                                }),
         Serve<devices::QRDecoder>("qr", {{"zxing", sensing::ZXing}}),
+        Serve<devices::HttpClient>("http",
+                                   {
+                                       {"curl", CurlHttpFrom},
+                                       {"offline", [](const DeviceContext&) {
+                                            return std::make_unique<sim::OfflineHttp>();
+                                        }},
+                                   }),
     };
     return kFacilities;
 }

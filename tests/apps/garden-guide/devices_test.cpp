@@ -117,7 +117,7 @@ TEST_F(DevicesTest, BadChoicesAreErrorsNamingWhereTheyWereMade)
          "--device: unknown device 'toaster' (devices: browser (xdg-open, sim); preferences (file, memory); "
          "ble "
          "(bluez, replay:FILE, none, sim); location (gpsd, none, sim); camera (v4l2, none, picture); qr "
-         "(zxing))"},
+         "(zxing); http (curl, offline))"},
         {"{}",
          {{"ble", "replay"}},
          "--device: unknown backend 'replay' of device 'ble' (choose from bluez, replay:FILE, none, sim)"},
@@ -142,6 +142,7 @@ TEST_F(DevicesTest, BadChoicesAreErrorsNamingWhereTheyWereMade)
          {},
          ":2:19: setting 'picture_camera': \"mirrored\" has the wrong type"},
         {"{\n\"gpsd_port\": 2947}", {{"location", "gpsd"}}, ":2:14: "},
+        {"{\n\"http_timeout\": -1}", {}, ":2:17: setting 'http_timeout' must be a number of seconds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config);
