@@ -1,3 +1,4 @@
+#include "garden-site/outbox.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,13 @@ TEST(SiteCli, PeopleBookingsAndTheOutbox)
     EXPECT_NE(provider.output.find("password "), std::string::npos);
     EXPECT_EQ(Site(data + " booking add --customer 1 --tour 1 --start \"2030-05-01 10:00\"").status, 1)
         << "no tour without the demo data";
+    EXPECT_NE(Site(data + " outbox").output.find("empty"), std::string::npos);
+    site::Outbox(dir / "site/outbox")
+        .Send("ann@garden.test", "Password Reset", "Your code is 12345678.\n", 1798000000);
+    CliRun listed = Site(data + " outbox");
+    EXPECT_NE(listed.output.find("to ann@garden.test  Password Reset"), std::string::npos) << listed.output;
+    EXPECT_NE(listed.output.find("Your code is 12345678."), std::string::npos);
+    EXPECT_EQ(Site(data + " outbox --clear").status, 0);
     EXPECT_NE(Site(data + " outbox").output.find("empty"), std::string::npos);
     EXPECT_EQ(Site(data + " reset").status, 0);
     EXPECT_EQ(Site(data + " booking add --customer 1 --tour 1 --start \"2030-05-01 10:00\"").status, 1)
