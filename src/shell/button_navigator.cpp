@@ -1,6 +1,7 @@
 #include "shell/button_navigator.h"
 
 #include "platform/ui/button.h"
+#include "platform/ui/panel.h"
 #include "platform/ui/ui_document.h"
 #include "shell/scene_changer.h"
 
@@ -20,6 +21,18 @@ void ButtonNavigator::OnEnable()
         ui::Element* under =
             root && !container.empty() ? ui::FindOnScreen(*root, container, "ButtonNavigator") : root;
         _backButton = under ? ui::FindOnScreen<ui::Button>(*under, "BackButton", "ButtonNavigator") : nullptr;
+        // The back gesture (Escape) on the screen, when nothing of it above has closed, goes back
+        // to the menu as the button does.
+        auto* panel = player().Find<ui::Panel>();
+        if (root && panel) {
+            panel->SetBackAction(*root, [this, life = lifetime().Watch()] {
+                if (life.expired() || !IsActive()) {
+                    return false;
+                }
+                ShowHomeMenu();
+                return true;
+            });
+        }
     }
     if (ui::Button* button = BackButton(); button && !_click) {
         _click = button->clicked.Add([this] { ShowHomeMenu(); }, this);

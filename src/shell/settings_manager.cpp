@@ -4,6 +4,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/ui/button.h"
+#include "platform/ui/panel.h"
 #include "platform/ui/toggle.h"
 #include "platform/ui/ui_document.h"
 #include "shell/preference_keys.h"
@@ -42,6 +43,16 @@ void SettingsManager::OnEnable()
     }
     if (auto* close = ui::FindOnScreen<ui::Button>(*root, "CloseButton", kOwner)) {
         close->clicked.Add([this] { Close(); }, this);
+    }
+    // The back gesture (Escape) closes the overlay as its close button does, while it shows.
+    if (auto* panel = player().Find<ui::Panel>()) {
+        panel->SetBackAction(*root, [this, life = lifetime().Watch()] {
+            if (life.expired()) {
+                return false;
+            }
+            Close();
+            return true;
+        });
     }
 }
 

@@ -69,6 +69,15 @@ TEST_F(SceneNavigationTest, ADisabledNavigatorDoesNotGoBackAndAnEnabledOneGoesOn
     EXPECT_EQ(BackButtons()[1]->clicked.SubscriberCount(), 1);
 }
 
+TEST_F(SceneNavigationTest, TheBackGestureOnAScreenGoesBackToTheMenu)
+{
+    Load("Back");
+    bool handled = false;
+    InFrame([&] { handled = panel.Back(); });
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(player->sceneName(), "Menu");
+}
+
 TEST_F(SceneNavigationTest, ShopButtonOpensTheShopInTheExternalBrowser)
 {
     StartPlayer(R"({"shop_host": "shop.anthemiongarden.gr"})");

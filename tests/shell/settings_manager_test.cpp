@@ -91,4 +91,19 @@ TEST_F(SettingsManagerTest, AnOverlayEnabledAgainClosesOnceAndIsHidden)
     EXPECT_FALSE(Shown());
 }
 
+TEST_F(SettingsManagerTest, TheBackGestureClosesTheOverlayAsItsCloseButtonDoes)
+{
+    Load("Menu");
+    bool handled = true;
+    InFrame([&] { handled = panel.Back(); });
+    EXPECT_FALSE(handled);  // nothing shown to close on the menu
+    Open();
+    Switch("SoundEffects")->SetValue(false);
+    InFrame([&] { handled = panel.Back(); });
+    EXPECT_TRUE(handled);
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(preferences.values(), (Values{{"Beacons", 1}, {"Vibration", 1}, {"SoundEffects", 0}}));
+    EXPECT_EQ(preferences.flushes(), 1);
+}
+
 }  // namespace

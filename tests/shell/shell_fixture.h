@@ -16,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 // A player on the app's menu and settings assets and the test scene "Back" (a screen with a
 // "BackButton" in its top bar and a pin of the same name before it), with the shell's
@@ -64,9 +65,8 @@ public:
         player->Provide<const engine::Configuration>(&configuration);
         // Presses happen inside a frame, as the panel's clicks do.
         player->AddFrameHook(engine::FramePhase::Input, [this] {
-            if (auto* button = static_cast<ui::Button*>(_pressed.get())) {
-                _pressed = nullptr;
-                button->clicked.Raise();
+            if (auto action = std::exchange(_inFrame, nullptr)) {
+                action();
             }
         });
     }
@@ -81,7 +81,16 @@ public:
     void Press(ui::Button* button)
     {
         ASSERT_NE(button, nullptr);
-        _pressed = button;
+        InFrame([pressed = ui::ElementRef(button)] {
+            if (auto* button = static_cast<ui::Button*>(pressed.get())) {
+                button->clicked.Raise();
+            }
+        });
+    }
+    // Runs `action` in the next frame's input phase, as the panel's input is, and lets it end.
+    void InFrame(std::function<void()> action)
+    {
+        _inFrame = std::move(action);
         player->Step(1.0 / 60);
     }
     ui::Element* Find(std::string_view name) const { return panel.visualTree().Q(name); }
@@ -92,5 +101,5 @@ public:
     }
 
 private:
-    ui::ElementRef _pressed;
+    std::function<void()> _inFrame;
 };
