@@ -1,5 +1,6 @@
 #include "garden-guide/register_components.h"
 
+#include "account/quillo_config.h"
 #include "data/data_manager.h"
 #include "map/map_components.h"
 #include "media/media_viewer.h"
@@ -23,10 +24,14 @@ void RegisterComponents(engine::ComponentRegistry& registry)
     RegisterShellComponents(registry);
 }
 
-// Each subsystem that owns settings of the configuration checks them here.
+// Each subsystem that owns settings of the configuration checks them here; the account service
+// also takes its settings once, for the whole run.
 engine::Result<void> CheckConfiguration(const engine::Configuration& configuration)
 {
-    return CheckShellSettings(configuration);
+    if (auto shell = CheckShellSettings(configuration); !shell) {
+        return shell;
+    }
+    return QuilloConfig::Init(configuration);
 }
 
 }  // namespace garden

@@ -282,4 +282,44 @@ TEST_F(AppTest, ABadShopHostStopsTheStartNamingTheSetting)
         << log.Dump();
 }
 
+TEST_F(AppTest, ABadSiteHostStopsTheStartNamingTheSetting)
+{
+    std::ofstream(folder / "config.json") << "{\n  \"server\": \"https://garden.test/\"\n}\n";
+    AppOptions options;
+    options.config = File("config.json");
+    EXPECT_EQ(Run(options), 1);
+    EXPECT_EQ(
+        log.CountContaining("config.json:2:13: setting 'server' (GARDEN_SERVER) must be the garden site's "
+                            "bare host name"),
+        1)
+        << log.Dump();
+}
+
+// A whole run with known secrets in the environment and in an owner-only secrets file: none of
+// them, nor the authorization made of them, reaches a log line.
+TEST_F(AppTest, NoSecretOfTheConfigurationReachesTheLog)
+{
+    std::ofstream(folder / "secrets.json")
+        << R"({"wp_admin_password": "app-pw-5b6c7d", "amelia_key": "amelia-4e3f2a"})";
+    std::filesystem::permissions(folder / "secrets.json",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::ofstream(folder / "config.json")
+        << R"({"server": "garden.test:8443", "wp_admin_user": "site-admin", "secrets_file": ")"
+        << File("secrets.json") << "\"}";
+    setenv("GARDEN_WP_ADMIN_PASSWORD", "env-pw-9a8b7c", 1);
+    AppOptions options;
+    options.config = File("config.json");
+    options.scene = "Map";
+    options.logLevel = engine::LogLevel::Info;
+    options.script = Script("frames 30\n");
+    Run(options);
+    unsetenv("GARDEN_WP_ADMIN_PASSWORD");
+    ASSERT_GT(log.lines().size(), 2u) << log.Dump();
+    const std::string lines = log.Dump();
+    for (const char* secret :
+         {"app-pw-5b6c7d", "amelia-4e3f2a", "env-pw-9a8b7c", "c2l0ZS1hZG1pbjplbnYtcHctOWE4Yjdj"}) {
+        EXPECT_EQ(lines.find(secret), std::string::npos) << secret;
+    }
+}
+
 }  // namespace
