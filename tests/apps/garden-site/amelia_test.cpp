@@ -98,6 +98,9 @@ TEST_F(AmeliaTest, SearchIsAPartialMatchTenToAPage)
     }
     EXPECT_EQ(Call("GET", "/users/customers&search=guest").json["data"]["users"].size(), 10u);
     EXPECT_EQ(Call("GET", "/users/customers&search=guest&page=2").json["data"]["users"].size(), 2u);
+    Answer pastTheEnd = Call("GET", "/users/customers&search=guest&page=3");
+    EXPECT_EQ(pastTheEnd.json["data"]["users"].size(), 0u);
+    EXPECT_EQ(pastTheEnd.json["data"]["totalCount"], 12);
     EXPECT_EQ(Call("GET", "/users/customers&search=guest_").json["data"]["users"].size(), 0u)
         << "the term's wildcards are plain characters";
     EXPECT_EQ(Call("GET", "/users/customers&search=nobody").json["data"]["users"].size(), 0u);
