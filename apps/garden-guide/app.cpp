@@ -1,12 +1,14 @@
 #include "garden-guide/app.h"
 
 #include "backends/sdl/headless_screen.h"
+#include "backends/sdl/pulse_vibration.h"
 #include "backends/sdl/window_screen.h"
 #include "backends/sim/picture_camera.h"
 #include "backends/sim/sim_location.h"
 #include "data/garden_area.h"
 #include "garden-guide/register_components.h"
 #include "garden-guide/tree_dump.h"
+#include "platform/devices/vibration.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
 #include "platform/ui/ui_document.h"
@@ -250,6 +252,10 @@ App::FrameEnd App::Frame(double seconds)
 void App::DrawFrame()
 {
     _renderer->Draw(*_panel);
+    // A vibration shows as a flash of the window's frame over the UI.
+    if (auto* pulse = dynamic_cast<backends::sdl::PulseVibration*>(_player->Find<devices::Vibration>())) {
+        pulse->Draw(_screen->renderer());
+    }
 }
 
 engine::Result<void> App::FinalCaptures()

@@ -4,14 +4,19 @@
 #include "backends/linux/curl_http.h"
 #include "backends/linux/file_preferences.h"
 #include "backends/linux/xdg_open_browser.h"
+#include "backends/sdl/pulse_vibration.h"
+#include "backends/sdl/sdl_sound.h"
 #include "backends/sim/memory_preferences.h"
 #include "backends/sim/offline_http.h"
 #include "backends/sim/recording_browser.h"
+#include "backends/sim/recording_vibration.h"
 #include "garden-guide/bluetooth.h"
 #include "garden-guide/sensing_backends.h"
 #include "platform/devices/external_browser.h"
 #include "platform/devices/http.h"
 #include "platform/devices/preference_store.h"
+#include "platform/devices/sound_output.h"
+#include "platform/devices/vibration.h"
 #include "platform/engine/log.h"
 
 #include <fmt/format.h>
@@ -155,6 +160,14 @@ engine::Result<std::unique_ptr<devices::HttpClient>> CurlHttpFrom(const DeviceCo
     return std::make_unique<backends::linux::CurlHttp>(std::move(settings));
 }
 
+// SDL audio on `driver` ("dummy" plays into nothing), clips under the run's assets.
+std::unique_ptr<devices::SoundOutput> MakeSound(const char* driver, const DeviceContext& c)
+{
+    engine::Player& player = c.player;
+    return std::make_unique<backends::sdl::SdlSound>(
+        driver, c.record, [&player](const std::string& clip) { return player.AssetPath(clip); });
+}
+
 // Every device facility, each with its backends, the simulated one last. Adding a facility: its
 // interface in src/platform/devices/, its backends in src/backends/*/, and one row here.
 const std::vector<Facility>& Facilities()
@@ -201,6 +214,23 @@ const std::vector<Facility>& Facilities()
                                             return std::make_unique<sim::OfflineHttp>();
                                         }},
                                    }),
+        // The pulse shows on the window: a headless run has nobody to see it.
+        Serve<devices::Vibration>(
+            "vibration",
+            {
+                {"pulse",
+                 [](const DeviceContext& c) { return std::make_unique<sdl::PulseVibration>(c.record); },
+                 true},
+                {"sim",
+                 [](const DeviceContext& c) { return std::make_unique<sim::RecordingVibration>(c.record); }},
+            }),
+        Serve<devices::SoundOutput>(
+            "sound",
+            {
+                {"sdl", [](const DeviceContext& c) { return MakeSound("", c); }, true,
+                 [](const engine::Configuration&) { return sdl::SdlSound::Available(); }},
+                {"dummy", [](const DeviceContext& c) { return MakeSound("dummy", c); }},
+            }),
     };
     return kFacilities;
 }

@@ -2,8 +2,10 @@
 
 #include "account/quillo_config.h"
 #include "data/data_manager.h"
+#include "explorer/explorer_components.h"
 #include "map/map_components.h"
 #include "media/media_viewer.h"
+#include "platform/devices/audio_source.h"
 #include "sensing/sensing_components.h"
 #include "shell/shell_components.h"
 #include "shell/shell_settings.h"
@@ -18,9 +20,11 @@ void RegisterComponents(engine::ComponentRegistry& registry)
 {
     RegisterShellControls();
     RegisterDataComponents(registry);
+    devices::RegisterDeviceComponents(registry);
     RegisterSensingComponents(registry);
     RegisterMediaComponents(registry);
     RegisterMapComponents(registry);
+    RegisterExplorerComponents(registry);
     RegisterShellComponents(registry);
 }
 

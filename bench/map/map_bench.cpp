@@ -1,9 +1,11 @@
 // One frame of the map screen while two fingers pinch, with thousands of pins on the map.
 #include "backends/sim/simulated_radio.h"
 #include "data/data_manager.h"
+#include "explorer/explorer_components.h"
 #include "map/map_components.h"
 #include "map/map_director.h"
 #include "media/media_viewer.h"
+#include "platform/devices/audio_source.h"
 #include "platform/devices/beacon_plugin.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/input_queue.h"
@@ -46,6 +48,8 @@ void BM_PinchFrameWithPins(benchmark::State& state)
     garden::RegisterMediaComponents(player.registry());
     garden::RegisterMapComponents(player.registry());
     garden::RegisterSensingComponents(player.registry());
+    garden::RegisterExplorerComponents(player.registry());
+    devices::RegisterDeviceComponents(player.registry());
     player.Provide<devices::BluetoothLE>(&bluetooth);  // never pumped: the explorer's scanner idles
     garden::RegisterShellComponents(player.registry());
     ui::InputQueue touches{player, panel};

@@ -3,8 +3,10 @@
 #include "backends/linux/zxing_qr_decoder.h"
 #include "backends/sim/picture_camera.h"
 #include "data/data_manager.h"
+#include "explorer/explorer_components.h"
 #include "map/map_components.h"
 #include "media/media_viewer.h"
+#include "platform/devices/audio_source.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/ui_document.h"
@@ -97,6 +99,8 @@ void BM_MapSamplingFrame(benchmark::State& state)
     garden::RegisterMediaComponents(player.registry());
     garden::RegisterMapComponents(player.registry());
     garden::RegisterSensingComponents(player.registry());
+    garden::RegisterExplorerComponents(player.registry());
+    devices::RegisterDeviceComponents(player.registry());
     backends::sim::PictureCamera camera({.framesPerSecond = 60});
     backends::linux::ZXingQRDecoder decoder;
     player.Provide<devices::Camera>(&camera);

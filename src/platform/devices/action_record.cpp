@@ -35,12 +35,17 @@ void ActionRecord::Write(std::string_view device, const engine::Json& fields)
     if (!_file) {
         return;
     }
-    engine::Json line = {{"device", device}};
+    // "device" first, whatever the fields' names sort after.
+    std::string text = "{\"device\":" + engine::Json(device).dump();
     if (fields.is_object()) {
-        line.update(fields);
+        for (const auto& [key, value] : fields.items()) {
+            if (key != "device") {
+                text += "," + engine::Json(key).dump() + ":" + value.dump();
+            }
+        }
     }
+    text += "}\n";
     // One write of the whole line, so that a reader never sees half of one.
-    const std::string text = line.dump() + "\n";
     const bool written =
         std::fwrite(text.data(), 1, text.size(), _file.get()) == text.size() && std::fflush(_file.get()) == 0;
     if (!written && !_warned) {

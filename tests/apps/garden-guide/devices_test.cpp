@@ -1,12 +1,15 @@
 #include "garden-guide/devices.h"
 
 #include "backends/linux/bluez_radio.h"
+#include "backends/sdl/sdl_sound.h"
 #include "garden-guide/bluetooth.h"
 #include "platform/devices/bluetooth_le.h"
 #include "platform/devices/camera.h"
 #include "platform/devices/external_browser.h"
 #include "platform/devices/location.h"
 #include "platform/devices/qr_decoder.h"
+#include "platform/devices/sound_output.h"
+#include "platform/devices/vibration.h"
 #include "platform/engine/log.h"
 
 #include "support/temp_dir.h"
@@ -117,7 +120,7 @@ TEST_F(DevicesTest, BadChoicesAreErrorsNamingWhereTheyWereMade)
          "--device: unknown device 'toaster' (devices: browser (xdg-open, sim); preferences (file, memory); "
          "ble "
          "(bluez, replay:FILE, none, sim); location (gpsd, none, sim); camera (v4l2, none, picture); qr "
-         "(zxing); http (curl, offline))"},
+         "(zxing); http (curl, offline); vibration (pulse, sim); sound (sdl, dummy))"},
         {"{}",
          {{"ble", "replay"}},
          "--device: unknown backend 'replay' of device 'ble' (choose from bluez, replay:FILE, none, sim)"},
@@ -188,6 +191,51 @@ TEST_F(DevicesTest, LocationAndCameraFollowTheRunAndWhatIsThere)
                       log.CountContaining("camera: v4l2 is not available here; the simulated one stands in"),
                   c.missingLines)
             << log.Dump();
+    }
+}
+
+// Vibration and sound: recorded and silent headless; the window's pulse and the desktop's audio
+// in a window (the dummy driver where the desktop has no audio output); any when asked for.
+TEST_F(DevicesTest, VibrationAndSoundFollowTheRunAndGoToTheRecord)
+{
+    const auto path = temp / "record.jsonl";
+    setenv(devices::ActionRecord::kVariable, path.c_str(), 1);
+    const std::string desktopSound = backends::sdl::SdlSound::Available() ? "sdl" : "dummy";
+    struct Case
+    {
+        const char* name;
+        bool headless;
+        DeviceChoices choices;
+        std::string vibration;
+        std::string sound;
+    } cases[] = {
+        {"headless", true, {}, "sim", "dummy"},
+        {"window", false, {}, "pulse", desktopSound},
+        {"headless, asked for the pulse", true, {{"vibration", "pulse"}}, "pulse", "dummy"},
+        {"window, asked for the simulated ones",
+         false,
+         {{"vibration", "sim"}, {"sound", "dummy"}},
+         "sim",
+         "dummy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}};
+        engine::Configuration none;
+        auto devices = Devices::Build(player, none, c.choices, c.headless);
+        ASSERT_TRUE(devices.ok()) << devices.error().ToString();
+        EXPECT_EQ(devices.value()->BackendOf("vibration"), c.vibration);
+        EXPECT_EQ(devices.value()->BackendOf("sound"), c.sound);
+        player.Find<devices::Vibration>()->Vibrate();
+        player.Find<devices::SoundOutput>()->Play("sounds/beacon_chime.wav");
+    }
+    std::ifstream in(path);
+    std::string line;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(std::getline(in, line));
+        EXPECT_EQ(line, R"({"device":"vibration"})");
+        ASSERT_TRUE(std::getline(in, line));
+        EXPECT_EQ(line, R"({"device":"sound","clip":"sounds/beacon_chime.wav"})");
     }
 }
 

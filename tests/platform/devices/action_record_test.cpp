@@ -37,6 +37,10 @@ TEST(ActionRecordTest, EachActionIsOneFlushedLineAppendedToTheFile)
         "{\"device\":\"earlier\"}\n{\"device\":\"external-browser\",\"url\":\"https://shop.example/\"}\n");
     record->Write("vibration");
     EXPECT_EQ(Contents(path).substr(Contents(path).rfind('{')), "{\"device\":\"vibration\"}\n");
+    // The device comes first even where a field's name sorts before it.
+    record->Write("sound", {{"clip", "sounds/beacon_chime.wav"}});
+    EXPECT_EQ(Contents(path).substr(Contents(path).rfind('{')),
+              "{\"device\":\"sound\",\"clip\":\"sounds/beacon_chime.wav\"}\n");
 }
 
 TEST(ActionRecordTest, EnvironmentNamesTheFileAndAnUnopenableOneIsAnError)

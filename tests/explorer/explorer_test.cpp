@@ -1,0 +1,360 @@
+#include "explorer/explorer.h"
+
+#include "backends/sim/memory_preferences.h"
+#include "backends/sim/recording_vibration.h"
+#include "backends/sim/simulated_radio.h"
+#include "data/garden_records.h"
+#include "map/map_screen_fixture.h"
+#include "platform/devices/beacon_plugin.h"
+#include "platform/devices/sound_output.h"
+#include "platform/ui/button.h"
+#include "sensing/beacon_scanner.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+constexpr const char* kUuid = "e2c56db5-dffb-48d2-b060-d0f5a71096e0";
+constexpr int kPower = -59;
+constexpr int kNear = -59;  // 1 m
+constexpr int kFar = -100;  // about 44 m
+constexpr int kTenMetres = -84;
+
+// Beacons of the test garden (major 7).
+constexpr int kDamaskRose = 1;
+constexpr int kDogRose = 2;
+constexpr int kOlive = 5;      // its threshold is 10 m
+constexpr int kBareHedge = 6;  // no photos
+constexpr int kNamedModalContainer = 7;
+constexpr int kUnknown = 99;
+
+class RecordingSound : public devices::SoundOutput
+{
+public:
+    void Play(const std::string& clip) override { played.push_back(clip); }
+    std::vector<std::string> played;
+};
+
+// The devices, made before the player and gone after it.
+struct ExplorerDevices
+{
+    backends::sim::SimulatedRadio* radio = nullptr;
+    std::unique_ptr<devices::BeaconPlugin> plugin;
+    backends::sim::MemoryPreferences preferences;
+    devices::ActionRecord record;
+    backends::sim::RecordingVibration vibration{record};
+    RecordingSound sound;
+};
+
+// The Map scene with the explorer on the simulated Bluetooth LE plug-in (pumped in the device
+// phase), an in-memory preference store, a counting vibrator and a recording sound output.
+class ExplorerTest : protected ExplorerDevices, public MapScreenFixture
+{
+protected:
+    garden::Explorer* explorer = nullptr;
+
+    void SetUp() override
+    {
+        garden = "../tests/explorer/data/explorer_garden.json";
+        MapScreenFixture::SetUp();
+        auto made = std::make_unique<backends::sim::SimulatedRadio>();
+        radio = made.get();
+        plugin = std::make_unique<devices::BeaconPlugin>(std::move(made));
+        player.Provide<devices::BluetoothLE>(plugin.get());
+        player.AddFrameHook(engine::FramePhase::Devices, [this] { plugin->Pump(player.time().time); });
+        player.Provide<devices::PreferenceStore>(&preferences);
+        player.Provide<devices::Vibration>(&vibration);
+        player.Provide<devices::SoundOutput>(&sound);
+        for (const auto& object : player.objects()) {
+            if (auto* found = object->GetComponent<garden::Explorer>()) {
+                explorer = found;
+            }
+        }
+        ASSERT_NE(explorer, nullptr);
+    }
+
+    // The screen starts; its scanner scans from about 0.55 s on, the gate opens at 1 s.
+    void OpenScanning()
+    {
+        Open();
+        StepSeconds(0.4);
+        ASSERT_TRUE(radio->discovering());
+    }
+    void OpenWithGateOpen()
+    {
+        OpenScanning();
+        StepSeconds(0.5);
+        ASSERT_TRUE(explorer->gateOpen());
+    }
+
+    // One advertisement, heard in the next frame.
+    void Advertise(int minor, int rssi)
+    {
+        ASSERT_TRUE(radio->discovering()) << "the scan pauses 0.5 s every 10 s";
+        devices::BeaconAdvertisement advertisement;
+        advertisement.uuid = *devices::BeaconPlugin::RegionUuid(garden::BeaconScanner::kRegion);
+        advertisement.major = 7;
+        advertisement.minor = std::uint16_t(minor);
+        advertisement.power = std::int8_t(kPower);
+        advertisement.rssi = std::int16_t(rssi);
+        radio->Inject(advertisement);
+        Step();
+    }
+
+    // The screen's own card container (a child of "MapScreen").
+    ui::Element* modal() const { return Own("ModalContainer", "ModalContainer"); }
+    std::vector<std::string> Cards() const
+    {
+        std::vector<std::string> titles;
+        for (ui::Element* card : modal()->Children()) {
+            auto* title = card->Q<ui::Button>("PoiTitle");
+            titles.push_back(title ? title->text() : "(no title)");
+        }
+        return titles;
+    }
+    ui::Element* card() const { return modal()->childCount() > 0 ? modal()->ChildAt(0) : nullptr; }
+    void TapCard(const char* button)
+    {
+        ASSERT_NE(card(), nullptr);
+        Step();  // laid out
+        Tap(*card()->Q(button));
+    }
+};
+
+TEST_F(ExplorerTest, NearBeaconShowsItsCardWithTitleAndFirstPhotoAndClosesTheGate)
+{
+    OpenWithGateOpen();
+    Advertise(kDamaskRose, kNear);
+
+    EXPECT_THAT(Cards(), ElementsAre("Damask Rose"));
+    Step();
+    EXPECT_EQ(card()->Q("PreviewImage")->computedStyle().backgroundImage.path, "rose_0");
+    EXPECT_TRUE(log.Has("BeaconScanner_BeaconsDetected, received: 1"));
+    EXPECT_TRUE(log.Has("beacon became history!"));
+    EXPECT_TRUE(log.Has("fn: rose_0.jpg"));
+    EXPECT_TRUE(explorer->beaconsHistory.Contains(garden::BeaconKey(kUuid, 7, kDamaskRose)));
+    EXPECT_FALSE(explorer->gateOpen());
+
+    const ui::Rect box = card()->worldBound();
+    EXPECT_EQ(box, modal()->worldBound()) << "the card fills the container";
+}
+
+TEST_F(ExplorerTest, BeaconsSwitchedOffNeverOpenTheGateWhileTheScannerScans)
+{
+    preferences.SetInt("Beacons", 0);
+    OpenScanning();
+    StepSeconds(2);
+    Advertise(kDamaskRose, kNear);
+    Advertise(kDogRose, kNear);
+
+    EXPECT_FALSE(explorer->gateOpen());
+    EXPECT_THAT(Cards(), IsEmpty());
+    EXPECT_TRUE(radio->discovering());
+    EXPECT_FALSE(log.Has("BeaconScanner_BeaconsDetected, received: 2"));
+}
+
+TEST_F(ExplorerTest, BeaconHeardWhileTheGateIsClosedCountsAtTheFirstEventAfterItOpens)
+{
+    OpenScanning();
+    ASSERT_FALSE(explorer->gateOpen());
+    Advertise(kDamaskRose, kNear);
+    EXPECT_THAT(Cards(), IsEmpty());
+
+    StepSeconds(1);
+    ASSERT_TRUE(explorer->gateOpen());
+    EXPECT_THAT(Cards(), IsEmpty()) << "no event since the gate opened";
+
+    Advertise(kUnknown, kFar);  // any beacon's advertisement raises the event
+    EXPECT_THAT(Cards(), ElementsAre("Damask Rose"));
+}
+
+TEST_F(ExplorerTest, TwoBeaconsInOneEventGiveTheFirstHeardItsCardAndTheOtherOneAfterTheClose)
+{
+    OpenScanning();
+    Advertise(kDogRose, kNear);
+    Advertise(kDamaskRose, kNear);
+    StepSeconds(1);
+    Advertise(kDamaskRose, kNear);
+    EXPECT_THAT(Cards(), ElementsAre("Dog Rose"));
+
+    TapCard("CloseButton");
+    EXPECT_THAT(Cards(), IsEmpty());
+    StepSeconds(0.5);
+    Advertise(kUnknown, kFar);
+    EXPECT_THAT(Cards(), IsEmpty()) << "the gate reopens 1 s after the close";
+
+    StepSeconds(0.6);
+    Advertise(kUnknown, kFar);
+    EXPECT_THAT(Cards(), ElementsAre("Damask Rose"));
+}
+
+TEST_F(ExplorerTest, ClosedCardNeverComesBackWhileTheVisitorStaysNear)
+{
+    OpenWithGateOpen();
+    Advertise(kDamaskRose, kNear);
+    TapCard("CloseButton");
+    StepSeconds(1.5);
+    ASSERT_TRUE(explorer->gateOpen());
+    for (int i = 0; i < 5; ++i) {
+        Advertise(kDamaskRose, kNear);
+    }
+    EXPECT_THAT(Cards(), IsEmpty());
+    EXPECT_EQ(explorer->beaconsHistory.size(), 1u);
+}
+
+struct ThresholdCase
+{
+    const char* name;
+    int rssi;
+    bool shows;
+};
+
+class ExplorerThresholdTest : public ExplorerTest, public ::testing::WithParamInterface<ThresholdCase>
+{
+};
+
+TEST_P(ExplorerThresholdTest, ReadingAtOrBelowTheThresholdShowsTheCard)
+{
+    OpenWithGateOpen();
+    Advertise(kOlive, GetParam().rssi);
+    EXPECT_EQ(Cards().size(), GetParam().shows ? 1u : 0u);
+    EXPECT_EQ(explorer->beaconsHistory.size(), GetParam().shows ? 1u : 0u)
+        << "a beacon too far is not history";
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, ExplorerThresholdTest,
+                         ::testing::Values(ThresholdCase{"Inside", -70, true},
+                                           ThresholdCase{"ExactlyAtTheThreshold", kTenMetres, true},
+                                           ThresholdCase{"JustBeyond", kTenMetres - 1, false},
+                                           ThresholdCase{"Far", kFar, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExplorerTest, BeaconOfNoPointOfInterestIsSkippedAndNeverHistory)
+{
+    OpenWithGateOpen();
+    Advertise(kUnknown, kNear);
+    EXPECT_THAT(Cards(), IsEmpty());
+    EXPECT_TRUE(explorer->gateOpen());
+    EXPECT_EQ(explorer->beaconsHistory.size(), 0u);
+}
+
+TEST_F(ExplorerTest, PhotoViewerClosesTheGateOnShowAndReopensItOneSecondAfterHide)
+{
+    OpenWithGateOpen();
+    viewer->Show();
+    Step();
+    EXPECT_FALSE(explorer->gateOpen());
+    Advertise(kDamaskRose, kNear);
+    EXPECT_THAT(Cards(), IsEmpty());
+
+    viewer->Hide();
+    StepSeconds(0.9);
+    EXPECT_FALSE(explorer->gateOpen());
+    StepSeconds(0.2);
+    EXPECT_TRUE(explorer->gateOpen());
+    Advertise(kUnknown, kFar);
+    EXPECT_THAT(Cards(), ElementsAre("Damask Rose"));
+}
+
+TEST_F(ExplorerTest, SecondResumeWithinTheDelayRestartsTheOnePendingWait)
+{
+    OpenWithGateOpen();
+    Advertise(kDamaskRose, kNear);
+    TapCard("CloseButton");
+    StepSeconds(0.5);
+    ASSERT_TRUE(explorer->resumePending());
+    viewer->Show();
+    viewer->Hide();  // a second resume, 0.5 s into the first one's wait
+    StepSeconds(0.7);
+    EXPECT_FALSE(explorer->gateOpen()) << "1.2 s after the close, 0.7 s after the second resume";
+    StepSeconds(0.4);
+    EXPECT_TRUE(explorer->gateOpen());
+    EXPECT_FALSE(explorer->resumePending());
+}
+
+TEST_F(ExplorerTest, InfoButtonAndTitleLeadToThePointOnTheMapAndReopenTheGate)
+{
+    for (const char* button : {"InfoButton", "PoiTitle"}) {
+        SCOPED_TRACE(button);
+        OpenWithGateOpen();
+        const int minor = std::string(button) == "InfoButton" ? kDamaskRose : kDogRose;
+        const std::string title = minor == kDamaskRose ? "Damask Rose" : "Dog Rose";
+        Advertise(minor, kNear);
+        TapCard(button);
+        EXPECT_THAT(Cards(), IsEmpty());
+        StepSeconds(0.2);
+        EXPECT_TRUE(drawerOpen());
+        EXPECT_EQ(Text("Title"), title);
+        EXPECT_THAT(HighlightedPins(), ElementsAre(title));
+        StepSeconds(1);
+        EXPECT_TRUE(explorer->gateOpen());
+    }
+}
+
+TEST_F(ExplorerTest, PointWithoutPhotosShowsItsCardWithoutAPicture)
+{
+    OpenWithGateOpen();
+    Advertise(kBareHedge, kNear);
+    ASSERT_THAT(Cards(), ElementsAre("Bare Hedge"));
+    Step();
+    EXPECT_EQ(card()->Q("PreviewImage")->computedStyle().display, ui::Display::None);
+    EXPECT_EQ(card()->Q("PreviewImage")->computedStyle().backgroundImage.path, "");
+}
+
+TEST_F(ExplorerTest, CardGoesIntoTheScreensOwnContainerWhenAPinIsNamedLikeIt)
+{
+    OpenWithGateOpen();
+    ASSERT_NE(pin("ModalContainer"), nullptr);
+    Advertise(kNamedModalContainer, kNear);
+    EXPECT_THAT(Cards(), ElementsAre("ModalContainer"));
+    EXPECT_EQ(pin("ModalContainer")->childCount(), 0);
+}
+
+struct SwitchCase
+{
+    const char* name;
+    std::optional<int> vibration;  // none: absent
+    std::optional<int> sound;
+    int vibrations;
+    int sounds;
+};
+
+class ExplorerSwitchTest : public ExplorerTest, public ::testing::WithParamInterface<SwitchCase>
+{
+};
+
+TEST_P(ExplorerSwitchTest, VibratesAndPlaysOnlyWhenItsSwitchIsOn)
+{
+    if (GetParam().vibration) {
+        preferences.SetInt("Vibration", *GetParam().vibration);
+    }
+    if (GetParam().sound) {
+        preferences.SetInt("SoundEffects", *GetParam().sound);
+    }
+    OpenWithGateOpen();
+    Advertise(kDamaskRose, kNear);
+    ASSERT_THAT(Cards(), ElementsAre("Damask Rose"));
+    EXPECT_EQ(vibration.count(), GetParam().vibrations);
+    EXPECT_EQ(int(sound.played.size()), GetParam().sounds);
+    if (GetParam().sounds > 0) {
+        EXPECT_EQ(sound.played.front(), "sounds/beacon_chime.wav");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, ExplorerSwitchTest,
+                         ::testing::Values(SwitchCase{"AbsentKeysAreOff", std::nullopt, std::nullopt, 0, 0},
+                                           SwitchCase{"BothOn", 1, 1, 1, 1},
+                                           SwitchCase{"AnyNonZeroIsOn", 2, -1, 1, 1},
+                                           SwitchCase{"VibrationOnly", 1, 0, 1, 0},
+                                           SwitchCase{"SoundOnly", 0, 1, 0, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
