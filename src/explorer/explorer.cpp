@@ -12,6 +12,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/ui_document.h"
 #include "sensing/beacon_scanner.h"
+#include "shell/preference_keys.h"
 
 namespace garden {
 namespace {
@@ -96,9 +97,9 @@ void Explorer::LoadSettings()
     if (!store) {
         engine::Log::Warning("Explorer: no preference store; the switches keep their defaults");
     }
-    Prefs_Beacons = StoredSwitch(store, "Beacons", 1);
-    Prefs_Vibration = StoredSwitch(store, "Vibration", 0);
-    Prefs_SoundEffects = StoredSwitch(store, "SoundEffects", 0);
+    Prefs_Beacons = StoredSwitch(store, kBeaconsPreference, 1);
+    Prefs_Vibration = StoredSwitch(store, kVibrationPreference, 0);
+    Prefs_SoundEffects = StoredSwitch(store, kSoundEffectsPreference, 0);
 }
 
 void Explorer::ResumeBeaconScanner()
