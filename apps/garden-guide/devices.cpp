@@ -2,6 +2,7 @@
 
 #include "backends/linux/bluez_radio.h"
 #include "backends/linux/curl_http.h"
+#include "backends/linux/desktop_in_app_browser.h"
 #include "backends/linux/file_preferences.h"
 #include "backends/linux/xdg_open_browser.h"
 #include "backends/sdl/pulse_vibration.h"
@@ -9,11 +10,13 @@
 #include "backends/sim/memory_preferences.h"
 #include "backends/sim/offline_http.h"
 #include "backends/sim/recording_browser.h"
+#include "backends/sim/recording_in_app_browser.h"
 #include "backends/sim/recording_vibration.h"
 #include "garden-guide/bluetooth.h"
 #include "garden-guide/sensing_backends.h"
 #include "platform/devices/external_browser.h"
 #include "platform/devices/http.h"
+#include "platform/devices/in_app_browser.h"
 #include "platform/devices/preference_store.h"
 #include "platform/devices/sound_output.h"
 #include "platform/devices/vibration.h"
@@ -151,8 +154,9 @@ engine::Result<std::unique_ptr<devices::HttpClient>> CurlHttpFrom(const DeviceCo
                                      std::pair{"http_timeout", &settings.totalTimeoutMs}}) {
         if (const engine::Json* value = c.configuration.Find(key)) {
             if (!value->is_number() || value->get<double>() <= 0 || value->get<double>() > 3600) {
-                return engine::Error{fmt::format("setting '{}' must be a number of seconds from 0 to 3600", key),
-                                     c.configuration.Where(key)};
+                return engine::Error{
+                    fmt::format("setting '{}' must be a number of seconds from 0 to 3600", key),
+                    c.configuration.Where(key)};
             }
             *milliseconds = long(value->get<double>() * 1000);
         }
@@ -207,13 +211,12 @@ const std::vector<Facility>& Facilities()
                                    {"picture", sensing::PictureCamera},
                                }),
         Serve<devices::QRDecoder>("qr", {{"zxing", sensing::ZXing}}),
-        Serve<devices::HttpClient>("http",
-                                   {
-                                       {"curl", CurlHttpFrom},
-                                       {"offline", [](const DeviceContext&) {
-                                            return std::make_unique<sim::OfflineHttp>();
-                                        }},
-                                   }),
+        Serve<devices::HttpClient>(
+            "http",
+            {
+                {"curl", CurlHttpFrom},
+                {"offline", [](const DeviceContext&) { return std::make_unique<sim::OfflineHttp>(); }},
+            }),
         // The pulse shows on the window: a headless run has nobody to see it.
         Serve<devices::Vibration>(
             "vibration",
@@ -230,6 +233,22 @@ const std::vector<Facility>& Facilities()
                 {"sdl", [](const DeviceContext& c) { return MakeSound("", c); }, true,
                  [](const engine::Configuration&) { return sdl::SdlSound::Available(); }},
                 {"dummy", [](const DeviceContext& c) { return MakeSound("dummy", c); }},
+            }),
+        // After the external browser, which the desktop's in-app browser hands pages to.
+        Serve<devices::InAppBrowser>(
+            "in-app-browser",
+            {
+                {"desktop",
+                 [](const DeviceContext& c) -> engine::Result<std::unique_ptr<devices::InAppBrowser>> {
+                     auto* external = c.player.Find<devices::ExternalBrowser>();
+                     if (!external) {
+                         return engine::Error{"the desktop's in-app browser needs the external browser", ""};
+                     }
+                     return std::make_unique<linux::DesktopInAppBrowser>(*external);
+                 },
+                 true, [](const engine::Configuration&) { return linux::XdgOpenBrowser::Available(); }},
+                {"sim", [](const DeviceContext&
+                               c) { return std::make_unique<sim::RecordingInAppBrowser>(c.record); }},
             }),
     };
     return kFacilities;

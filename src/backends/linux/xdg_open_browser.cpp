@@ -1,5 +1,6 @@
 #include "backends/linux/xdg_open_browser.h"
 
+#include "platform/devices/in_app_browser.h"
 #include "platform/engine/log.h"
 
 #include <spawn.h>
@@ -41,7 +42,7 @@ bool XdgOpenBrowser::Available()
 
 void XdgOpenBrowser::Open(const std::string& url)
 {
-    _record.Write(devices::ExternalBrowser::kRecordName, {{"url", url}});
+    _record.Write(devices::ExternalBrowser::kRecordName, {{"url", devices::WithoutToken(url)}});
     // The address is one argument of the program, never a shell's text.
     std::string program = _program;
     std::string argument = url;
@@ -52,7 +53,7 @@ void XdgOpenBrowser::Open(const std::string& url)
         engine::Log::Warning("External browser: cannot run {}: {}", _program, std::strerror(failed));
         return;
     }
-    engine::Log::Info("External browser: {}", url);
+    engine::Log::Info("External browser: {}", devices::WithoutToken(url));
     _launches.push_back({pid, url});
 }
 
