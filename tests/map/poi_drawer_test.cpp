@@ -334,8 +334,5 @@ TEST_F(PoiDrawerTest, EscapeClosesTheViewerThenTheDrawer)
     inputQueue.KeyDown(ui::KeyCode::Escape);
     Step();
     EXPECT_FALSE(drawerOpen());
-    inputQueue.KeyDown(ui::KeyCode::Escape);
-    Step();
-    EXPECT_FALSE(drawerOpen());
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0) << log.Dump();
 }

@@ -139,6 +139,7 @@ TEST_F(FilePreferencesTest, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole)
 {
     std::mt19937 random(1234);
     int previous = -1;
+    int stalls = 0;  // kills in a row with no new flush: a slow (sanitized, loaded) child gets longer
     for (int kill = 0; kill < 40; ++kill) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -151,7 +152,7 @@ TEST_F(FilePreferencesTest, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole)
                 store.Flush();
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200 + random() % 20000));
+        std::this_thread::sleep_for(std::chrono::microseconds((200 + random() % 20000) * (1 + stalls)));
         ::kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -168,6 +169,7 @@ TEST_F(FilePreferencesTest, KilledAtAnyMomentLeavesTheOldFileOrTheNewOneWhole)
             ASSERT_EQ(value, round) << "kill " << kill << ", key " << key;
         }
         EXPECT_GE(round, previous);
+        stalls = round > previous ? 0 : stalls + 1;
         previous = round;
     }
     // A new store removes what killed flushes left behind.
