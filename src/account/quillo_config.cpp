@@ -116,22 +116,8 @@ engine::Result<std::optional<std::string>> ReadServer(const engine::Configuratio
             fmt::format("setting '{}' is empty: it must be the garden site's host name", kServerKey),
             kServerVariable};
     }
-    auto setting = configuration.Text(kServerKey, kServerVariable);
-    if (!setting) {
-        return setting.error();
-    }
-    if (!*setting) {
-        return std::optional<std::string>();
-    }
-    const std::string& host = (*setting)->value;
-    if (!engine::IsBareHost(host)) {
-        return engine::Error{
-            fmt::format("setting '{}' ({}) must be the garden site's bare host name with an "
-                        "optional port, like garden.example.org or localhost:8443, not \"{}\"",
-                        kServerKey, kServerVariable, host),
-            (*setting)->where};
-    }
-    return std::optional<std::string>(host);
+    return configuration.Host(kServerKey, kServerVariable, "the garden site's bare host name",
+                              "garden.example.org or localhost:8443");
 }
 
 // Appends the UTF-8 text's code points as ISO-8859-1 bytes; false at a character beyond U+00FF

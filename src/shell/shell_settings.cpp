@@ -11,21 +11,8 @@ constexpr const char* kShopHostVariable = "GARDEN_SHOP_HOST";
 
 engine::Result<std::optional<std::string>> ShopHost(const engine::Configuration& configuration)
 {
-    auto setting = configuration.Text(kShopHostKey, kShopHostVariable);
-    if (!setting) {
-        return setting.error();
-    }
-    if (!*setting) {
-        return std::optional<std::string>();
-    }
-    const std::string& host = (*setting)->value;
-    if (!engine::IsBareHost(host)) {
-        return engine::Error{fmt::format("setting '{}' ({}) must be a bare host name with an optional port, "
-                                         "like shop.example.org or shop.example.org:8443, not \"{}\"",
-                                         kShopHostKey, kShopHostVariable, host),
-                             (*setting)->where};
-    }
-    return std::optional<std::string>(host);
+    return configuration.Host(kShopHostKey, kShopHostVariable, "a bare host name",
+                              "shop.example.org or shop.example.org:8443");
 }
 
 engine::Result<void> CheckShellSettings(const engine::Configuration& configuration)

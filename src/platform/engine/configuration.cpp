@@ -133,4 +133,23 @@ Result<std::optional<bool>> Configuration::Flag(std::string_view key, const char
     return std::optional<bool>(value->get<bool>());
 }
 
+Result<std::optional<std::string>> Configuration::Host(std::string_view key, const char* variable,
+                                                       std::string_view what, std::string_view examples) const
+{
+    auto setting = Text(key, variable);
+    if (!setting) {
+        return setting.error();
+    }
+    if (!*setting) {
+        return std::optional<std::string>();
+    }
+    const std::string& host = (*setting)->value;
+    if (!IsBareHost(host)) {
+        return Error{fmt::format("setting '{}' ({}) must be {} with an optional port, like {}, not \"{}\"",
+                                 key, variable, what, examples, host),
+                     (*setting)->where};
+    }
+    return std::optional<std::string>(host);
+}
+
 }  // namespace engine

@@ -38,6 +38,11 @@ public:
     // A true/false setting; the variable takes "1", "true", "yes", "0", "false" or "no".
     Result<std::optional<bool>> Flag(std::string_view key, const char* variable) const;
 
+    // A host setting: a text that IsBareHost accepts, or nothing when unset. Another text is the
+    // error "setting 'KEY' (VARIABLE) must be WHAT with an optional port, like EXAMPLES, not "TEXT"".
+    Result<std::optional<std::string>> Host(std::string_view key, const char* variable, std::string_view what,
+                                            std::string_view examples) const;
+
     // "FILE:LINE:COLUMN" of the file's value of `key` (of the file when it has none).
     std::string Where(std::string_view key) const;
 
