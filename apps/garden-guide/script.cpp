@@ -116,6 +116,15 @@ LineResult ParseLine(std::string_view command, std::string_view arguments)
         }
         return ScriptCommand(Frames{int((*n)[0])});
     }
+    if (command == "await") {
+        const auto words = Words(arguments);
+        auto n = words.empty() ? std::nullopt : Numbers(words[0], 1);
+        if (!n || (*n)[0] < 0 || words.size() < 2) {
+            return Bad("await takes SECONDS (a number, 0 or more) and an element NAME");
+        }
+        return ScriptCommand(
+            Await{(*n)[0], std::string(arguments.substr(words[1].data() - arguments.data()))});
+    }
     if (command == "tap") {
         if (auto n = Numbers(arguments, 2)) {
             return ScriptCommand(TapPoint{float((*n)[0]), float((*n)[1])});

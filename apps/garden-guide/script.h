@@ -22,6 +22,12 @@ struct Frames
 {
     int count;
 };
+// Waits until an element is shown (a card that a walk brings), at most `seconds`.
+struct Await
+{
+    double seconds;
+    std::string name;
+};
 struct TapElement
 {
     std::string name;
@@ -106,9 +112,9 @@ struct Camera
 }  // namespace script
 
 using ScriptCommand =
-    std::variant<script::Wait, script::Frames, script::TapElement, script::TapPoint, script::Drag,
-                 script::Pinch, script::Key, script::Type, script::Scene, script::Screenshot, script::Dump,
-                 script::Beacon, script::Walk, script::Bluetooth, script::Gps, script::Camera>;
+    std::variant<script::Wait, script::Frames, script::Await, script::TapElement, script::TapPoint,
+                 script::Drag, script::Pinch, script::Key, script::Type, script::Scene, script::Screenshot,
+                 script::Dump, script::Beacon, script::Walk, script::Bluetooth, script::Gps, script::Camera>;
 
 struct ScriptLine
 {

@@ -93,6 +93,21 @@ ScriptPlayer::Outcome ScriptPlayer::Run(const ScriptCommand& command, double sec
                 --_progress.framesLeft;
                 return Outcome::Busy;
             },
+            [&](const script::Await& await) {
+                if (_progress.frame == 0) {
+                    _progress.remaining = await.seconds;
+                }
+                if (_host.FindVisibleElement(await.name)) {
+                    return Outcome::Next;
+                }
+                if (_progress.remaining <= kTimeEpsilon) {
+                    return Fail(engine::Error{
+                        fmt::format("no visible element \"{}\" within {} s", await.name, await.seconds),
+                        _script.Where(line)});
+                }
+                _progress.remaining -= seconds;
+                return Outcome::Busy;
+            },
             [&](const script::TapElement& tap) {
                 if (_progress.frame == 0) {
                     auto centre = _host.FindVisibleElement(tap.name);

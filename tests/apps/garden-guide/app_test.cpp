@@ -322,4 +322,45 @@ TEST_F(AppTest, NoSecretOfTheConfigurationReachesTheLog)
     }
 }
 
+// The shipped beacon walk: three cards in the walk's order, each with a buzz and a chime when the
+// stored switches allow it; the first leads to its plant, the second is closed.
+TEST_F(AppTest, BeaconWalkScriptShowsThreeCardsInOrderWithVibrationAndSound)
+{
+    std::filesystem::create_directories(folder / "config/garden-guide");
+    std::ofstream(folder / "config/garden-guide/preferences.json")
+        << R"({"Vibration": 1, "SoundEffects": 1})";
+    setenv("GARDEN_RECORD", File("record.jsonl").c_str(), 1);
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(folder);  // the script writes under out/
+    AppOptions options;
+    options.script = std::string(GARDEN_ASSETS_DIR) + "/scripts/beacon_walk.txt";
+    options.scene = "";
+    options.headless = true;
+    const int code = App(std::move(options)).Run();
+    std::filesystem::current_path(here);
+    unsetenv("GARDEN_RECORD");
+    ASSERT_EQ(code, 0) << log.Dump();
+
+    std::vector<std::string> photos;
+    for (const auto& line : log.lines()) {
+        if (line.text.rfind("fn: ", 0) == 0) {
+            photos.push_back(line.text);
+        }
+    }
+    EXPECT_EQ(photos, (std::vector<std::string>{"fn: sunflower_plants.jpg", "fn: peony_plant.jpg",
+                                                "fn: tulip_bed.jpg"}));
+    const std::string beat =
+        "{\"device\":\"vibration\"}\n{\"device\":\"sound\",\"clip\":\"sounds/beacon_chime.wav\"}\n";
+    EXPECT_EQ(Contents(folder / "record.jsonl"), beat + beat + beat);
+    const std::string tree = Contents(folder / "out/beacon_walk/04-third-card.json");
+    EXPECT_NE(tree.find("\"text\": \"Garden Tulip\""), std::string::npos);
+    EXPECT_EQ(tree.find("\"text\": \"Common Peony\""), std::string::npos) << "the closed card is gone";
+    EXPECT_NE(tree.find("\"text\": \"Sunflower\""), std::string::npos) << "the first plant's drawer";
+    for (const char* shot :
+         {"01-first-card.png", "02-first-plant.png", "03-second-card.png", "04-third-card.png"}) {
+        EXPECT_GT(std::filesystem::file_size(folder / "out/beacon_walk" / shot), 1000u) << shot;
+    }
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0) << log.Dump();
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 using namespace garden;
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 namespace {
 
@@ -20,6 +21,7 @@ public:
     std::vector<std::string> journal;
     int frame = 0;
     std::map<std::string, PanelPoint> elements;
+    std::map<std::string, int> shownFrom;  // elements shown only from that frame on
     bool failCaptures = false;
 
     void Note(const std::string& what) { journal.push_back(fmt::format("{}: {}", frame, what)); }
@@ -30,7 +32,11 @@ public:
     std::optional<PanelPoint> FindVisibleElement(const std::string& name) const override
     {
         auto it = elements.find(name);
-        return it == elements.end() ? std::nullopt : std::optional<PanelPoint>(it->second);
+        auto from = shownFrom.find(name);
+        if (it == elements.end() || (from != shownFrom.end() && frame < from->second)) {
+            return std::nullopt;
+        }
+        return it->second;
     }
     engine::Result<void> LoadScene(const std::string& name) override
     {
@@ -205,6 +211,25 @@ TEST_F(ScriptPlayerTest, WaitAndFramesLetTheirTimePass)
         Play(c.script);
         EXPECT_THAT(host.journal, ElementsAre(fmt::format("{}: key 97", c.firstFrameAfter))) << c.script;
     }
+}
+
+TEST_F(ScriptPlayerTest, AwaitGoesOnOnceTheElementShowsAndStopsTheScriptWhenItNeverDoes)
+{
+    host.elements["PoiTitle"] = {540, 1200};
+    Play("await 1 PoiTitle\nkey a");
+    EXPECT_THAT(host.journal, ElementsAre("1: key 97")) << "shown already: no frame";
+
+    host.journal.clear();
+    host.shownFrom["PoiTitle"] = 30;
+    Play("await 1 PoiTitle\nkey a");
+    EXPECT_THAT(host.journal, ElementsAre("30: key 97"));
+
+    host.journal.clear();
+    host.shownFrom["PoiTitle"] = 100;
+    Play("frames 1\nawait 1 PoiTitle\nkey a");
+    ASSERT_TRUE(player->error());
+    EXPECT_EQ(player->error()->ToString(), "test.txt:2: no visible element \"PoiTitle\" within 1 s");
+    EXPECT_THAT(host.journal, IsEmpty());
 }
 
 TEST_F(ScriptPlayerTest, SceneLoadsAtOnceAndCapturesComeAfterTheFrame)

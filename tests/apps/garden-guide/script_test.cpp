@@ -25,6 +25,11 @@ TEST(ScriptTest, ReadsEveryKindOfLine)
     EXPECT_EQ(std::get<Frames>(ParseOne("frames 30")).count, 30);
     EXPECT_EQ(std::get<TapElement>(ParseOne("tap Rose Garden Gate")).name, "Rose Garden Gate");
     {
+        auto c = std::get<Await>(ParseOne("await 2.5 Rose Garden Gate"));
+        EXPECT_DOUBLE_EQ(c.seconds, 2.5);
+        EXPECT_EQ(c.name, "Rose Garden Gate");
+    }
+    {
         auto c = std::get<TapPoint>(ParseOne("tap 540 960.5"));
         EXPECT_FLOAT_EQ(c.x, 540);
         EXPECT_FLOAT_EQ(c.y, 960.5f);
@@ -107,6 +112,10 @@ TEST(ScriptTest, BadLineIsAnErrorWithItsLineNumber)
         {"frames 2.5", "frames takes N (a whole number, 0 or more)"},
         {"frames -3", "frames takes N (a whole number, 0 or more)"},
         {"tap", "tap takes an element NAME or X Y"},
+        {"await", "await takes SECONDS (a number, 0 or more) and an element NAME"},
+        {"await 5", "await takes SECONDS (a number, 0 or more) and an element NAME"},
+        {"await soon PoiTitle", "await takes SECONDS (a number, 0 or more) and an element NAME"},
+        {"await -1 PoiTitle", "await takes SECONDS (a number, 0 or more) and an element NAME"},
         {"drag 1 2 3 4", "drag takes X1 Y1 X2 Y2 SECONDS"},
         {"drag 1 2 3 4 -1", "drag takes X1 Y1 X2 Y2 SECONDS"},
         {"drag 1 2 3 4 x", "drag takes X1 Y1 X2 Y2 SECONDS"},
