@@ -190,6 +190,9 @@ private:
 
     void Read()
     {
+        if (_text.substr(0, 3) == "\xEF\xBB\xBF") {
+            _pos = 3;  // a UTF-8 byte order mark, which the parser skips too
+        }
         std::vector<std::uint32_t> open;  // the arrays and objects the cursor is in
         bool expectKey = false;
         std::string_view key = _text.substr(0, 0);  // empty, but in the text
@@ -437,12 +440,18 @@ Result<JsonFile> JsonFile::Parse(std::string path, std::string text)
                  file._path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column)};
 }
 
-std::string JsonFile::Where(const Json::json_pointer& pointer) const
+size_t JsonFile::OffsetOf(const Json::json_pointer& pointer) const
 {
     if (!_locator) {
         _locator = std::make_shared<const Locator>(_text);
     }
-    const auto at = _locator->lines.At(_locator->values.OffsetOf(_text, pointer));
+    return _locator->values.OffsetOf(_text, pointer);
+}
+
+std::string JsonFile::Where(const Json::json_pointer& pointer) const
+{
+    const size_t offset = OffsetOf(pointer);  // builds the locator on the first call
+    const auto at = _locator->lines.At(offset);
     return _path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
 }
 

@@ -61,6 +61,8 @@ public:
     {
         return Where(Json::json_pointer(std::string(pointer)));
     }
+    // Byte offset of the same place.
+    size_t OffsetOf(const Json::json_pointer& pointer) const;
     Error ErrorAt(const Json::json_pointer& pointer, std::string message) const
     {
         return Error{std::move(message), Where(pointer)};

@@ -83,6 +83,14 @@ TEST(JsonFileTest, WhereStaysRightInCopiesAndForIndexesOfAnyText)
     EXPECT_EQ(copy->Where("/1/-1"), "f.json:2:2");
 }
 
+TEST(JsonFileTest, WhereSkipsAByteOrderMark)
+{
+    auto file = JsonFile::Parse("f.json", "\xEF\xBB\xBF{\"a\": 5}");
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ(file->OffsetOf(Json::json_pointer("/a")), 9u);
+    EXPECT_EQ(file->OffsetOf(Json::json_pointer()), 3u);
+}
+
 TEST(JsonFileTest, LocatingInTextThatIsNoJsonIsSafe)
 {
     for (const char* text : {"", "   ", "{\"a\":", "[[[", "\"\\", "}}]]", "{\"a\" [1 , :: 2", "{\"\\u12"}) {
