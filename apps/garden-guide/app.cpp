@@ -121,8 +121,8 @@ engine::Result<void> App::StartDrawing()
     _fonts = std::move(fonts.value());
     _layout = std::make_unique<TextLayout>(*_fonts);
     _textures = std::make_unique<TextTextures>(_screen->renderer(), *_fonts);
-    _pictures =
-        std::make_unique<PictureCache>(_screen->renderer(), PictureCache::AssetFolders(_config.assetsRoot));
+    _pictures = std::make_unique<PictureCache>(
+        _screen->renderer(), PictureCache::AssetFolders(_config.assetsRoot), _config.maxPicturePixels);
     _renderer = std::make_unique<UiRenderer>(_screen->renderer(), *_layout, *_textures, *_pictures);
     _measurer = std::make_unique<SdlTextMeasurer>(*_layout);
     _pictureSource = std::make_unique<SdlPictureSource>(*_pictures);

@@ -28,6 +28,11 @@ engine::Result<AppConfig> AppConfig::Read(const std::string& path, std::string d
         return fullscreen.error();
     }
     config.fullscreen = fullscreen->value_or(false);
+    auto maxPixels = config.configuration.Count("maxPicturePixels", "GARDEN_MAX_PICTURE_PIXELS");
+    if (!maxPixels) {
+        return maxPixels.error();
+    }
+    config.maxPicturePixels = maxPixels->value_or(config.maxPicturePixels);
     return config;
 }
 

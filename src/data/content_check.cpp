@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 namespace garden {
 namespace {
@@ -51,18 +52,24 @@ std::string SecondSignFileName()
     return FileNameOf(DataManagerSettings{}.qrsignDataJson2);
 }
 
-ContentCheck CheckContentFolder(const std::string& dir, const std::string& imagesDir)
+ContentCheck CheckContentFolder(const std::string& dir, const std::string& imagesDir,
+                                const PictureCheck& checkPicture)
 {
     ContentCheck check;
     auto& findings = check.findings;
 
+    std::set<std::string> pictures;  // the files found, in name order
     const ImageExists imageExists = [&](const std::string& resource) {
         ++check.images;
         std::error_code error;
-        return std::any_of(
-            std::begin(kImageExtensions), std::end(kImageExtensions), [&](const char* extension) {
-                return fs::is_regular_file(fs::path(imagesDir) / (resource + extension), error);
-            });
+        for (const char* extension : kImageExtensions) {
+            const std::string file = (fs::path(imagesDir) / (resource + extension)).string();
+            if (fs::is_regular_file(file, error)) {
+                pictures.insert(file);
+                return true;
+            }
+        }
+        return false;
     };
     const std::string gardenPath = (fs::path(dir) / GardenFileName()).string();
     if (Present(gardenPath, "gardenDataJson", findings)) {
@@ -70,6 +77,11 @@ ContentCheck CheckContentFolder(const std::string& dir, const std::string& image
         check.categories = garden.categories.size();
         for (const auto& category : garden.categories) {
             check.pois += category.pois.size();
+        }
+    }
+    for (const std::string& file : pictures) {
+        if (auto problem = checkPicture ? checkPicture(file) : std::nullopt) {
+            findings.push_back({engine::LogLevel::Error, engine::Error{*problem, file}});
         }
     }
 

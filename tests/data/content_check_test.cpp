@@ -63,6 +63,25 @@ TEST(ContentCheck, ReportsEveryContentFaultWithItsPlace)
     EXPECT_EQ(check.signs, 2u);
 }
 
+TEST(ContentCheck, EachPictureFoundIsCheckedOnceAndAProblemNamesItsFile)
+{
+    std::vector<std::string> checked;
+    const std::string photos = Folder("content_ok") + "/photos";
+    const ContentCheck check = CheckContentFolder(Folder("content_ok"), photos,
+                                                  [&](const std::string& file) -> std::optional<std::string> {
+                                                      checked.push_back(file);
+                                                      if (file.find("bark") != std::string::npos) {
+                                                          return "a JPEG picture cut short";
+                                                      }
+                                                      return std::nullopt;
+                                                  });
+    EXPECT_EQ(checked.size(), 6u);
+    EXPECT_THAT(Lines(check),
+                testing::ElementsAre(photos + "/oak_bark.png: error: a JPEG picture cut short",
+                                     photos + "/thumbs/oak_bark_thumb.png: error: a JPEG picture "
+                                              "cut short"));
+}
+
 TEST(ContentCheck, NamesEachMissingFileAndTheSettingThatNeedsIt)
 {
     const ContentCheck check = Check("content_missing");

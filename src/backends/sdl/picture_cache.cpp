@@ -3,8 +3,13 @@
 #include "platform/engine/log.h"
 
 #include <SDL_image.h>
+#include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace backends::sdl {
 namespace {
@@ -24,7 +29,144 @@ bool IsOpaque(SDL_Surface& surface)
     return true;
 }
 
+// Big-endian numbers of a header.
+std::uint32_t Big32(const unsigned char* bytes)
+{
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 |
+           bytes[3];
+}
+int Big16(const unsigned char* bytes)
+{
+    return bytes[0] << 8 | bytes[1];
+}
+
+// The size in the first frame header (SOF) of a JPEG, walking its segments from after the start
+// marker; none when the scan or the end comes first, or the file ends.
+std::optional<std::pair<int, int>> JpegSize(std::istream& in)
+{
+    while (true) {
+        int byte = in.get();
+        while (byte != EOF && byte != 0xFF) {
+            byte = in.get();
+        }
+        int marker = in.get();
+        while (marker == 0xFF) {
+            marker = in.get();
+        }
+        if (marker == EOF || marker == 0xD9 || marker == 0xDA) {
+            return std::nullopt;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            continue;  // markers without a segment
+        }
+        unsigned char length[2];
+        if (!in.read(reinterpret_cast<char*>(length), 2) || Big16(length) < 2) {
+            return std::nullopt;
+        }
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            unsigned char sof[5];  // precision, height, width
+            if (!in.read(reinterpret_cast<char*>(sof), 5)) {
+                return std::nullopt;
+            }
+            return std::pair{Big16(sof + 3), Big16(sof + 1)};
+        }
+        in.seekg(Big16(length) - 2, std::ios::cur);
+    }
+}
+
+// Whether a JPEG file ends with its end marker (a little padding after it is allowed).
+bool HasJpegEnd(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.tellg();
+    const std::streamoff tail = std::min<std::streamoff>(size, 32);
+    std::array<char, 32> bytes{};
+    in.seekg(size - tail);
+    in.read(bytes.data(), tail);
+    for (std::streamoff i = tail - 1; i > 0; --i) {
+        if (static_cast<unsigned char>(bytes[i - 1]) == 0xFF &&
+            static_cast<unsigned char>(bytes[i]) == 0xD9) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* TypeName(PictureHeader::Format format)
+{
+    return format == PictureHeader::Format::Png ? "PNG" : "JPG";
+}
+
+std::string TooBig(const PictureHeader& header, std::int64_t maxPixels)
+{
+    return fmt::format("{} x {} pixels is more than the {} a picture may have (setting \"maxPicturePixels\")",
+                       header.width, header.height, maxPixels);
+}
+
+// Decodes a file whose header was read, as the kind the header says.
+SurfacePtr Decode(const std::string& file, const PictureHeader& header)
+{
+    return SurfacePtr(IMG_LoadTyped_RW(SDL_RWFromFile(file.c_str(), "rb"), 1, TypeName(header.format)));
+}
+
 }  // namespace
+
+engine::Result<PictureHeader> ReadPictureHeader(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return engine::Error{"cannot open the picture", file};
+    }
+    unsigned char start[24] = {};
+    in.read(reinterpret_cast<char*>(start), sizeof start);
+    const std::streamsize read = in.gcount();
+    std::optional<PictureHeader> header;
+    static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (read >= 8 && std::memcmp(start, kPng, 8) == 0) {
+        if (read < 24 || std::memcmp(start + 12, "IHDR", 4) != 0) {
+            return engine::Error{"a PNG picture cut short before its size", file};
+        }
+        const std::uint32_t width = Big32(start + 16), height = Big32(start + 20);
+        if (width > 0x7FFFFFFF || height > 0x7FFFFFFF) {
+            return engine::Error{"a PNG picture with a size beyond any picture", file};
+        }
+        header = PictureHeader{PictureHeader::Format::Png, int(width), int(height)};
+    } else if (read >= 2 && start[0] == 0xFF && start[1] == 0xD8) {
+        in.clear();
+        in.seekg(2);
+        const auto size = JpegSize(in);
+        if (!size) {
+            return engine::Error{"a JPEG picture cut short before its size", file};
+        }
+        header = PictureHeader{PictureHeader::Format::Jpeg, size->first, size->second};
+    } else {
+        return engine::Error{read == 0 ? "an empty file, not a picture" : "not a PNG or JPEG picture", file};
+    }
+    if (header->width <= 0 || header->height <= 0) {
+        return engine::Error{"a picture of no pixels", file};
+    }
+    return *header;
+}
+
+std::optional<std::string> CheckPictureFile(const std::string& file, std::int64_t maxPixels)
+{
+    const auto header = ReadPictureHeader(file);
+    if (!header) {
+        return header.error().message;
+    }
+    if (header->pixels() > maxPixels) {
+        return TooBig(header.value(), maxPixels);
+    }
+    if (!Decode(file, header.value())) {
+        return fmt::format("the picture does not decode: {}", IMG_GetError());
+    }
+    if (header->format == PictureHeader::Format::Jpeg && !HasJpegEnd(file)) {
+        return "a JPEG picture cut short: it shows grey where its data is missing";
+    }
+    return std::nullopt;
+}
 
 const Picture* PictureCache::Get(std::string_view path)
 {
@@ -71,7 +213,17 @@ Picture PictureCache::Load(const std::string& path) const
         engine::Log::Warning("Missing picture \"{}\"", path);
         return picture;
     }
-    SurfacePtr surface(IMG_Load(file.c_str()));
+    // The header first, so that a picture too big for the screen's memory is never decoded.
+    const auto header = ReadPictureHeader(file);
+    if (!header) {
+        engine::Log::Warning("Cannot read picture \"{}\": {}", file, header.error().message);
+        return picture;
+    }
+    if (header->pixels() > _maxPixels) {
+        engine::Log::Warning("Picture \"{}\" not shown: {}", file, TooBig(header.value(), _maxPixels));
+        return picture;
+    }
+    SurfacePtr surface = Decode(file, header.value());
     if (surface) {
         picture.texture.reset(SDL_CreateTextureFromSurface(_renderer, surface.get()));
     }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "backends/sdl/sdl_handles.h"
+#include "platform/engine/result.h"
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,21 +20,50 @@ struct Picture
     bool opaque = false;  // no pixel is see-through
 };
 
+// Pictures with more pixels than this are refused before they are decoded: 4096 x 4096 pixels
+// take 64 MB as a texture, and a garden's map (2400 x 2030) fits well within.
+constexpr std::int64_t kDefaultMaxPicturePixels = 4096LL * 4096;
+
+// What a picture file's header says, read without decoding it.
+struct PictureHeader
+{
+    enum class Format
+    {
+        Png,
+        Jpeg
+    };
+    Format format;
+    int width = 0;
+    int height = 0;
+
+    std::int64_t pixels() const { return std::int64_t(width) * height; }
+};
+
+// The header of a PNG or JPEG file; an error for a file of another kind, one cut short before its
+// size, or one of no pixels.
+engine::Result<PictureHeader> ReadPictureHeader(const std::string& file);
+
+// What the app would refuse or show broken in a picture file, decoding it (pictures of up to
+// `maxPixels` only): a bad header, too many pixels, data that does not decode, a JPEG cut short.
+// Nothing for a sound picture. Needs SdlLibraries alive.
+std::optional<std::string> CheckPictureFile(const std::string& file, std::int64_t maxPixels);
+
 // Pictures by resource path, each loaded once. A resource path names a PNG or JPEG file under
 // one of the picture folders, with or without its extension ("thumbs/rose_thumb" finds
-// thumbs/rose_thumb.jpg); the first folder that has it wins. Needs the renderer and
-// SdlLibraries alive; main thread only.
+// thumbs/rose_thumb.jpg); the first folder that has it wins. A picture of more than `maxPixels`
+// is not decoded. Needs the renderer and SdlLibraries alive; main thread only.
 class PictureCache
 {
 public:
-    PictureCache(SDL_Renderer* renderer, std::vector<std::string> folders)
-        : _renderer(renderer), _folders(std::move(folders))
+    PictureCache(SDL_Renderer* renderer, std::vector<std::string> folders,
+                 std::int64_t maxPixels = kDefaultMaxPicturePixels)
+        : _renderer(renderer), _folders(std::move(folders)), _maxPixels(maxPixels)
     {}
     // The app's picture folders: the assets folder itself, then the garden's photos.
     static std::vector<std::string> AssetFolders(const std::string& assetsRoot);
 
-    // The picture, or null when there is none at that path: the first miss of a path is one
-    // warning, later ones are silent. Valid while the cache lives.
+    // The picture, or null when there is none at that path or it is refused: the first miss of a
+    // path is one warning, later ones are silent. Valid while the cache lives.
     const Picture* Get(std::string_view path);
 
 private:
@@ -41,6 +73,7 @@ private:
 
     SDL_Renderer* _renderer;
     std::vector<std::string> _folders;
+    std::int64_t _maxPixels;
     std::map<std::string, Picture, std::less<>> _pictures;  // a miss is kept as an empty picture
 };
 

@@ -152,4 +152,25 @@ Result<std::optional<std::string>> Configuration::Host(std::string_view key, con
     return std::optional<std::string>(host);
 }
 
+Result<std::optional<std::int64_t>> Configuration::Count(std::string_view key, const char* variable) const
+{
+    if (const char* set = Variable(variable)) {
+        const std::string_view text = set;
+        std::int64_t number = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error != std::errc() || end != text.data() + text.size() || number <= 0) {
+            return Error{fmt::format("must be a whole number above 0, not \"{}\"", text), variable};
+        }
+        return std::optional<std::int64_t>(number);
+    }
+    const Json* value = Find(key);
+    if (!value) {
+        return std::optional<std::int64_t>();
+    }
+    if (!value->is_number_integer() || value->get<std::int64_t>() <= 0) {
+        return Error{fmt::format("setting '{}' must be a whole number above 0", key), Where(key)};
+    }
+    return std::optional<std::int64_t>(value->get<std::int64_t>());
+}
+
 }  // namespace engine

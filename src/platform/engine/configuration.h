@@ -3,6 +3,7 @@
 #include "platform/engine/json_file.h"
 #include "platform/engine/result.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ public:
     Result<std::optional<Setting>> Text(std::string_view key, const char* variable) const;
     // A true/false setting; the variable takes "1", "true", "yes", "0", "false" or "no".
     Result<std::optional<bool>> Flag(std::string_view key, const char* variable) const;
+    // A whole number above 0, in the file or the variable.
+    Result<std::optional<std::int64_t>> Count(std::string_view key, const char* variable) const;
 
     // A host setting: a text that IsBareHost accepts, or nothing when unset. Another text is the
     // error "setting 'KEY' (VARIABLE) must be WHAT with an optional port, like EXAMPLES, not "TEXT"".

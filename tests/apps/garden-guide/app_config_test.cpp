@@ -22,6 +22,7 @@ struct AppConfigTest : ::testing::Test
     {
         unsetenv("GARDEN_FONT");
         unsetenv("GARDEN_FULLSCREEN");
+        unsetenv("GARDEN_MAX_PICTURE_PIXELS");
     }
 };
 
@@ -48,6 +49,21 @@ TEST_F(AppConfigTest, FileSettingsOverDefaultsAndEnvironmentOverFile)
               "GARDEN_FULLSCREEN: must be true or false, not \"maybe\"");
 }
 
+TEST_F(AppConfigTest, PicturePixelLimitFromFileOrEnvironment)
+{
+    EXPECT_EQ(AppConfig::Read("", "assets")->maxPicturePixels, 4096 * 4096);
+    Write(R"({"maxPicturePixels": 1000000})");
+    EXPECT_EQ(AppConfig::Read(file.string(), "assets")->maxPicturePixels, 1000000);
+    setenv("GARDEN_MAX_PICTURE_PIXELS", "50000000", 1);
+    EXPECT_EQ(AppConfig::Read(file.string(), "assets")->maxPicturePixels, 50000000);
+    for (const char* bad : {"0", "-5", "many", "12px"}) {
+        setenv("GARDEN_MAX_PICTURE_PIXELS", bad, 1);
+        EXPECT_EQ(
+            AppConfig::Read(file.string(), "assets").error().ToString(),
+            std::string("GARDEN_MAX_PICTURE_PIXELS: must be a whole number above 0, not \"") + bad + "\"");
+    }
+}
+
 TEST_F(AppConfigTest, BadFileIsAnErrorAtItsPosition)
 {
     struct Case
@@ -59,6 +75,9 @@ TEST_F(AppConfigTest, BadFileIsAnErrorAtItsPosition)
         {"{\n  \"font\": 12\n}", ":2:11"},
         {"{\n  \"fullscreen\": \"yes\"\n}", ":2:17"},
         {"[1, 2]", ":1:1"},
+        {"{\n  \"maxPicturePixels\": 2.5\n}", ":2:23"},
+        {"{\n  \"maxPicturePixels\": 0\n}", ":2:23"},
+        {"{\"font\": \"a\",\n \"x\": 1e309}", ":2:7"},
         {"{\n  \"assets\": \"x\",\n  oops\n}", ":3:"},
     };
     for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 
 #include <fstream>
+#include <iterator>
 
 using namespace backends::sdl;
 
@@ -55,6 +56,102 @@ TEST_F(PictureCacheTest, MissingOrBrokenPictureIsOneWarningAndNothing)
     EXPECT_EQ(log.Count(engine::LogLevel::Warning, "Missing picture \"photos/tulip\""), 1) << log.Dump();
     EXPECT_EQ(log.CountContaining("Cannot read picture"), 1) << log.Dump();
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 3) << log.Dump();
+}
+
+// The first `bytes` bytes of a file, as another file.
+void WriteCut(const std::filesystem::path& from, const std::filesystem::path& to, size_t bytes)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ofstream(to, std::ios::binary) << data.substr(0, std::min(bytes, data.size()));
+}
+
+// A PNG signature and header that promise a picture of width x height, and no picture data.
+void WritePngHeader(const std::filesystem::path& to, std::uint32_t width, std::uint32_t height)
+{
+    std::string bytes("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
+    for (std::uint32_t value : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            bytes += static_cast<char>((value >> shift) & 0xFF);
+        }
+    }
+    bytes += std::string("\x08\x06\0\0\0garbage", 12);
+    std::ofstream(to, std::ios::binary) << bytes;
+}
+
+TEST_F(PictureCacheTest, APictureBeyondThePixelLimitIsRefusedFromItsHeaderWithOneWarning)
+{
+    WritePngHeader(folder / "photos/vast.png", 20000, 20000);
+    engine::CaptureLog log;
+    PictureCache cache(screen->renderer(), {folder.string()});
+    EXPECT_EQ(cache.Get("photos/vast"), nullptr);
+    EXPECT_EQ(cache.Get("photos/vast"), nullptr);
+    EXPECT_EQ(log.CountContaining("20000 x 20000 pixels is more than the 16777216 a picture may have "
+                                  "(setting \"maxPicturePixels\")"),
+              1)
+        << log.Dump();
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 1) << log.Dump();
+
+    PictureCache strict(screen->renderer(), {folder.string()}, 40 * 30 - 1);
+    EXPECT_EQ(strict.Get("photos/rose"), nullptr);
+    PictureCache exact(screen->renderer(), {folder.string()}, 40 * 30);
+    EXPECT_NE(exact.Get("photos/rose"), nullptr);
+}
+
+TEST_F(PictureCacheTest, TheDefaultLimitAdmitsTheGardenMap)
+{
+    PictureCache cache(screen->renderer(), PictureCache::AssetFolders(GARDEN_ASSETS_DIR));
+    const Picture* map = cache.Get("garden/map");
+    ASSERT_NE(map, nullptr);
+    EXPECT_GT(std::int64_t(map->width) * map->height, 4'000'000);
+}
+
+TEST_F(PictureCacheTest, PictureFilesAreCheckedAsTheAppWouldShowThem)
+{
+    const auto photos = folder / "photos";
+    // A picture big enough that its cut still has its scan's start, so that it decodes with grey.
+    SurfacePtr stripes(SDL_CreateRGBSurfaceWithFormat(0, 400, 300, 32, SDL_PIXELFORMAT_ABGR8888));
+    for (int x = 0; x < 400; x += 7) {
+        const SDL_Rect stripe{x, 0, 3, 300};
+        SDL_FillRect(stripes.get(), &stripe, SDL_MapRGB(stripes->format, x % 255, 90, 200));
+    }
+    ASSERT_EQ(IMG_SaveJPG(stripes.get(), (photos / "stripes.jpg").c_str(), 90), 0);
+    WriteCut(photos / "stripes.jpg", photos / "fern_cut.jpg",
+             std::filesystem::file_size(photos / "stripes.jpg") * 2 / 3);
+    WriteCut(photos / "fern.jpg", photos / "fern_head.jpg", 12);
+    WriteCut(photos / "rose.png", photos / "rose_cut.png",
+             std::filesystem::file_size(photos / "rose.png") / 2);
+    WriteCut(photos / "rose.png", photos / "rose_head.png", 20);
+    std::ofstream(photos / "empty.jpg").flush();
+    WritePngHeader(photos / "vast.png", 20000, 20000);
+    WritePngHeader(photos / "none.png", 0, 10);
+    const std::pair<const char*, const char*> cases[] = {
+        {"rose.png", nullptr},
+        {"fern.jpg", nullptr},
+        {"stripes.jpg", nullptr},
+        {"fern_cut.jpg", "a JPEG picture cut short"},
+        {"fern_head.jpg", "a JPEG picture cut short before its size"},
+        {"rose_cut.png", "the picture does not decode"},
+        {"rose_head.png", "a PNG picture cut short before its size"},
+        {"empty.jpg", "an empty file, not a picture"},
+        {"broken.png", "not a PNG or JPEG picture"},
+        {"vast.png", "20000 x 20000 pixels is more than the 16777216"},
+        {"none.png", "a picture of no pixels"},
+    };
+    for (const auto& [name, problem] : cases) {
+        const auto found = CheckPictureFile((photos / name).string(), kDefaultMaxPicturePixels);
+        if (!problem) {
+            EXPECT_EQ(found, std::nullopt) << name << ": " << *found;
+        } else {
+            ASSERT_TRUE(found) << name;
+            EXPECT_NE(found->find(problem), std::string::npos) << name << ": " << *found;
+        }
+    }
+    const auto header = ReadPictureHeader((photos / "fern.jpg").string());
+    ASSERT_TRUE(header.ok());
+    EXPECT_EQ(header->format, PictureHeader::Format::Jpeg);
+    EXPECT_EQ(header->width, 40);
+    EXPECT_EQ(header->height, 30);
 }
 
 }  // namespace

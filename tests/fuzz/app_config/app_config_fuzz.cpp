@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // Read from a file, as the app reads --config.
     static const std::string path =
-        (std::filesystem::temp_directory_path() / ("garden_fuzz_config_" + std::to_string(getpid()))).string();
+        (std::filesystem::temp_directory_path() / ("garden_fuzz_config_" + std::to_string(getpid())))
+            .string();
     std::ofstream(path, std::ios::binary | std::ios::trunc) << fuzz::Text(data, size);
     auto config = garden::AppConfig::Read(path, "assets");
     if (!config) {

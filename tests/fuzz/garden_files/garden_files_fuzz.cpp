@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     garden::DataFindings findings;
-    garden::ReadGardenData(
-        file.value(), findings, [](const std::string& resource) { return resource.size() % 2 == 0; });
+    garden::ReadGardenData(file.value(), findings,
+                           [](const std::string& resource) { return resource.size() % 2 == 0; });
     garden::SeenQRCodes seen;
     garden::ReadSignData(file.value(), findings, &seen);
     for (const garden::DataFinding& finding : findings) {

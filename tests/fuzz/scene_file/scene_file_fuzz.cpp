@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     auto scene = engine::PrepareScene(file.value(), app.player.registry());
     if (!scene) {
-        fuzz::Expect(scene.error().where.rfind("scenes/fuzz.json:", 0) == 0, "a refused scene names its place");
+        fuzz::Expect(scene.error().where.rfind("scenes/fuzz.json:", 0) == 0,
+                     "a refused scene names its place");
     }
     return 0;
 }

@@ -24,8 +24,14 @@ struct NumbersAreFinite
 {
     bool operator()(const garden::script::Wait& c) const { return Finite({c.seconds}); }
     bool operator()(const garden::script::TapPoint& c) const { return Finite({c.x, c.y}); }
-    bool operator()(const garden::script::Drag& c) const { return Finite({c.x1, c.y1, c.x2, c.y2, c.seconds}); }
-    bool operator()(const garden::script::Pinch& c) const { return Finite({c.x, c.y, c.from, c.to, c.seconds}); }
+    bool operator()(const garden::script::Drag& c) const
+    {
+        return Finite({c.x1, c.y1, c.x2, c.y2, c.seconds});
+    }
+    bool operator()(const garden::script::Pinch& c) const
+    {
+        return Finite({c.x, c.y, c.from, c.to, c.seconds});
+    }
     bool operator()(const auto&) const { return true; }
 };
 
