@@ -9,10 +9,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    // Read from a file, as the app reads --config.
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("garden_fuzz_config_" + std::to_string(getpid())))
-            .string();
+    // Read from a file, as the app reads --config; removed at exit.
+    static const struct Scratch
+    {
+        std::string path = (std::filesystem::temp_directory_path() /
+                            ("garden_fuzz_config_" + std::to_string(getpid()) + ".json"))
+                               .string();
+        ~Scratch()
+        {
+            std::error_code error;
+            std::filesystem::remove(path, error);
+        }
+    } scratch;
+    const std::string& path = scratch.path;
     std::ofstream(path, std::ios::binary | std::ios::trunc) << fuzz::Text(data, size);
     auto config = garden::AppConfig::Read(path, "assets");
     if (!config) {
