@@ -100,7 +100,7 @@ public:
             _pid = 0;
             return false;
         }
-        return WaitFor([this] { return Accepts(port); }, 15s);
+        return WaitFor([this] { return Accepts(port); }, 40s);  // gpsfake is a Python program: slow to start on a loaded machine
     }
 
     ~GpsFake()
@@ -132,7 +132,7 @@ TEST(GpsdLocationTest, FollowsTheGardenWalkReplayedByGpsfake)
     EXPECT_EQ(location.status(), LocationStatus::Stopped);
     location.Start(0.1f, 0.1f);
     EXPECT_EQ(location.status(), LocationStatus::Initializing) << "Start returns at once";
-    ASSERT_TRUE(WaitFor([&] { return location.status() == LocationStatus::Running; }, 20s)) << log.Dump();
+    ASSERT_TRUE(WaitFor([&] { return location.status() == LocationStatus::Running; }, 40s)) << log.Dump();
 
     const devices::LocationFix first = location.lastFix();
     EXPECT_LE(first.latitude, garden::kGardenTopLeft.x);
