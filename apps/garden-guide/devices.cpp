@@ -4,9 +4,11 @@
 #include "backends/linux/curl_http.h"
 #include "backends/linux/desktop_in_app_browser.h"
 #include "backends/linux/file_preferences.h"
+#include "backends/linux/sealed_credentials.h"
 #include "backends/linux/xdg_open_browser.h"
 #include "backends/sdl/pulse_vibration.h"
 #include "backends/sdl/sdl_sound.h"
+#include "backends/sim/memory_credentials.h"
 #include "backends/sim/memory_preferences.h"
 #include "backends/sim/offline_http.h"
 #include "backends/sim/recording_browser.h"
@@ -14,6 +16,7 @@
 #include "backends/sim/recording_vibration.h"
 #include "garden-guide/bluetooth.h"
 #include "garden-guide/sensing_backends.h"
+#include "platform/devices/credential_store.h"
 #include "platform/devices/external_browser.h"
 #include "platform/devices/http.h"
 #include "platform/devices/in_app_browser.h"
@@ -196,6 +199,17 @@ const std::vector<Facility>& Facilities()
                      return std::make_unique<linux::FilePreferences>(linux::FilePreferences::DefaultPath());
                  }},
                 {"memory", [](const DeviceContext&) { return std::make_unique<sim::MemoryPreferences>(); }},
+            }),
+        Serve<devices::CredentialStore>(
+            "credentials",
+            {
+                {"file",
+                 [](const DeviceContext&) {
+                     return std::make_unique<linux::SealedFileCredentials>(
+                         linux::SealedFileCredentials::DefaultPath(),
+                         linux::SealedFileCredentials::DefaultKeyPath());
+                 }},
+                {"memory", [](const DeviceContext&) { return std::make_unique<sim::MemoryCredentials>(); }},
             }),
         ServeBluetooth(),
         Serve<devices::LocationService>("location",

@@ -1,5 +1,6 @@
 #include "garden-guide/register_components.h"
 
+#include "account/account_components.h"
 #include "account/quillo_config.h"
 #include "data/data_manager.h"
 #include "explorer/explorer_components.h"
@@ -26,6 +27,7 @@ void RegisterComponents(engine::ComponentRegistry& registry)
     RegisterMapComponents(registry);
     RegisterExplorerComponents(registry);
     RegisterShellComponents(registry);
+    RegisterAccountComponents(registry);
 }
 
 // Each subsystem that owns settings of the configuration checks them here; the account service

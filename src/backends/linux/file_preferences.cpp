@@ -1,5 +1,7 @@
 #include "backends/linux/file_preferences.h"
 
+#include "backends/linux/atomic_file.h"
+
 #include "platform/engine/log.h"
 
 #include <fcntl.h>
@@ -18,8 +20,6 @@ namespace backends::linux {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kTemporarySuffix = ".tmp-";
 
 // The JSON value as an int, or nothing when it is no integer in the int range.
 std::optional<int> AsInt(const engine::Json& value)
@@ -41,45 +41,6 @@ std::optional<int> AsInt(const engine::Json& value)
 std::string Reason(int error)
 {
     return std::strerror(error);
-}
-
-// A free name beside `path` for a file moved aside.
-fs::path AsideName(const fs::path& path)
-{
-    fs::path aside = path.string() + ".corrupt";
-    std::error_code ignored;
-    for (int n = 1; fs::exists(aside, ignored); ++n) {
-        aside = path.string() + ".corrupt." + std::to_string(n);
-    }
-    return aside;
-}
-
-// Temporary files a killed flush left behind.
-void RemoveLeftovers(const fs::path& path)
-{
-    std::error_code error;
-    const std::string prefix = path.filename().string() + kTemporarySuffix;
-    for (const auto& entry : fs::directory_iterator(path.parent_path(), error)) {
-        if (entry.path().filename().string().rfind(prefix, 0) == 0) {
-            fs::remove(entry.path(), error);
-        }
-    }
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            return false;
-        }
-        done += size_t(wrote);
-    }
-    return true;
 }
 
 }  // namespace
@@ -128,7 +89,7 @@ FilePreferences::FilePreferences(std::string path) : _path(std::move(path))
 
 void FilePreferences::Load()
 {
-    RemoveLeftovers(_path);
+    RemoveWriteLeftovers(_path);
     std::error_code missing;
     if (!fs::exists(_path, missing)) {
         return;
@@ -143,12 +104,12 @@ void FilePreferences::Load()
     in.close();
     auto parsed = ParsePreferences(_path, text.str());
     if (!parsed) {
-        const fs::path aside = AsideName(_path);
+        const std::string aside = AsideName(_path);
         std::error_code error;
         fs::rename(_path, aside, error);
         engine::Log::Warning(
             "{}; {}, and the preferences start empty", parsed.error().ToString(),
-            error ? "it cannot be moved aside (" + error.message() + ")" : "it is kept as " + aside.string());
+            error ? "it cannot be moved aside (" + error.message() + ")" : "it is kept as " + aside);
         return;
     }
     for (const std::string& warning : parsed->warnings) {
@@ -173,58 +134,13 @@ void FilePreferences::SetInt(const std::string& key, int value)
 
 bool FilePreferences::Flush()
 {
-    auto written = Write(_values.dump(2) + "\n");
+    auto written = WriteFileAtomically(_path, _values.dump(2) + "\n");
     if (!written) {
         engine::Log::Error("cannot write the preferences {}: {} (the values stay in memory)", _path,
                            written.error().ToString());
         return false;
     }
     return true;
-}
-
-// Temporary file, sync, rename over the old one, sync of the folder: the rename is the one
-// moment the file changes, and it is atomic.
-engine::Result<void> FilePreferences::Write(const std::string& text) const
-{
-    const fs::path path(_path);
-    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) {
-        return engine::Error{error.message(), folder.string()};
-    }
-    std::string temporary = path.string() + kTemporarySuffix + "XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-        return engine::Error{Reason(errno), folder.string()};
-    }
-    auto fail = [&](int code) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return engine::Error{Reason(code), temporary};
-    };
-    if (!WriteAll(fd, text)) {
-        return fail(errno ? errno : EIO);
-    }
-    if (::fsync(fd) != 0) {
-        return fail(errno);
-    }
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        return engine::Error{Reason(code), temporary};
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        return engine::Error{Reason(code), path.string()};
-    }
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return {};
 }
 
 }  // namespace backends::linux

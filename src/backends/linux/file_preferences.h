@@ -45,7 +45,6 @@ public:
 
 private:
     void Load();
-    engine::Result<void> Write(const std::string& text) const;
 
     std::string _path;
     engine::Json _values = engine::Json::object();
