@@ -1,0 +1,115 @@
+#include "account_fixture.h"
+
+namespace account::test {
+namespace {
+
+struct FaultCase
+{
+    const char* name;
+    const char* plan;
+    // The exchange succeeds but its JSON cannot be read; an answer cut short of its promised
+    // length is a failed exchange.
+    bool readable;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AccountFaultTest : public AccountTest, public ::testing::WithParamInterface<FaultCase>
+{
+};
+
+// Each operation against a site that answers every request with the fault: it ends on the path
+// its answer leads to, its callback runs once, and the frames go on meanwhile.
+TEST_P(AccountFaultTest, EveryOperationEndsOnItsPathWithOneCallback)
+{
+    const FaultCase& fault = GetParam();
+    auto visitor = Register("fault@garden.test", "Fault-secret-8");
+    auto person = SignIn("fault@garden.test", "Fault-secret-8");
+    ASSERT_NE(person, nullptr);
+    const int32_t userId = int32_t(visitor.userId);
+    totalTimeoutMs = 500;
+    Restart(fault.plan);
+    const int frames = player.time().frameCount;
+
+    // Run until its callback, with whether it reported success.
+    auto outcome = [&](auto start) {
+        int calls = 0;
+        bool ok = false;
+        Run(start([&](bool got) {
+                ++calls;
+                ok = got;
+            }),
+            calls);
+        return ok;
+    };
+    struct Operation
+    {
+        const char* name;
+        std::function<engine::Task(std::function<void(bool)>)> start;
+        bool okWhenUnreadable;  // a success it does not read is a success
+    };
+    const Operation operations[] = {
+        {"RequestJwtToken",
+         [&](auto done) {
+             return server->RequestJwtToken(
+                 "fault@garden.test", "Fault-secret-8",
+                 [done](MyToken token, bool ok) { done(ok && !token.jwt_token.empty()); });
+         },
+         false},
+        {"SignIn",
+         [&](auto done) {
+             return server->SignIn("fault@garden.test", "Fault-secret-8", {},
+                                   [done](CustomerRef found) { done(found != nullptr); });
+         },
+         false},
+        {"SignInEmployee",
+         [&](auto done) {
+             return server->SignInEmployee(report.staff.front().login, report.staff.front().password, {},
+                                           [done](CustomerRef found) { done(found != nullptr); });
+         },
+         false},
+        {"RolesOfWordpressUser",
+         [&](auto done) {
+             return server->RolesOfWordpressUser(userId, [done](auto roles, bool ok) { done(ok && roles); });
+         },
+         false},
+        {"RegisterWordpressUser",
+         [&](auto done) {
+             return server->RegisterWordpressUser(NewVisitor("new@garden.test", "New-secret-6"),
+                                                  [done](std::string, bool ok) { done(ok); });
+         },
+         false},
+        {"ResetPassword", [&](auto done) { return server->ResetPassword("fault@garden.test", done); }, true},
+        {"DeleteAmeliaUser",
+         [&](auto done) {
+             return server->DeleteAmeliaUser(person, [done](std::string, bool ok) { done(ok); });
+         },
+         false},
+        {"DeleteWordpressUser", [&](auto done) { return server->DeleteWordpressUser(userId, done); }, true},
+    };
+    secrets.push_back("New-secret-6");
+    secrets.push_back(report.staff.front().password);
+    const auto signedIn = server->loggedInUser;
+    const int commits = credentials.commits();
+    for (const auto& operation : operations) {
+        SCOPED_TRACE(operation.name);
+        EXPECT_EQ(outcome(operation.start), fault.readable && operation.okWhenUnreadable);
+    }
+    EXPECT_EQ(server->loggedInUser, signedIn) << "a failed search changes nobody";
+    EXPECT_EQ(credentials.commits(), commits);
+    EXPECT_GT(player.time().frameCount, frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, AccountFaultTest,
+                         ::testing::Values(FaultCase{"ServerError", "error=1", false},
+                                           FaultCase{"Dropped", "drop=1", false},
+                                           FaultCase{"TimedOut", "stall=1,stall_seconds=2", false},
+                                           FaultCase{"Malformed", "malformed=1", true},
+                                           FaultCase{"CutShortMidAnswer", "truncate=1", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace account::test
