@@ -127,19 +127,15 @@ SealedFileCredentials::SealedFileCredentials(std::string path, std::string keyPa
     Load();
 }
 
-// The key file is made on first use; without the file it sealed, an old credential file is
-// moved aside by Load.
+// Without a key file a new key is made, and written with the first store: a run that stores
+// nothing leaves nothing behind. An old credential file is then moved aside by Load.
 engine::Result<void> SealedFileCredentials::LoadKey()
 {
     std::error_code missing;
     if (!fs::exists(_keyPath, missing)) {
         randombytes_buf(_key.data(), _key.size());
-        auto written = WriteFileAtomically(
-            _keyPath, std::string(reinterpret_cast<const char*>(_key.data()), _key.size()));
-        if (!written) {
-            return engine::Error{"cannot write the key file: " + written.error().ToString(), _keyPath};
-        }
         _haveKey = true;
+        _keyWritten = false;
         return {};
     }
     if (!OwnerOnly(_keyPath)) {
@@ -190,6 +186,16 @@ bool SealedFileCredentials::Store(const Entries& entries)
     if (!_haveKey) {
         engine::Log::Error("cannot write the credentials {}: no key (they stay in memory)", _path);
         return false;
+    }
+    if (!_keyWritten) {
+        auto key = WriteFileAtomically(_keyPath,
+                                       std::string(reinterpret_cast<const char*>(_key.data()), _key.size()));
+        if (!key) {
+            engine::Log::Error("cannot write the credentials' key {}: {} (they stay in memory)", _keyPath,
+                               key.error().ToString());
+            return false;
+        }
+        _keyWritten = true;
     }
     auto written = WriteFileAtomically(_path, SealCredentials(_values, _key));
     if (!written) {

@@ -22,9 +22,9 @@ engine::Result<CredentialMap> OpenCredentials(std::string_view bytes, const Cred
 
 // Credentials in one sealed file, by default $XDG_DATA_HOME/garden-guide/credentials, under a
 // random key in a separate file, by default $XDG_CONFIG_HOME/garden-guide/credentials.key. Both
-// are readable by their owner only and written atomically; a key file others may read is not
-// used. A file that cannot be opened is moved aside (FILE.corrupt) with one warning and the
-// store starts empty. Main thread only.
+// are readable by their owner only and written atomically, the key with the first store; a key
+// file others may read is not used. A file that cannot be opened is moved aside (FILE.corrupt) with one
+// warning and the store starts empty. Main thread only.
 class SealedFileCredentials : public devices::CredentialStore
 {
 public:
@@ -43,6 +43,7 @@ private:
     std::string _path, _keyPath;
     CredentialKey _key{};
     bool _haveKey = false;
+    bool _keyWritten = true;  // false for a new key until the first store
     CredentialMap _values;
 };
 

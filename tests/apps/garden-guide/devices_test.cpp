@@ -118,9 +118,10 @@ TEST_F(DevicesTest, BadChoicesAreErrorsNamingWhereTheyWereMade)
         {"{}",
          {{"toaster", "sim"}},
          "--device: unknown device 'toaster' (devices: browser (xdg-open, sim); preferences (file, memory); "
-         "ble "
+         "credentials (file, memory); ble "
          "(bluez, replay:FILE, none, sim); location (gpsd, none, sim); camera (v4l2, none, picture); qr "
-         "(zxing); http (curl, offline); vibration (pulse, sim); sound (sdl, dummy); in-app-browser (desktop, sim))"},
+         "(zxing); http (curl, offline); vibration (pulse, sim); sound (sdl, dummy); in-app-browser "
+         "(desktop, sim))"},
         {"{}",
          {{"ble", "replay"}},
          "--device: unknown backend 'replay' of device 'ble' (choose from bluez, replay:FILE, none, sim)"},

@@ -48,6 +48,7 @@ TEST_F(SealedCredentialsTest, StoredTextsComeBackSealedAndOwnerOnly)
     {
         auto store = Open();
         EXPECT_EQ(store.Get("email"), "");
+        EXPECT_FALSE(std::filesystem::exists(keyPath())) << "nothing is written before a store";
         ASSERT_TRUE(store.Store({{"email", "ann@garden.test"}, {"password", "P4ss:wörd"}}));
     }
     EXPECT_EQ(Mode(path()), 0600u);
