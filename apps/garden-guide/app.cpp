@@ -233,8 +233,12 @@ App::FrameEnd App::Frame(double seconds)
     }
     _player->SetScreenSize(_screen->width(), _screen->height());
     _player->Step(seconds);
-    // Headless, nobody sees a frame that is not captured: only those are drawn.
-    if (_screen->realTime() || (_script && _script->WantsScreenshot())) {
+    // A window shows a new frame only when it would differ from the one shown (or that one was
+    // lost); headless, nobody sees a frame that is not captured.
+    const bool capture = _script && _script->WantsScreenshot();
+    const bool draw =
+        capture || (_screen->realTime() && (_screen->TakeFrameLost() || _renderer->NeedsDrawing(*_panel)));
+    if (draw) {
         DrawFrame();
     }
     if (_script) {
@@ -244,8 +248,12 @@ App::FrameEnd App::Frame(double seconds)
             return FrameEnd::Failed;
         }
     }
-    _screen->Present();
-    _renderer->EndFrame();
+    if (draw) {
+        _screen->Present();
+        _renderer->EndFrame();  // the text caches age with the frames drawn
+    }
+    // A frame that drew nothing new waits for input as well as for the next frame's time.
+    _screen->WaitForNextFrame(!draw);
     return FrameEnd::Next;
 }
 

@@ -27,8 +27,9 @@ namespace garden {
 // components, the renderer, the input and a script. Main thread only.
 //
 // A frame: the screen's events (or the script's lines) become input, the player steps (1/60 s
-// headless, the real time passed in a window), the panel is drawn, the script's captures are
-// taken, the frame is shown.
+// headless, the real time passed in a window), the panel is drawn when it shows differently (in
+// a window) or is captured, the script's captures are taken, the frame is shown, and a window
+// waits for the next frame's time. An idle window draws nothing.
 class App : private ScriptHost
 {
 public:
@@ -59,7 +60,8 @@ private:
     engine::Result<void> OpenScreen();
     engine::Result<void> StartPlayer();
     engine::Result<void> ProvideDevices();
-    // One frame of `seconds`: input, the player's step, drawing, the script's captures, showing.
+    // One frame of `seconds`: input, the player's step, drawing and showing when something shows
+    // differently, the script's captures, then the wait for the next frame.
     FrameEnd Frame(double seconds);
     void DrawFrame();
     engine::Result<void> FinalCaptures();

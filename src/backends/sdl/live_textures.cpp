@@ -5,13 +5,15 @@
 
 namespace backends::sdl {
 
-const Picture* LiveTextures::Get(const ui::LivePicture& live)
+const Picture* LiveTextures::Get(const std::shared_ptr<const ui::LivePicture>& shared)
 {
+    const ui::LivePicture& live = *shared;
     if (live.width() <= 0 || live.height() <= 0) {
         return nullptr;
     }
     Entry& entry = _textures[live.id()];
     entry.used = true;
+    entry.source = shared;
     Picture& picture = entry.picture;
     if (!picture.texture || picture.width != live.width() || picture.height != live.height()) {
         picture.texture.reset(SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32,
@@ -33,6 +35,16 @@ const Picture* LiveTextures::Get(const ui::LivePicture& live)
         entry.version = live.version();
     }
     return &picture;
+}
+
+bool LiveTextures::Changed() const
+{
+    for (const auto& [id, entry] : _textures) {
+        if (auto live = entry.source.lock(); live && live->version() != entry.version) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void LiveTextures::EndFrame()

@@ -3,6 +3,7 @@
 #include "backends/sdl/picture_cache.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 namespace ui {
@@ -22,7 +23,9 @@ public:
 
     // The texture showing `picture`'s current pixels, or null for an empty picture. Valid until
     // EndFrame.
-    const Picture* Get(const ui::LivePicture& picture);
+    const Picture* Get(const std::shared_ptr<const ui::LivePicture>& picture);
+    // Whether a picture drawn since the last EndFrame has pixels newer than those uploaded.
+    bool Changed() const;
     void EndFrame();
     size_t size() const { return _textures.size(); }
 
@@ -30,6 +33,7 @@ private:
     struct Entry
     {
         Picture picture;
+        std::weak_ptr<const ui::LivePicture> source;
         std::uint64_t version = 0;
         bool used = false;
     };

@@ -30,6 +30,12 @@ public:
     virtual bool PumpEvents(InputSink& input, double seconds) = 0;
     // Shows the frame drawn since the last call.
     virtual void Present() = 0;
+    // Whether the frame shown was lost since the last call (a window uncovered, restored or
+    // resized): it is to be drawn again though nothing of it changed.
+    virtual bool TakeFrameLost() { return false; }
+    // Returns when the next frame is due: a frame's time after the last one began or, when
+    // `wakeOnInput`, as soon as input arrives. Never spins; a headless screen does not wait.
+    virtual void WaitForNextFrame(bool /*wakeOnInput*/) {}
 
     // Writes what has been drawn since the last Present as a PNG file.
     engine::Result<void> SaveScreenshot(const std::string& path) const;

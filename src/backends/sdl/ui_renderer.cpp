@@ -49,6 +49,8 @@ UiRenderer::UiRenderer(SDL_Renderer* renderer, TextLayout& layout, TextTextures&
 
 void UiRenderer::Draw(const ui::Panel& panel)
 {
+    _drawnPanel = &panel;
+    _drawnRevision = panel.revision();
     _batch.ResetCounters();
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
@@ -65,6 +67,11 @@ void UiRenderer::Draw(const ui::Panel& panel)
     DrawElement(panel.visualTree(), panelToScreen, 1);
     _batch.Flush();
     SDL_RenderSetClipRect(_renderer, nullptr);
+}
+
+bool UiRenderer::NeedsDrawing(const ui::Panel& panel) const
+{
+    return &panel != _drawnPanel || panel.revision() != _drawnRevision || _live.Changed();
 }
 
 void UiRenderer::EndFrame()
@@ -213,7 +220,7 @@ void UiRenderer::DrawContent(const ui::Element& element, const ui::ComputedStyle
     } else if (const auto* image = dynamic_cast<const ui::Image*>(&element);
                image && (image->livePicture() || !image->picture().empty())) {
         const Picture* picture =
-            image->livePicture() ? _live.Get(*image->livePicture()) : _pictures.Get(image->picture().path);
+            image->livePicture() ? _live.Get(image->livePicture()) : _pictures.Get(image->picture().path);
         DrawPicture(picture, image->scaleMode(), image->tint(), toContent, content.width, content.height, {},
                     opacity, image->flippedVertically());
     }

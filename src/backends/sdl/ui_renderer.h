@@ -4,6 +4,7 @@
 #include "backends/sdl/live_textures.h"
 #include "backends/sdl/text_painter.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace ui {
@@ -21,7 +22,7 @@ class TextTextures;
 // Draws a panel's UI tree with SDL's renderer: background colours and pictures (scale modes,
 // tint), borders with radii, text, opacity multiplied down the tree, clipping of overflow
 // hidden, and every element's translation, scale and rotation. The panel is scaled into the
-// screen as the panel says; the screen around it is letterboxed. Needs the renderer, the text
+// screen as the panel says. Needs the renderer, the text
 // caches and the picture cache alive; main thread only.
 class UiRenderer
 {
@@ -30,7 +31,10 @@ public:
 
     // Clears the screen and draws the tree as of its last layout.
     void Draw(const ui::Panel& panel);
-    // Forgets text and live pictures no frame drew lately; once per frame.
+    // Whether a frame of `panel` would differ from the last one drawn: the panel changed since
+    // (see Panel::revision), or a live picture drawn then has new pixels.
+    bool NeedsDrawing(const ui::Panel& panel) const;
+    // Forgets text and live pictures no frame drew lately; once per drawn frame.
     void EndFrame();
 
     size_t drawCalls() const { return _batch.drawCalls(); }
@@ -57,6 +61,8 @@ private:
     GeometryBatch _batch;
     TextPainter _text;
     SDL_Rect _clip{};
+    const ui::Panel* _drawnPanel = nullptr;
+    std::uint64_t _drawnRevision = 0;
 };
 
 }  // namespace backends::sdl

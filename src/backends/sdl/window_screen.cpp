@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace backends::sdl {
 namespace {
@@ -54,9 +55,6 @@ engine::Result<std::unique_ptr<WindowScreen>> WindowScreen::Open(const std::stri
     if (!screen->_renderer) {
         return engine::Error{std::string("cannot draw into the window: ") + SDL_GetError(), ""};
     }
-    SDL_RendererInfo info;
-    screen->_vsync =
-        SDL_GetRendererInfo(screen->_renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     screen->UpdateSize();
     return screen;
 }
@@ -97,8 +95,13 @@ bool WindowScreen::PumpEvents(InputSink& input, double seconds)
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
             running = false;
-        } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            UpdateSize();
+        } else if (event.type == SDL_WINDOWEVENT) {
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                UpdateSize();
+            }
+            // Without a compositor the window's content is gone when it shows again.
+            _frameLost = _frameLost || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                         event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
         } else if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_F11 && !event.key.repeat) {
             ToggleFullscreen();
             continue;
@@ -111,15 +114,32 @@ bool WindowScreen::PumpEvents(InputSink& input, double seconds)
 void WindowScreen::Present()
 {
     SDL_RenderPresent(_renderer);
-    // Without vsync, frames are held to 60 a second rather than spinning a core.
-    if (!_vsync) {
-        const Uint64 frame = SDL_GetPerformanceFrequency() / 60;
-        const Uint64 spent = SDL_GetPerformanceCounter() - _lastPresent;
-        if (_lastPresent != 0 && spent < frame) {
-            SDL_Delay(Uint32((frame - spent) * 1000 / SDL_GetPerformanceFrequency()));
+}
+
+bool WindowScreen::TakeFrameLost()
+{
+    return std::exchange(_frameLost, false);
+}
+
+void WindowScreen::WaitForNextFrame(bool wakeOnInput)
+{
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const Uint64 due = _frameStart + frequency / kFramesPerSecond;
+    auto millisecondsLeft = [&] {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        return now >= due ? 0 : int((due - now) * 1000 / frequency + 1);
+    };
+    if (_frameStart != 0) {
+        // The wait sleeps on the window's events (no polling); input that arrives while the
+        // frame shown is still current starts the next one at once.
+        if (int left = millisecondsLeft();
+            left > 0 && SDL_WaitEventTimeout(nullptr, left) == 1 && !wakeOnInput) {
+            if ((left = millisecondsLeft()) > 0) {
+                SDL_Delay(Uint32(left));
+            }
         }
-        _lastPresent = SDL_GetPerformanceCounter();
     }
+    _frameStart = SDL_GetPerformanceCounter();
 }
 
 }  // namespace backends::sdl

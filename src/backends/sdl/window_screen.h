@@ -13,8 +13,8 @@ struct SDL_Window;
 namespace backends::sdl {
 
 // A resizable desktop window with a renderer presenting at the display's rate, and the input
-// of its mouse, touch screen and keyboard. F11 switches between the window and the full
-// screen. Needs a display.
+// of its mouse, touch screen and keyboard. Frames are 60 a second; between them the window waits
+// on its events. F11 switches between the window and the full screen. Needs a display.
 class WindowScreen : public Screen
 {
 public:
@@ -30,6 +30,10 @@ public:
     bool realTime() const override { return true; }
     bool PumpEvents(InputSink& input, double seconds) override;
     void Present() override;
+    bool TakeFrameLost() override;
+    void WaitForNextFrame(bool wakeOnInput) override;
+
+    static constexpr int kFramesPerSecond = 60;
 
 private:
     WindowScreen() = default;
@@ -40,8 +44,8 @@ private:
     SDL_Renderer* _renderer = nullptr;
     int _pixelWidth = 0;
     int _pixelHeight = 0;
-    bool _vsync = false;
-    Uint64 _lastPresent = 0;  // SDL performance counter
+    Uint64 _frameStart = 0;  // SDL performance counter
+    bool _frameLost = true;  // nothing shown yet
     InputTranslator _input;
 };
 

@@ -198,34 +198,59 @@ void Element::InlineChanged(Property property)
     }
     if (flags & kInherited) {
         for (auto& child : _children) {
-            child->MarkSubtreeStyleDirty();
+            child->MarkStylesDirtyDown();
         }
     }
     if (flags & kLayout) {
-        MarkLayoutDirty();
+        RequestLayout();
+    }
+    if (_panel) {
+        // An element's own display shows even when it was none.
+        _panel->NoteChange(property == Property::Display ? _parent : this);
     }
 }
 
 void Element::MarkStyleDirty()
 {
     _styleDirty = true;
-    MarkLayoutDirty();
+    RequestLayout();
 }
 
 void Element::MarkSubtreeStyleDirty()
 {
-    _styleDirty = true;
-    for (auto& child : _children) {
-        child->MarkSubtreeStyleDirty();
+    MarkStylesDirtyDown();
+    RequestLayout();
+    if (_panel) {
+        _panel->NoteChange(_parent);  // its own display may change
     }
-    MarkLayoutDirty();
 }
 
-void Element::MarkLayoutDirty()
+void Element::MarkStylesDirtyDown()
+{
+    _styleDirty = true;
+    for (auto& child : _children) {
+        child->MarkStylesDirtyDown();
+    }
+}
+
+void Element::RequestLayout()
 {
     if (_panel) {
         _panel->SetLayoutDirty();
         _panel->GeometryChanged();
+    }
+}
+
+void Element::MarkLayoutDirty()
+{
+    RequestLayout();
+    MarkChanged();
+}
+
+void Element::MarkChanged()
+{
+    if (_panel) {
+        _panel->NoteChange(this);
     }
 }
 

@@ -273,8 +273,11 @@ protected:
     // an element laid out from it; null for an element laid out from its children. `maxWidth`
     // is the content width available (infinite when unbounded).
     virtual std::optional<Vec2> MeasureContent(float maxWidth) const;
-    // Asks for a layout pass (after a change of text or of what MeasureContent reports).
+    // Asks for a layout pass and a drawing (after a change of text or of what MeasureContent
+    // reports).
     void MarkLayoutDirty();
+    // Asks for a drawing only (a change of how the element draws that moves nothing: a caret).
+    void MarkChanged();
     // Called after this element joined a panel or before it leaves one.
     virtual void OnAttachedToPanel() {}
     virtual void OnDetachingFromPanel() {}
@@ -302,7 +305,10 @@ private:
     void CompactCallbacks();
     void InlineChanged(Property property);
     void MarkStyleDirty();
+    // This element's classes, sheets or name changed: its subtree resolves its styles again.
     void MarkSubtreeStyleDirty();
+    void MarkStylesDirtyDown();
+    void RequestLayout();
     void ResolveStyle() const;
     void ResolvePicture(Picture& picture) const;
     void SetPanel(Panel* panel);

@@ -23,6 +23,30 @@ void Image::SetLivePicture(std::shared_ptr<const LivePicture> picture)
     MarkLayoutDirty();
 }
 
+void Image::SetScaleMode(ScaleMode mode)
+{
+    if (mode != _scaleMode) {
+        _scaleMode = mode;
+        MarkChanged();
+    }
+}
+
+void Image::SetFlippedVertically(bool flipped)
+{
+    if (flipped != _flippedVertically) {
+        _flippedVertically = flipped;
+        MarkChanged();
+    }
+}
+
+void Image::SetTint(Color tint)
+{
+    if (tint != _tint) {
+        _tint = tint;
+        MarkChanged();
+    }
+}
+
 void Image::ResolveSize()
 {
     if (panel() && !_picture.empty() && !_picture.sizeKnown()) {

@@ -21,16 +21,16 @@ public:
     const Picture& picture() const { return _picture; }
     void SetPicture(Picture picture);
     ScaleMode scaleMode() const { return _scaleMode; }
-    void SetScaleMode(ScaleMode mode) { _scaleMode = mode; }
+    void SetScaleMode(ScaleMode mode);
     // A picture whose pixels change while shown (a camera's); it is drawn instead of picture()
     // while set. Shared with whoever replaces its pixels.
     const std::shared_ptr<const LivePicture>& livePicture() const { return _livePicture; }
     void SetLivePicture(std::shared_ptr<const LivePicture> picture);
     // Drawn upside down (a camera delivering its picture mirrored vertically).
     bool flippedVertically() const { return _flippedVertically; }
-    void SetFlippedVertically(bool flipped) { _flippedVertically = flipped; }
+    void SetFlippedVertically(bool flipped);
     const Color& tint() const { return _tint; }
-    void SetTint(Color tint) { _tint = tint; }
+    void SetTint(Color tint);
 
     // "picture" (a resource path or url(...)), "scale-mode", "tint", and those of every element.
     std::optional<std::string> SetAttribute(std::string_view name, std::string_view value) override;

@@ -91,7 +91,11 @@ Vec2 Panel::SizeFor(int width, int height)
 
 void Panel::SetScreenSize(int width, int height)
 {
-    _screen = {static_cast<float>(width), static_cast<float>(height)};
+    const Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
+    if (screen != _screen) {
+        ++_revision;
+    }
+    _screen = screen;
     if (width > 0 && height > 0) {
         if (const Vec2 size = SizeFor(width, height); size != _size) {
             _size = size;
@@ -138,6 +142,7 @@ void Panel::SetTextMeasurer(TextMeasurer* measurer)
 {
     _measurer = measurer ? measurer : &_fixedMeasurer;
     _layoutDirty = true;
+    ++_revision;
 }
 
 void Panel::SetPictureSource(PictureSource* source)
@@ -177,6 +182,18 @@ void Panel::UpdateLayout()
             EventDispatcher::Dispatch(event, *element);
         }
     }
+}
+
+// ---- Drawing ----
+
+void Panel::NoteChange(const Element* element)
+{
+    for (const Element* e = element; e; e = e->parent()) {
+        if (e->computedStyle().display == Display::None) {
+            return;
+        }
+    }
+    ++_revision;
 }
 
 // ---- Picking ----
@@ -468,6 +485,7 @@ void Panel::FocusOn(Element* element)
         return;
     }
     _focused = element;
+    ++_revision;  // a field's caret shows with the focus
     const ElementRef now(element);
     if (Element* old = before.get(); old && old->panel() == this) {
         FocusOutEvent out(element);

@@ -105,6 +105,15 @@ public:
     // picking derived from it is stale.
     void GeometryChanged() { ++_geometryEpoch; }
 
+    // ---- Drawing ----
+    // Counts the changes that can show on the screen: of the tree, a style, a text, a picture,
+    // the caret, the focus, the screen. Changes inside a subtree that is not displayed (display
+    // none) do not count. A frame drawn at this count needs no drawing again.
+    std::uint64_t revision() const { return _revision; }
+    // Something at `element` changed that shows unless it or an ancestor is not displayed; null
+    // for the panel itself.
+    void NoteChange(const Element* element);
+
     // ---- Picking ----
     // The topmost element under a panel point that can be picked: displayed, visible, picking
     // mode Position, not clipped away by an ancestor with overflow hidden. Null for none.
@@ -213,6 +222,7 @@ private:
     bool _layoutDirty = true;
     int _layoutPasses = 0;
     std::uint64_t _geometryEpoch = 1;
+    std::uint64_t _revision = 1;
 
     std::map<int, PointerState> _pointers;  // nodes stay put while handlers add or drop others
     std::vector<std::pair<ElementRef, BackAction>> _backActions;

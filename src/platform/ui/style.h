@@ -179,15 +179,19 @@ public:
 
     // SetWidth(Length::Percent(100)), SetDisplay(Display::None), SetTranslate({x, y, 0}), ...;
     // width(), display(), translate(), ...: the inline value, or the initial value when unset.
-#define GARDEN_UI_X(id, field, css, type, init, flags, parser) \
-    void Set##id(const type& value)                            \
-    {                                                          \
-        _values.Set##id(value);                                \
-        Changed(Property::id);                                 \
-    }                                                          \
-    const type& field() const                                  \
-    {                                                          \
-        return _values.values().field;                         \
+    // Setting the value already set changes nothing (and asks for no layout or drawing).
+#define GARDEN_UI_X(id, field, css, type, init, flags, parser)                \
+    void Set##id(const type& value)                                           \
+    {                                                                         \
+        if (_values.IsSet(Property::id) && _values.values().field == value) { \
+            return;                                                           \
+        }                                                                     \
+        _values.Set##id(value);                                               \
+        Changed(Property::id);                                                \
+    }                                                                         \
+    const type& field() const                                                 \
+    {                                                                         \
+        return _values.values().field;                                        \
     }
     GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
 #undef GARDEN_UI_X

@@ -59,7 +59,19 @@ void TextField::SetMaskChar(std::string mask)
 
 void TextField::SetCursorIndex(int index)
 {
-    _cursor = std::clamp(index, 0, utf8::CodePoints(value()));
+    const int cursor = std::clamp(index, 0, utf8::CodePoints(value()));
+    if (cursor != _cursor) {
+        _cursor = cursor;
+        MarkChanged();  // the caret moves
+    }
+}
+
+void TextField::SetReadOnly(bool readOnly)
+{
+    if (readOnly != _readOnly) {
+        _readOnly = readOnly;
+        MarkChanged();  // a read-only field shows no caret
+    }
 }
 
 void TextField::ShowText()

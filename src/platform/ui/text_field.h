@@ -27,7 +27,7 @@ public:
     int maxLength() const { return _maxLength; }
     void SetMaxLength(int maxLength) { _maxLength = maxLength; }
     bool isReadOnly() const { return _readOnly; }
-    void SetReadOnly(bool readOnly) { _readOnly = readOnly; }
+    void SetReadOnly(bool readOnly);
 
     // The cursor, in characters (code points) from the start.
     int cursorIndex() const { return _cursor; }

@@ -8,6 +8,7 @@
 #include "platform/ui/document.h"
 #include "platform/ui/element.h"
 #include "platform/ui/image.h"
+#include "platform/ui/live_picture.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/text_element.h"
 #include "platform/ui/text_field.h"
@@ -378,6 +379,46 @@ TEST_F(UiRendererTest, WideScreenIsFilledByAWidePanel)
     EXPECT_EQ(at(195, 198), kBlue);
     EXPECT_EQ(at(205, 100), kWhite);  // the panel, not a bar, up to the screen's edge
     EXPECT_EQ(at(398, 2), kWhite);
+}
+
+// Idle frames are not drawn: only a change of the panel or new pixels of a live picture that was
+// drawn ask for a frame.
+TEST_F(UiRendererTest, NeedsDrawingOnlyAfterAChangeThatShows)
+{
+    EXPECT_TRUE(renderer->NeedsDrawing(panel)) << "nothing drawn yet";
+    ui::Element* box = Box("box", 0, 0, 100, 100, kRedColor);
+    auto live = std::make_shared<ui::LivePicture>();
+    live->Replace(4, 4);
+    auto camera = std::make_unique<ui::Image>();
+    camera->SetLivePicture(live);
+    panel.visualTree().Add(std::move(camera));
+    auto hiddenLive = std::make_shared<ui::LivePicture>();
+    hiddenLive->Replace(4, 4);
+    ui::Element* hidden = Box("hidden", 0, 0, 100, 100, kRedColor);
+    hidden->style().SetDisplay(ui::Display::None);
+    auto hiddenCamera = std::make_unique<ui::Image>();
+    hiddenCamera->SetLivePicture(hiddenLive);
+    hidden->Add(std::move(hiddenCamera));
+    Draw();
+    EXPECT_FALSE(renderer->NeedsDrawing(panel));
+    panel.UpdateLayout();
+    EXPECT_FALSE(renderer->NeedsDrawing(panel)) << "a layout pass with nothing to do";
+
+    box->style().SetBackgroundColor(kBlueColor);
+    EXPECT_TRUE(renderer->NeedsDrawing(panel));
+    Draw();
+    EXPECT_FALSE(renderer->NeedsDrawing(panel));
+
+    live->Replace(4, 4);
+    EXPECT_TRUE(renderer->NeedsDrawing(panel)) << "the camera's new frame";
+    Draw();
+    renderer->EndFrame();
+    EXPECT_FALSE(renderer->NeedsDrawing(panel));
+    hiddenLive->Replace(4, 4);
+    EXPECT_FALSE(renderer->NeedsDrawing(panel)) << "a camera that is not shown";
+
+    ui::Panel other;
+    EXPECT_TRUE(renderer->NeedsDrawing(other));
 }
 
 }  // namespace
