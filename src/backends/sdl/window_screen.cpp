@@ -46,6 +46,7 @@ engine::Result<std::unique_ptr<WindowScreen>> WindowScreen::Open(const std::stri
     if (!screen->_window) {
         return engine::Error{std::string("cannot open a window: ") + SDL_GetError(), ""};
     }
+    screen->_windowed = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
     screen->_renderer =
         SDL_CreateRenderer(screen->_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!screen->_renderer) {
@@ -83,7 +84,17 @@ void WindowScreen::ToggleFullscreen()
 {
     const bool full =
         (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (!full) {
+        SDL_GetWindowPosition(_window, &_windowed.x, &_windowed.y);
+        SDL_GetWindowSize(_window, &_windowed.w, &_windowed.h);
+    }
     SDL_SetWindowFullscreen(_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full) {
+        // Without a window manager (a kiosk's bare X server) nothing gives the window its size
+        // and place back: it would keep the whole screen.
+        SDL_SetWindowSize(_window, _windowed.w, _windowed.h);
+        SDL_SetWindowPosition(_window, _windowed.x, _windowed.y);
+    }
     UpdateSize();
 }
 

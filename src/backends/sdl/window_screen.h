@@ -3,6 +3,7 @@
 #include "backends/sdl/input_translator.h"
 #include "backends/sdl/screen.h"
 
+#include <SDL_rect.h>
 #include <SDL_stdinc.h>
 
 #include <memory>
@@ -41,6 +42,7 @@ private:
     void ToggleFullscreen();
 
     SDL_Window* _window = nullptr;
+    SDL_Rect _windowed{};  // the window's place and size off the full screen
     SDL_Renderer* _renderer = nullptr;
     int _pixelWidth = 0;
     int _pixelHeight = 0;
