@@ -1,6 +1,10 @@
 // The desktop window on a private Xvfb server with no window manager, as kiosks often run: the
 // fullscreen setting and F11 give the window the screen's size, and F11 again gives the window
 // back. Skips only where Xvfb cannot start.
+//
+// A program of its own: opening a window makes SDL load Mesa's GL driver, which keeps a block
+// from a one-time initialisation and is unloaded before the leak check; the sanitizer build is
+// told so here, with the full stacks it needs to see whose block it is.
 #include "backends/sdl/window_screen.h"
 
 #include <SDL.h>
@@ -19,6 +23,15 @@
 #include <string>
 
 extern char** environ;
+
+extern "C" const char* __lsan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libGLX_mesa.so\n";
+}
 
 namespace backends::sdl {
 namespace {
