@@ -593,12 +593,17 @@ void MapDirector::ClearVisualOfSelectedMarker()
     for (ui::Element* pin : _pins->Children()) {
         pin->style().SetBackgroundImage(unselected);
     }
+    _pins->SetTopChild(nullptr);
 }
 
 void MapDirector::UpdateVisualMarkerAsSelected(ui::Element& vs)
 {
     ClearVisualOfSelectedMarker();
     vs.style().SetBackgroundImage(ui::Picture(_markerSelected));
+    // Drawn over its neighbours, so that its tip, the plant's place, shows; "Pins" keeps its order.
+    if (vs.parent() == _pins) {
+        _pins->SetTopChild(&vs);
+    }
 }
 
 void MapDirector::SettOffGardenCategoriesToogleButtons()

@@ -114,6 +114,35 @@ TEST_F(TopEdgePinTest, APinAtTheMapsTopEdgeIsNotLeftUnderTheCategoryRow)
     EXPECT_EQ(director->CheckForEmptySpaceAroundMap(topleft, bottomRight) & ~garden::kEmptyTop, 0);
 }
 
+// Pins made later are drawn over earlier ones; the selected pin is drawn over all of them, so
+// its tip shows, while "Pins" keeps its order.
+class CrowdedPinsTest : public PinSelectionTest
+{
+protected:
+    void SetUp() override
+    {
+        garden = "../tests/map/data/crowded_garden.json";
+        PinSelectionTest::SetUp();
+        Open();
+    }
+    // A point of the pin just above its tip, where the plant is.
+    ui::Vec2 NearTip(const std::string& title) const { return pin(title)->LocalToWorld(ui::Vec2{47, 125}); }
+};
+
+TEST_F(CrowdedPinsTest, TheSelectedPinIsDrawnAndPickedAboveItsNeighbours)
+{
+    ASSERT_EQ(panel.Pick(NearTip("Lavender")), pin("Sage")) << "covered by the later pin";
+    Select("Lavender");
+    EXPECT_EQ(pins()->topChild(), pin("Lavender"));
+    EXPECT_EQ(panel.Pick(NearTip("Lavender")), pin("Lavender"));
+    EXPECT_EQ(PinNames(), (Names{"Lavender", "Sage", "Thyme"}));
+    Select("Thyme");
+    EXPECT_EQ(pins()->topChild(), pin("Thyme"));
+    director->HideDrawer();
+    EXPECT_EQ(pins()->topChild(), nullptr);
+    EXPECT_EQ(panel.Pick(NearTip("Lavender")), pin("Sage"));
+}
+
 TEST_F(PinSelectionTest, OnlyTheLastSelectedPinIsHighlightedAndClosingTheDrawerClearsIt)
 {
     Open();

@@ -124,8 +124,14 @@ void UiRenderer::DrawElement(const ui::Element& element, const Affine& parentToS
         }
         SetClip(clip);
     }
+    const ui::Element* top = element.topChild();
     for (const ui::Element* child : element.HierarchyChildren()) {
-        DrawElement(*child, toScreen, opacity);
+        if (child != top) {
+            DrawElement(*child, toScreen, opacity);
+        }
+    }
+    if (top) {
+        DrawElement(*top, toScreen, opacity);
     }
     if (clips) {
         SetClip(outer);

@@ -359,6 +359,11 @@ Element* Element::ChildAt(int index) const
     return contentContainer()->HierarchyChildAt(index);
 }
 
+void Element::SetTopChild(Element* child)
+{
+    _topChild = child && child->_parent == this ? child : nullptr;
+}
+
 Element* Element::HierarchyChildAt(int index) const
 {
     return index >= 0 && index < hierarchyChildCount() ? _children[static_cast<size_t>(index)].get()

@@ -150,6 +150,17 @@ public:
     // Whether `other` is this element or lies inside it.
     bool Contains(const Element* other) const;
 
+    // ---- Stacking ----
+    // The child drawn over its siblings and picked before them, without moving it among them
+    // (lookups and walks keep the children's order); null for none, or once it is no longer a
+    // child of this element.
+    void SetTopChild(Element* child);
+    Element* topChild() const
+    {
+        Element* top = _topChild.get();
+        return top && top->_parent == this ? top : nullptr;
+    }
+
     // ---- Lookup, in tree order (depth first, children in order), descendants only ----
     // The first descendant of kind T with this name (empty: any) and this class (empty: any).
     template <class T = Element>
@@ -361,6 +372,7 @@ private:
 
     // Picking's index of many children, made by the panel when first needed.
     mutable std::unique_ptr<PickGrid> _pickGrid;
+    ElementRef _topChild;
 };
 
 }  // namespace ui

@@ -219,7 +219,12 @@ Element* Panel::PickIn(Element& element, Vec2 parentPoint)
             return nullptr;
         }
     }
-    Element* hit = nullptr;
+    // The top child is above its siblings: it is tried first, and skipped below.
+    Element* top = element.topChild();
+    Element* hit = top ? PickIn(*top, local) : nullptr;
+    if (hit) {
+        return hit;
+    }
     PickGrid* grid = nullptr;
     if (element.hierarchyChildCount() >= PickGrid::kMinChildren) {
         // Many children (the map's pins): once the geometry holds still, only those whose bounds
@@ -234,12 +239,15 @@ Element* Panel::PickIn(Element& element, Vec2 parentPoint)
     }
     if (grid && grid->IsCurrent(_geometryEpoch)) {
         grid->VisitCandidates(local, [&](int index) {
-            hit = PickIn(*element.HierarchyChildAt(index), local);
+            Element* child = element.HierarchyChildAt(index);
+            hit = child != top ? PickIn(*child, local) : nullptr;
             return hit != nullptr;
         });
     } else {
         for (int i = element.hierarchyChildCount() - 1; i >= 0 && !hit; --i) {
-            hit = PickIn(*element.HierarchyChildAt(i), local);
+            if (Element* child = element.HierarchyChildAt(i); child != top) {
+                hit = PickIn(*child, local);
+            }
         }
     }
     if (hit) {

@@ -135,6 +135,20 @@ TEST_F(UiRendererTest, BoxesInTreeOrderWithHiddenAndUndisplayedLeftOut)
     EXPECT_EQ(At(50, 1500), kWhite);  // the panel's own background
 }
 
+TEST_F(UiRendererTest, TheTopChildIsDrawnOverItsSiblings)
+{
+    auto* parent = Box("parent", 0, 0, 1080, 400, kGreenColor);
+    auto* under = Box("first", 100, 100, 200, 200, kBlueColor, parent);
+    Box("second", 200, 100, 200, 200, kRedColor, parent);
+    Draw();
+    EXPECT_EQ(At(250, 200), kRed);
+    parent->SetTopChild(under);
+    Draw();
+    EXPECT_EQ(At(250, 200), kBlue);
+    EXPECT_EQ(At(350, 200), kRed);
+    EXPECT_EQ(parent->ChildAt(0), under);
+}
+
 TEST_F(UiRendererTest, OverflowHiddenCutsChildrenAtThePaddingBox)
 {
     auto* card = Box("card", 100, 100, 400, 300, kGreenColor);

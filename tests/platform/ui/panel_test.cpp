@@ -247,6 +247,35 @@ TEST_F(PanelTest, BeyondTheTouchSlopTheControlLetsGoAndTheMoveGoesToThePressed)
     EXPECT_FALSE(panel.IsDrag(0));
 }
 
+// The top child is picked before its siblings, with few children and with many (the pick grid).
+TEST_F(PanelTest, TheTopChildIsPickedAboveItsSiblingsWhoseOrderStays)
+{
+    for (int count : {3, 200}) {
+        SCOPED_TRACE(count);
+        Panel own;
+        Element* parent = Box(own.visualTree(), "parent", 0, 0, 1000, 1000);
+        for (int i = 0; i < count; ++i) {
+            Box(*parent, "child" + std::to_string(i), 10 + static_cast<float>(i % 3), 10, 50, 50);
+        }
+        own.UpdateLayout();
+        Element* first = parent->ChildAt(0);
+        Element* last = parent->ChildAt(count - 1);
+        for (int pick = 0; pick < 2; ++pick) {  // the grid is built at the second pick
+            EXPECT_EQ(own.Pick({30, 30}), last);
+        }
+        parent->SetTopChild(first);
+        for (int pick = 0; pick < 2; ++pick) {
+            EXPECT_EQ(own.Pick({30, 30}), first);
+        }
+        EXPECT_EQ(parent->ChildAt(0), first);
+        parent->SetTopChild(nullptr);
+        EXPECT_EQ(own.Pick({30, 30}), last);
+        parent->SetTopChild(first);
+        auto removed = first->RemoveFromParent();
+        EXPECT_EQ(parent->topChild(), nullptr);
+    }
+}
+
 TEST_F(PanelTest, PointerOutWhenThePointerLeavesAnElementAndAfterItsUp)
 {
     Element* viewport = Box(panel.visualTree(), "viewport", 0, 0, 1000, 1000);
