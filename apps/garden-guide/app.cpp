@@ -237,7 +237,8 @@ App::FrameEnd App::Frame(double seconds)
     // lost); headless, nobody sees a frame that is not captured.
     const bool capture = _script && _script->WantsScreenshot();
     const bool draw =
-        capture || (_screen->realTime() && (_screen->TakeFrameLost() || _renderer->NeedsDrawing(*_panel)));
+        capture || (_screen->realTime() &&
+                    (_screen->TakeFrameLost() || _renderer->NeedsDrawing(*_panel) || PulseNeedsDrawing()));
     if (draw) {
         DrawFrame();
     }
@@ -255,6 +256,15 @@ App::FrameEnd App::Frame(double seconds)
     // A frame that drew nothing new waits for input as well as for the next frame's time.
     _screen->WaitForNextFrame(!draw);
     return FrameEnd::Next;
+}
+
+bool App::PulseNeedsDrawing()
+{
+    auto* pulse = dynamic_cast<backends::sdl::PulseVibration*>(_player->Find<devices::Vibration>());
+    const bool pulsing = pulse && pulse->Pulsing();
+    const bool needed = pulsing || _pulseDrawn;
+    _pulseDrawn = pulsing;
+    return needed;
 }
 
 void App::DrawFrame()

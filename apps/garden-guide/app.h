@@ -64,6 +64,8 @@ private:
     // differently, the script's captures, then the wait for the next frame.
     FrameEnd Frame(double seconds);
     void DrawFrame();
+    // A vibration's flash is drawn over the UI while it lasts, and once more to take it away.
+    bool PulseNeedsDrawing();
     engine::Result<void> FinalCaptures();
 
     // ScriptHost
@@ -101,6 +103,7 @@ private:
     std::unique_ptr<engine::Player> _player;
     std::unique_ptr<ui::InputQueue> _input;
     double _lastWalkFix = -1;  // game time of the last fix from the walk
+    bool _pulseDrawn = false;  // the last frame drawn showed a vibration's flash
     std::optional<ScriptPlayer> _script;
 };
 
