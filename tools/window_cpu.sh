@@ -41,7 +41,7 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 # measure NAME [SCRIPT]: the app's share of one core between settle and settle + seconds.
 measure() {
     local name=$1 script=${2:-}
-    DISPLAY=$display SDL_VIDEODRIVER=x11 "$app" --size 540x960 ${script:+--script "$script"} \
+    DISPLAY=$display SDL_VIDEODRIVER=x11 "$app" --scene Map --size 540x960 ${script:+--script "$script"} \
         --log-level warning >"$work/$name.log" 2>&1 &
     app_pid=$!
     sleep "$settle"
