@@ -1,10 +1,14 @@
 #include "explorer/explorer.h"
 
+#include "account/quillo_config.h"
+
 #include "data/data_manager.h"
 #include "map/map_director.h"
 #include "map/ui_templates.h"
 #include "media/media_viewer.h"
 #include "platform/devices/audio_source.h"
+#include "platform/devices/in_app_browser.h"
+#include "platform/devices/location.h"
 #include "platform/devices/preference_store.h"
 #include "platform/devices/vibration.h"
 #include "platform/engine/log.h"
@@ -12,6 +16,9 @@
 #include "platform/ui/button.h"
 #include "platform/ui/ui_document.h"
 #include "sensing/beacon_scanner.h"
+#include "sensing/gps.h"
+#include "sensing/qr_code_scanner.h"
+#include "shell/button_navigator.h"
 #include "shell/preference_keys.h"
 
 namespace garden {
@@ -24,6 +31,19 @@ constexpr const char* kPoiTitle = "PoiTitle";
 constexpr const char* kPreviewImage = "PreviewImage";
 constexpr const char* kInfoButton = "InfoButton";
 constexpr const char* kCloseButton = "CloseButton";
+constexpr const char* kConfirmButton = "ConfirmButton";
+
+// How a sign's page is shown.
+devices::BrowserOptions SignPageOptions()
+{
+    devices::BrowserOptions options;
+    options.backButtonText = "< BACK TO MAP";
+    options.textColor = "#222222";
+    options.backButtonMargin = "10";
+    options.portraitLock = true;
+    options.hideHistoryButtons = true;
+    return options;
+}
 
 bool StoredSwitch(const devices::PreferenceStore* store, const char* key, int absent)
 {
@@ -35,7 +55,15 @@ bool StoredSwitch(const devices::PreferenceStore* store, const char* key, int ab
 void Explorer::Start()
 {
     FindElements();
-    // The QR code and location half subscribes here.
+    GPS::LocationChanged.Add(this, &Explorer::Gps_LocationChanged);
+    if (auto* scan = _scanButton) {
+        scan->clicked.Add([this] { ScanButton_clicked(); }, this);
+    }
+    if (auto* qr = GetComponent<QRCodeScanner>()) {
+        qr->QRDetected.Add(this, &Explorer::QRDetected);
+    } else {
+        engine::Log::Error("Explorer: no QRCodeScanner on its object");
+    }
     beaconsHistory.Clear();
     Subscribe();
     LoadSettings();
@@ -44,6 +72,10 @@ void Explorer::Start()
 
 void Explorer::OnDestroy()
 {
+    GPS::LocationChanged.RemoveAll(this);
+    if (auto* qr = GetComponent<QRCodeScanner>()) {
+        qr->QRDetected.RemoveAll(this);
+    }
     if (MediaViewer* viewer = MediaViewer::Instance()) {
         viewer->DidShow.RemoveAll(this);
         viewer->DidHide.RemoveAll(this);
@@ -74,6 +106,7 @@ void Explorer::FindElements()
     _modalContainer = ui::FindOnScreen(*_root, "ModalContainer", kMe);
     _cardTemplate =
         ReadTemplate(player(), beaconInfoAsset, {kPoiTitle, kPreviewImage, kInfoButton, kCloseButton}, kMe);
+    _instructionsTemplate = ReadTemplate(player(), qrInstructionsAsset, {kConfirmButton}, kMe);
 }
 
 void Explorer::Subscribe()
@@ -189,14 +222,19 @@ void Explorer::ShowCard(const GardenPOI& poi)
     _modalContainer->Add(std::move(made));
 
     if (Prefs_Vibration) {
-        if (auto* vibration = player().Find<devices::Vibration>()) {
-            vibration->Vibrate();
-        }
+        Vibrate();
     }
     if (Prefs_SoundEffects) {
         PlaySound();
     }
     PauseBeaconScanner();
+}
+
+void Explorer::Vibrate()
+{
+    if (auto* vibration = player().Find<devices::Vibration>()) {
+        vibration->Vibrate();
+    }
 }
 
 void Explorer::PlaySound()
@@ -225,6 +263,169 @@ void Explorer::CloseCard(const ui::ElementRef& card)
         shown->RemoveFromParent();
     }
     ResumeBeaconScanner();
+}
+
+float Remap(float value, float from1, float to1, float from2, float to2)
+{
+    return from2 + (value - from1) / (to1 - from1) * (to2 - from2);
+}
+
+void Explorer::ScanButton_clicked()
+{
+    PauseBeaconScanner();
+    engine::Log::Info("ScanButton_clicked");
+    auto* store = player().Find<devices::PreferenceStore>();
+    if (store && store->GetInt(kDidShowQRCameraInstructionsPreference, 0) != 0) {
+        ShowQRCamera();
+        return;
+    }
+    if (store) {
+        store->SetInt(kDidShowQRCameraInstructionsPreference, 1);
+        if (!store->Flush()) {
+            engine::Log::Warning("Explorer: the QR instructions flag could not be saved");
+        }
+    }
+    ShowQRCameraInstructions();
+}
+
+void Explorer::ShowQRCameraInstructions()
+{
+    PauseBeaconScanner();
+    if (!_instructionsTemplate || !_modalContainer) {
+        ShowQRCamera();  // the error was logged at start; the camera still works
+        return;
+    }
+    std::unique_ptr<ui::Element> made = _instructionsTemplate->Instantiate();
+    const ui::ElementRef instructions(made.get());
+    made->style().SetWidth(ui::Length::Percent(100));
+    made->style().SetHeight(ui::Length::Percent(100));
+    made->Q<ui::Button>(kConfirmButton)
+        ->clicked.Add(
+            [this, instructions] {
+                if (ui::Element* shown = instructions.get()) {
+                    shown->RemoveFromParent();
+                }
+                ShowQRCamera();
+            },
+            this);
+    _modalContainer->Add(std::move(made));
+}
+
+void Explorer::ShowQRCamera()
+{
+    PauseBeaconScanner();
+    SetQRCameraShown(true);
+}
+
+void Explorer::HideQRCamera()
+{
+    ResumeBeaconScanner();
+    SetQRCameraShown(false);
+}
+
+// Switches the panel, the back button's target and label, and the scanner together.
+void Explorer::SetQRCameraShown(bool shown)
+{
+    if (_qrCamera) {
+        _qrCamera->style().SetDisplay(shown ? ui::Display::Flex : ui::Display::None);
+    }
+    if (auto* navigator = FindObjectOfType<ButtonNavigator>()) {
+        navigator->SetEnabled(!shown);  // its click handler is ShowHomeMenu
+    }
+    auto* back = _backButton;
+    if (back && shown && !_hideClick) {
+        _hideClick = back->clicked.Add([this] { HideQRCamera(); }, this);
+    } else if (back && !shown && _hideClick) {
+        back->clicked.Remove(_hideClick);
+        _hideClick = 0;
+    }
+    if (auto* qr = GetComponent<QRCodeScanner>()) {
+        qr->SetEnabled(shown);
+    }
+    if (_backLabel) {
+        _backLabel->SetText(shown ? "BACK TO MAP" : "BACK TO MAIN MENU");
+    }
+}
+
+void Explorer::QRDetected(const std::string& qr)
+{
+    PauseBeaconScanner();
+    engine::Log::Info("Scanner_QRDetected: {}", qr);
+    if (Prefs_Vibration) {
+        Vibrate();
+    }
+    const DataManager* data = DataManager::Instance();
+    const QRSign* sign = data ? data->QRSigns().Find(qr) : nullptr;
+    if (!sign) {
+        engine::Log::Error("qr not found");
+        StartTask(BadQR());
+        return;
+    }
+    HideQRCamera();
+    if (!QuilloConfig::Configured()) {
+        // Without a host every code would count as an address on the site.
+        engine::Log::Error("Explorer: the garden site is not configured; the page of sign '{}' cannot open",
+                           sign->name);
+        return;
+    }
+    const std::string address = SignAddress(qr, *sign);
+    engine::Log::Info("open url {}", address);
+    ShowQRContent(address);
+}
+
+std::string Explorer::SignAddress(const std::string& qr, const QRSign& sign)
+{
+    if (qr.find(QuilloConfig::server) != std::string::npos) {
+        return qr;
+    }
+    return QuilloConfig::pdfjs + QuilloConfig::signspdf + sign.pdf;
+}
+
+void Explorer::ShowQRContent(const std::string& url)
+{
+    PauseBeaconScanner();
+    if (auto* browser = player().Find<devices::InAppBrowser>()) {
+        browser->Open(url, SignPageOptions());
+    } else {
+        engine::Log::Error("Explorer: no in-app browser to open {}", devices::WithoutToken(url));
+    }
+}
+
+engine::Task Explorer::BadQR()
+{
+    for (int i = 0; i < kBadQRFlashes; ++i) {
+        if (_qrplaceholder) {
+            _qrplaceholder->style().SetBackgroundImageTint(ui::Color::Black());
+        }
+        co_await engine::Wait::Seconds(kBadQRFlashHalf);
+        if (_qrplaceholder) {
+            _qrplaceholder->style().SetBackgroundImageTint(ui::Color::White());
+        }
+        co_await engine::Wait::Seconds(kBadQRFlashHalf);
+    }
+}
+
+void Explorer::Gps_LocationChanged(float latitude, float longitude, float altitude, float horizontalAccuracy,
+                                   double timestamp)
+{
+    const auto* service = player().Find<devices::LocationService>();
+    if (!service) {
+        return;
+    }
+    const double stamp = service->lastFix().timestamp;
+    if (stamp == lastUpdate) {
+        return;
+    }
+    lastUpdate = stamp;
+    engine::Log::Info("{}: Location, lat:{}, lot: {}, alt: {}, hacc: {}, time: {}",
+                      devices::LocationStatusName(service->status()), latitude, longitude, altitude,
+                      horizontalAccuracy, timestamp);
+    if (!_gpsMarker || !_mymap) {
+        return;
+    }
+    const ui::Rect box = _mymap->layout();
+    _gpsMarker->style().SetLeft(ui::Length::Px(Remap(longitude, topLeft.y, bottomRight.y, 0, 1) * box.width));
+    _gpsMarker->style().SetTop(ui::Length::Px(Remap(latitude, topLeft.x, bottomRight.x, 0, 1) * box.height));
 }
 
 }  // namespace garden

@@ -9,6 +9,9 @@ inline constexpr const char* kBeaconsPreference = "Beacons";
 inline constexpr const char* kVibrationPreference = "Vibration";
 inline constexpr const char* kSoundEffectsPreference = "SoundEffects";
 
+// 1 once the QR camera's one-off instructions have been shown; absent reads as 0.
+inline constexpr const char* kDidShowQRCameraInstructionsPreference = "DidShowQRCameraInstructions";
+
 // In the order the settings overlay loads and saves them.
 inline constexpr const char* kSwitchPreferences[] = {kBeaconsPreference, kVibrationPreference,
                                                      kSoundEffectsPreference};

@@ -1,6 +1,8 @@
 #include "explorer/explorer.h"
 
+#include "account/quillo_config.h"
 #include "backends/sim/memory_preferences.h"
+#include "backends/sim/recording_in_app_browser.h"
 #include "backends/sim/recording_vibration.h"
 #include "backends/sim/simulated_radio.h"
 #include "data/garden_records.h"
@@ -9,10 +11,13 @@
 #include "platform/devices/sound_output.h"
 #include "platform/ui/button.h"
 #include "sensing/beacon_scanner.h"
+#include "sensing/qr_code_scanner.h"
+#include "shell/button_navigator.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +41,8 @@ constexpr int kBareHedge = 6;  // no photos
 constexpr int kNamedModalContainer = 7;
 constexpr int kUnknown = 99;
 
+constexpr const char* kHost = "garden.example.org";
+
 class RecordingSound : public devices::SoundOutput
 {
 public:
@@ -52,6 +59,9 @@ struct ExplorerDevices
     devices::ActionRecord record;
     backends::sim::RecordingVibration vibration{record};
     RecordingSound sound;
+    backends::sim::RecordingInAppBrowser browser{record};
+    double utcNow = 1000;
+    backends::sim::SimLocation location{[this] { return utcNow; }};
 };
 
 // The Map scene with the explorer on the simulated Bluetooth LE plug-in (pumped in the device
@@ -64,6 +74,9 @@ protected:
     void SetUp() override
     {
         garden = "../tests/explorer/data/explorer_garden.json";
+        signs = "../tests/explorer/data/explorer_signs.json";
+        setenv("GARDEN_SERVER", kHost, 1);
+        ASSERT_TRUE(garden::QuilloConfig::Init(engine::Configuration()).ok());
         MapScreenFixture::SetUp();
         auto made = std::make_unique<backends::sim::SimulatedRadio>();
         radio = made.get();
@@ -73,6 +86,8 @@ protected:
         player.Provide<devices::PreferenceStore>(&preferences);
         player.Provide<devices::Vibration>(&vibration);
         player.Provide<devices::SoundOutput>(&sound);
+        player.Provide<devices::InAppBrowser>(&browser);
+        player.Provide<devices::LocationService>(&location);
         for (const auto& object : player.objects()) {
             if (auto* found = object->GetComponent<garden::Explorer>()) {
                 explorer = found;
@@ -80,6 +95,7 @@ protected:
         }
         ASSERT_NE(explorer, nullptr);
     }
+    void TearDown() override { unsetenv("GARDEN_SERVER"); }
 
     // The screen starts; its scanner scans from about 0.55 s on, the gate opens at 1 s.
     void OpenScanning()
@@ -121,6 +137,23 @@ protected:
         return titles;
     }
     ui::Element* card() const { return modal()->childCount() > 0 ? modal()->ChildAt(0) : nullptr; }
+    garden::QRCodeScanner* qrScanner() const { return explorer->GetComponent<garden::QRCodeScanner>(); }
+    // The scanner reads `code` at one sampling point.
+    void Scan(const std::string& code)
+    {
+        qrScanner()->QRDetected.Raise(code);
+        Step();
+    }
+    ui::Element* qrCamera() const { return Own("QRCamera", "QRCamera"); }
+    bool qrCameraShown() const { return qrCamera()->computedStyle().display == ui::Display::Flex; }
+    ui::Color frameTint() const
+    {
+        return Own("QRCamera", "qrplaceholder")->computedStyle().backgroundImageTint;
+    }
+    std::string backLabel() const
+    {
+        return static_cast<ui::TextElement*>(Own("TopBar", "BackLabel"))->text();
+    }
     void TapCard(const char* button)
     {
         ASSERT_NE(card(), nullptr);
@@ -356,5 +389,205 @@ INSTANTIATE_TEST_SUITE_P(Switches, ExplorerSwitchTest,
                                            SwitchCase{"VibrationOnly", 1, 0, 1, 0},
                                            SwitchCase{"SoundOnly", 0, 1, 0, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+constexpr const char* kViewer =
+    "https://garden.example.org/pdfjs/web/viewer.html?file=/data/quillo/signs/pdf/";
+
+struct SignCase
+{
+    const char* name;
+    const char* code;
+    std::string url;
+};
+
+class ExplorerSignTest : public ExplorerTest, public ::testing::WithParamInterface<SignCase>
+{
+};
+
+TEST_P(ExplorerSignTest, SignClosesThePanelAndOpensItsPageWithTheSignPageOptions)
+{
+    preferences.SetInt("Vibration", 1);
+    OpenWithGateOpen();
+    explorer->ShowQRCamera();
+    Step();
+    Scan(GetParam().code);
+
+    ASSERT_EQ(browser.opened().size(), 1u);
+    EXPECT_EQ(browser.opened()[0].url, GetParam().url);
+    EXPECT_TRUE(log.Has("Scanner_QRDetected: " + std::string(GetParam().code)));
+    EXPECT_TRUE(log.Has("open url " + GetParam().url));
+    EXPECT_EQ(vibration.count(), 1);
+    EXPECT_FALSE(qrCameraShown());
+    EXPECT_FALSE(qrScanner()->enabled());
+    EXPECT_EQ(backLabel(), "BACK TO MAIN MENU");
+    StepSeconds(1.5);
+    EXPECT_FALSE(explorer->gateOpen()) << "the page's opening cancels the panel's resume";
+
+    const devices::BrowserOptions& options = browser.opened()[0].options;
+    EXPECT_EQ(options.title, "");
+    EXPECT_EQ(options.backButtonText, "< BACK TO MAP");
+    EXPECT_EQ(options.textColor, "#222222");
+    EXPECT_EQ(options.backButtonMargin, "10");
+    EXPECT_TRUE(options.portraitLock);
+    EXPECT_TRUE(options.hideHistoryButtons);
+    EXPECT_EQ(devices::ToJson(options).dump(),
+              devices::ToJson(devices::BrowserOptions{.backButtonText = "< BACK TO MAP",
+                                                      .textColor = "#222222",
+                                                      .backButtonMargin = "10",
+                                                      .portraitLock = true,
+                                                      .hideHistoryButtons = true})
+                  .dump())
+        << "every other option off or unset";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signs, ExplorerSignTest,
+                         ::testing::Values(SignCase{"ShortCodeThroughThePdfViewer", "AG-ROSES",
+                                                    std::string(kViewer) + "rose-garden.pdf"},
+                                           SignCase{"FullSiteAddressUnchanged",
+                                                    "https://garden.example.org/signs/olive-trail",
+                                                    "https://garden.example.org/signs/olive-trail"},
+                                           SignCase{"AddressOfAnotherHostThroughThePdfViewer",
+                                                    "https://elsewhere.example.net/herbs",
+                                                    std::string(kViewer) + "herb-walk.pdf"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExplorerTest, CodeThatIsNoSignHeldInViewLogsVibratesAndFlashesAtEverySamplingPoint)
+{
+    preferences.SetInt("Vibration", 1);
+    OpenWithGateOpen();
+    explorer->ShowQRCamera();
+    Step();
+    for (int sample = 1; sample <= 3; ++sample) {
+        Scan("ag-roses");  // the key is the exact text
+        EXPECT_EQ(log.Count(engine::LogLevel::Error, "qr not found"), sample);
+        EXPECT_EQ(vibration.count(), sample);
+        StepSeconds(0.05);
+        EXPECT_EQ(frameTint(), ui::Color::Black()) << "sample " << sample;
+        StepSeconds(0.28);  // the next sampling point falls mid-flash
+    }
+    EXPECT_TRUE(browser.opened().empty());
+    EXPECT_TRUE(qrCameraShown());
+    EXPECT_TRUE(qrScanner()->enabled());
+    EXPECT_FALSE(explorer->gateOpen());
+
+    // The last flash began about 0.33 s ago and ends white about 1 s after it began.
+    StepSeconds(0.5);
+    EXPECT_EQ(frameTint(), ui::Color::Black()) << "the flashes still run";
+    StepSeconds(0.3);
+    EXPECT_EQ(frameTint(), ui::Color::White());
+}
+
+TEST_F(ExplorerTest, CodeThatIsNoSignNeitherVibratesNorOpensAnythingWithVibrationOff)
+{
+    OpenWithGateOpen();
+    explorer->ShowQRCamera();
+    Scan("UNKNOWN");
+    EXPECT_TRUE(log.Has("Scanner_QRDetected: UNKNOWN"));
+    EXPECT_EQ(vibration.count(), 0);
+    EXPECT_TRUE(browser.opened().empty());
+}
+
+TEST(Remap, MovesLinearlyWithoutClamping)
+{
+    EXPECT_FLOAT_EQ(garden::Remap(5, 0, 10, 0, 1), 0.5f);
+    EXPECT_FLOAT_EQ(garden::Remap(15, 0, 10, 0, 1), 1.5f);
+    EXPECT_FLOAT_EQ(garden::Remap(-5, 0, 10, 100, 200), 50.0f);
+    EXPECT_FLOAT_EQ(garden::Remap(38.0759f, 38.0772f, 38.0746f, 0, 1), 0.5f);  // a falling range
+}
+
+struct FixCase
+{
+    const char* name;
+    float fx, fy;  // fractions of the map picture, east and south
+};
+
+class ExplorerGpsTest : public ExplorerTest, public ::testing::WithParamInterface<FixCase>
+{
+};
+
+TEST_P(ExplorerGpsTest, FixPutsTheMarkerAtItsPlaceOnTheMapUnclamped)
+{
+    Open({1000, 800});
+    Step();
+    const garden::GeoPoint at = garden::GardenPointAt(GetParam().fx, GetParam().fy);
+    utcNow = 2000;
+    location.Feed(at.x, at.y, 4, 120);
+    explorer->Gps_LocationChanged(at.x, at.y, 120, 4, location.lastFix().timestamp);
+    Step();
+
+    // A float's step at 38 degrees is about a thousandth of the garden's height: about a pixel.
+    const ui::Rect marker = Own("MapScrollView", "GpsMarker")->layout();
+    EXPECT_NEAR(marker.x, GetParam().fx * 1000, 2);
+    EXPECT_NEAR(marker.y, GetParam().fy * 800, 2);
+    EXPECT_EQ(explorer->lastUpdate, location.lastFix().timestamp);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixes, ExplorerGpsTest,
+                         ::testing::Values(FixCase{"TopLeft", 0, 0}, FixCase{"BottomRight", 1, 1},
+                                           FixCase{"Centre", 0.5f, 0.5f},
+                                           FixCase{"OutsideNorthWest", -0.25f, -0.5f},
+                                           FixCase{"OutsideSouthEast", 1.5f, 1.25f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExplorerTest, FixOfAnEqualTimeStampNeitherMovesTheMarkerNorLogs)
+{
+    Open({1000, 800});
+    location.Feed(38.0772f, 23.8121f);
+    const double stamp = location.lastFix().timestamp;
+    explorer->Gps_LocationChanged(38.0772f, 23.8121f, 0, 5, stamp);
+    explorer->Gps_LocationChanged(38.0746f, 23.8160f, 0, 5, stamp);  // the service's stamp is unchanged
+    Step();
+    EXPECT_EQ(log.CountContaining("Location, lat:"), 1);
+    EXPECT_NEAR(Own("MapScrollView", "GpsMarker")->layout().x, 0, 0.5);
+    EXPECT_EQ(explorer->lastUpdate, stamp);
+}
+
+TEST_F(ExplorerTest, FirstScanTapShowsTheInstructionsOnceAndTheirConfirmOpensThePanel)
+{
+    OpenWithGateOpen();
+    Tap(*Own("TopBar", "ScanButton"));
+    EXPECT_TRUE(log.Has("ScanButton_clicked"));
+    EXPECT_EQ(preferences.GetInt("DidShowQRCameraInstructions", 0), 1);
+    EXPECT_EQ(preferences.unflushed(), 0) << "saved at once";
+    EXPECT_FALSE(explorer->gateOpen());
+    ASSERT_EQ(modal()->childCount(), 1);
+    ASSERT_NE(card()->Q("ConfirmButton"), nullptr);
+    EXPECT_FALSE(qrCameraShown());
+    EXPECT_EQ(card()->worldBound(), modal()->worldBound()) << "the instructions fill the container";
+
+    TapCard("ConfirmButton");
+    EXPECT_EQ(modal()->childCount(), 0);
+    EXPECT_TRUE(qrCameraShown());
+    EXPECT_TRUE(qrScanner()->enabled());
+    EXPECT_EQ(backLabel(), "BACK TO MAP");
+    EXPECT_FALSE(explorer->gateOpen());
+}
+
+TEST_F(ExplorerTest, LaterScanTapOpensThePanelAndTheBackButtonHidesItInsteadOfLeaving)
+{
+    preferences.SetInt("DidShowQRCameraInstructions", 1);  // as stored before a restart
+    OpenWithGateOpen();
+    auto* navigator = screen->GetComponent<garden::ButtonNavigator>();
+    ASSERT_NE(navigator, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Tap(*Own("TopBar", "ScanButton"));
+        EXPECT_EQ(modal()->childCount(), 0) << "no instructions";
+        EXPECT_TRUE(qrCameraShown());
+        EXPECT_TRUE(qrScanner()->enabled());
+        EXPECT_FALSE(navigator->enabled()) << "the back button no longer leads to the menu";
+        EXPECT_EQ(backLabel(), "BACK TO MAP");
+
+        Tap(*Own("TopBar", "BackButton"));
+        EXPECT_FALSE(qrCameraShown());
+        EXPECT_FALSE(qrScanner()->enabled());
+        EXPECT_TRUE(navigator->enabled());
+        EXPECT_EQ(backLabel(), "BACK TO MAIN MENU");
+        EXPECT_EQ(player.objects().front().get(), screen) << "still on the map";
+        StepSeconds(1.1);
+        EXPECT_TRUE(explorer->gateOpen()) << "hiding the panel resumes the beacons";
+    }
+    EXPECT_EQ(preferences.GetInt("DidShowQRCameraInstructions", 0), 1);
+}
 
 }  // namespace

@@ -29,6 +29,7 @@ protected:
     garden::MapDirector* director = nullptr;
     garden::MediaViewer* viewer = nullptr;
     std::string garden = "../tests/map/data/map_garden.json";
+    std::string signs;  // a sign file (under the assets root) in place of the shipped first one
 
     void SetUp() override
     {
@@ -44,7 +45,11 @@ protected:
         registry.RegisterFactory("DataManager", [this, data](const engine::Json& settings, auto& problems) {
             auto made = data.Create("DataManager", settings, problems);
             if (made) {
-                static_cast<garden::DataManager&>(*made).gardenDataJson = garden;
+                auto& manager = static_cast<garden::DataManager&>(*made);
+                manager.gardenDataJson = garden;
+                if (!signs.empty()) {
+                    manager.qrsignDataJson = signs;
+                }
             }
             return made;
         });
