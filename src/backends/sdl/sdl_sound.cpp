@@ -99,17 +99,17 @@ const std::vector<std::uint8_t>* SdlSound::Clip(const std::string& clip)
     }
     auto& slot = _clips[clip];
     const std::string path = _resolve(clip);
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec clipFormat{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &length)) {
+    if (!SDL_LoadWAV(path.c_str(), &clipFormat, &buffer, &length)) {
         engine::Log::Warning("sound: cannot read the clip {} ({}): it stays silent", path, SDL_GetError());
         return nullptr;
     }
     SDL_AudioCVT convert{};
     const SDL_AudioFormat target = _format != 0 ? _format : AUDIO_S16SYS;
-    if (SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq, target, _channels, _frequency) <
-        0) {
+    if (SDL_BuildAudioCVT(&convert, clipFormat.format, clipFormat.channels, clipFormat.freq, target,
+                          _channels, _frequency) < 0) {
         engine::Log::Warning("sound: cannot convert the clip {} ({}): it stays silent", path, SDL_GetError());
         SDL_FreeWAV(buffer);
         return nullptr;
