@@ -1,23 +1,11 @@
 #include "platform/devices/beacon_radio.h"
 
+#include "platform/engine/hex_digit.h"
+
 namespace devices {
 namespace {
 
 constexpr std::array<int, 4> kHyphens = {8, 13, 18, 23};
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 bool IsHyphenPlace(size_t i)
 {
@@ -45,7 +33,7 @@ std::optional<BeaconUuid> ParseBeaconUuid(std::string_view text)
             }
             continue;
         }
-        const int value = HexValue(text[i]);
+        const int value = engine::HexDigit(text[i]);
         if (value < 0) {
             return std::nullopt;
         }

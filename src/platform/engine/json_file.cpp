@@ -1,5 +1,7 @@
 #include "platform/engine/json_file.h"
 
+#include "platform/engine/hex_digit.h"
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -14,20 +16,6 @@ bool IsSpace(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // The code unit of "\uXXXX" at `at` (the backslash), or -1.
 long CodeUnitAt(std::string_view raw, size_t at)
 {
@@ -36,7 +24,7 @@ long CodeUnitAt(std::string_view raw, size_t at)
     }
     long unit = 0;
     for (size_t i = at + 2; i < at + 6; ++i) {
-        const int digit = HexDigit(raw[i]);
+        const int digit = engine::HexDigit(raw[i]);
         if (digit < 0) {
             return -1;
         }

@@ -1,5 +1,7 @@
 #include "platform/ui/style_parser.h"
 
+#include "platform/engine/hex_digit.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -72,20 +74,6 @@ std::optional<std::vector<std::string_view>> FunctionArguments(std::string_view 
     return arguments;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 ParseError HexColor(std::string_view hex, Color& out)
 {
     if (hex.size() != 3 && hex.size() != 6 && hex.size() != 8) {
@@ -93,7 +81,7 @@ ParseError HexColor(std::string_view hex, Color& out)
     }
     int digits[8];
     for (size_t i = 0; i < hex.size(); ++i) {
-        if ((digits[i] = HexDigit(hex[i])) < 0) {
+        if ((digits[i] = engine::HexDigit(hex[i])) < 0) {
             return "bad hex digit";
         }
     }
