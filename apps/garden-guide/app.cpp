@@ -8,6 +8,7 @@
 #include "data/garden_area.h"
 #include "garden-guide/register_components.h"
 #include "garden-guide/tree_dump.h"
+#include "garden-site/reset_mail.h"
 #include "platform/devices/vibration.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
@@ -319,6 +320,44 @@ std::optional<PanelPoint> App::FindVisibleElement(const std::string& name) const
     }
     ui::Vec2 centre = found->worldBound().center();
     return PanelPoint{centre.x, centre.y};
+}
+
+bool App::ElementShown(const std::string& name) const
+{
+    const auto shownWithAncestors = [](const ui::Element& element) {
+        for (const ui::Element* e = &element; e; e = e->parent()) {
+            const ui::ComputedStyle& style = e->computedStyle();
+            if (style.display == ui::Display::None || style.visibility != ui::Visibility::Visible) {
+                return false;
+            }
+        }
+        return true;
+    };
+    bool shown = false;
+    _panel->visualTree().VisitDescendants([&](ui::Element& element) {
+        shown = element.name() == name && shownWithAncestors(element);
+        return !shown;
+    });
+    return shown;
+}
+
+engine::Result<std::string> App::NewestResetCode(const std::string& email)
+{
+    auto folder = _config.configuration.Text("site_outbox", "GARDEN_SITE_OUTBOX");
+    if (!folder) {
+        return folder.error();
+    }
+    if (!*folder) {
+        return engine::Error{
+            "type-reset-code needs the garden site's outbox folder: \"site_outbox\" in the configuration or "
+            "GARDEN_SITE_OUTBOX (./garden run sets it for its local site)",
+            ""};
+    }
+    const std::string& path = (*folder)->value;
+    if (auto code = site::NewestResetCode(site::Outbox(path), email)) {
+        return std::move(*code);
+    }
+    return engine::Error{fmt::format("no password reset code for \"{}\" in the outbox {}", email, path), ""};
 }
 
 engine::Result<void> App::LoadScene(const std::string& name)

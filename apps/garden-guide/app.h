@@ -73,6 +73,9 @@ private:
     PanelPoint PanelToScreen(PanelPoint panel) const override;
     PanelPoint PanelSize() const override { return {_panel->size().x, _panel->size().y}; }
     std::optional<PanelPoint> FindVisibleElement(const std::string& name) const override;
+    bool ElementShown(const std::string& name) const override;
+    // From the folder "site_outbox" (GARDEN_SITE_OUTBOX), read when the line runs.
+    engine::Result<std::string> NewestResetCode(const std::string& email) override;
     engine::Result<void> LoadScene(const std::string& name) override;
     engine::Result<void> SaveScreenshot(const std::string& file) override;
     engine::Result<void> DumpTree(const std::string& file) override;

@@ -116,14 +116,23 @@ LineResult ParseLine(std::string_view command, std::string_view arguments)
         }
         return ScriptCommand(Frames{int((*n)[0])});
     }
-    if (command == "await") {
+    if (command == "await" || command == "until") {
         const auto words = Words(arguments);
         auto n = words.empty() ? std::nullopt : Numbers(words[0], 1);
         if (!n || (*n)[0] < 0 || words.size() < 2) {
-            return Bad("await takes SECONDS (a number, 0 or more) and an element NAME");
+            return Bad(fmt::format("{} takes SECONDS (a number, 0 or more) and an element NAME", command));
         }
-        return ScriptCommand(
-            Await{(*n)[0], std::string(arguments.substr(words[1].data() - arguments.data()))});
+        std::string name(arguments.substr(words[1].data() - arguments.data()));
+        return command == "await" ? ScriptCommand(Await{(*n)[0], std::move(name)})
+                                  : ScriptCommand(Until{(*n)[0], std::move(name)});
+    }
+    if (command == "type-reset-code") {
+        const auto words = Words(arguments);
+        if (words.size() < 2) {
+            return Bad("type-reset-code takes an EMAIL and a field NAME");
+        }
+        return ScriptCommand(TypeResetCode{
+            std::string(words[0]), std::string(arguments.substr(words[1].data() - arguments.data()))});
     }
     if (command == "tap") {
         if (auto n = Numbers(arguments, 2)) {

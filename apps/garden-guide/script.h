@@ -28,6 +28,20 @@ struct Await
     double seconds;
     std::string name;
 };
+// Waits until an element is shown with all its ancestors (a screen that a site's answer brings), at
+// most `seconds` of real time, which a headless run's frames do not follow.
+struct Until
+{
+    double seconds;
+    std::string name;
+};
+// Taps the field `field` and types into it the newest password reset code that the garden site
+// mailed to `email`.
+struct TypeResetCode
+{
+    std::string email;
+    std::string field;
+};
 struct TapElement
 {
     std::string name;
@@ -112,9 +126,10 @@ struct Camera
 }  // namespace script
 
 using ScriptCommand =
-    std::variant<script::Wait, script::Frames, script::Await, script::TapElement, script::TapPoint,
-                 script::Drag, script::Pinch, script::Key, script::Type, script::Scene, script::Screenshot,
-                 script::Dump, script::Beacon, script::Walk, script::Bluetooth, script::Gps, script::Camera>;
+    std::variant<script::Wait, script::Frames, script::Await, script::Until, script::TypeResetCode,
+                 script::TapElement, script::TapPoint, script::Drag, script::Pinch, script::Key, script::Type,
+                 script::Scene, script::Screenshot, script::Dump, script::Beacon, script::Walk,
+                 script::Bluetooth, script::Gps, script::Camera>;
 
 struct ScriptLine
 {

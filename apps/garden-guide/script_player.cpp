@@ -108,21 +108,44 @@ ScriptPlayer::Outcome ScriptPlayer::Run(const ScriptCommand& command, double sec
                 _progress.remaining -= seconds;
                 return Outcome::Busy;
             },
+            [&](const script::Until& until) {
+                if (_progress.frame == 0) {
+                    _progress.deadline = _realTime.Seconds() + until.seconds;
+                }
+                if (_host.ElementShown(until.name)) {
+                    return Outcome::Next;
+                }
+                if (_realTime.Seconds() >= _progress.deadline) {
+                    return Fail(engine::Error{fmt::format("no element \"{}\" shown within {} s of real time",
+                                                          until.name, until.seconds),
+                                              _script.Where(line)});
+                }
+                return Outcome::Busy;
+            },
+            [&](const script::TypeResetCode& reset) {
+                if (_progress.frame == 0) {
+                    auto code = _host.NewestResetCode(reset.email);
+                    if (!code) {
+                        return Fail(engine::Error{code.error().ToString(), _script.Where(line)});
+                    }
+                    if (auto failed = Aim(reset.field, line)) {
+                        return *failed;
+                    }
+                    _progress.text = std::move(code.value());
+                }
+                // Down in the first frame, up in the second, the code in the third.
+                if (_progress.frame < 2) {
+                    Tap(_progress.at);
+                    return Outcome::Busy;
+                }
+                input.TextInput(_progress.text);
+                return Outcome::Consumed;
+            },
             [&](const script::TapElement& tap) {
                 if (_progress.frame == 0) {
-                    auto centre = _host.FindVisibleElement(tap.name);
-                    if (!centre) {
-                        return Fail(engine::Error{fmt::format("no visible element \"{}\" to tap", tap.name),
-                                                  _script.Where(line)});
+                    if (auto failed = Aim(tap.name, line)) {
+                        return *failed;
                     }
-                    const PanelPoint size = _host.PanelSize();
-                    if (!(centre->x >= 0 && centre->y >= 0 && centre->x < size.x && centre->y < size.y)) {
-                        return Fail(engine::Error{
-                            fmt::format("the centre of \"{}\" ({:.0f}, {:.0f}) lies off the panel", tap.name,
-                                        centre->x, centre->y),
-                            _script.Where(line)});
-                    }
-                    _progress.at = *centre;
                 }
                 return Tap(_progress.at);
             },
@@ -174,6 +197,23 @@ ScriptPlayer::Outcome ScriptPlayer::Run(const ScriptCommand& command, double sec
             [&](const script::Camera& camera) { return NextUnless(_host.ShowCamera(camera.source), line); },
         },
         command);
+}
+
+std::optional<ScriptPlayer::Outcome> ScriptPlayer::Aim(const std::string& name, int line)
+{
+    auto centre = _host.FindVisibleElement(name);
+    if (!centre) {
+        return Fail(
+            engine::Error{fmt::format("no visible element \"{}\" to tap", name), _script.Where(line)});
+    }
+    const PanelPoint size = _host.PanelSize();
+    if (!(centre->x >= 0 && centre->y >= 0 && centre->x < size.x && centre->y < size.y)) {
+        return Fail(engine::Error{fmt::format("the centre of \"{}\" ({:.0f}, {:.0f}) lies off the panel",
+                                              name, centre->x, centre->y),
+                                  _script.Where(line)});
+    }
+    _progress.at = *centre;
+    return std::nullopt;
 }
 
 ScriptPlayer::Outcome ScriptPlayer::Tap(PanelPoint at)

@@ -2,6 +2,7 @@
 
 #include "garden-guide/script.h"
 #include "platform/engine/result.h"
+#include "platform/engine/time.h"
 #include "platform/ui/input_sink.h"
 
 #include <algorithm>
@@ -29,6 +30,11 @@ public:
     virtual PanelPoint PanelSize() const = 0;
     // The centre, in panel pixels, of the first visible element named `name` in tree order.
     virtual std::optional<PanelPoint> FindVisibleElement(const std::string& name) const = 0;
+    // Whether an element named `name` is displayed and visible, and so is each of its ancestors.
+    virtual bool ElementShown(const std::string& name) const = 0;
+    // The newest password reset code that the garden site mailed to `email`; an error when the run
+    // knows no outbox or it holds no such code.
+    virtual engine::Result<std::string> NewestResetCode(const std::string& email) = 0;
     virtual engine::Result<void> LoadScene(const std::string& name) = 0;
     // Captures of the frame just drawn.
     virtual engine::Result<void> SaveScreenshot(const std::string& file) = 0;
@@ -45,12 +51,19 @@ public:
 // Plays a script against the frame loop, one line after the other. A line that moves fingers
 // takes frames: a tap is down in one frame and up in the next; a drag or pinch is down in one
 // frame, moves in each frame until its time is over, and is up in the frame after. Key, type,
-// screenshot and dump take one frame each; wait and frames let time or frames pass; scene and
-// comments take none. Fingers are 0 (and 1 for the second finger of a pinch).
+// screenshot and dump take one frame each; wait and frames let time or frames pass, await game
+// time and until real time (read from `realTime`, the steady clock when null) until an element
+// shows; type-reset-code taps its field and types in the next frame; scene and comments take none.
+// Fingers are 0 (and 1 for the second finger of a pinch).
 class ScriptPlayer
 {
 public:
-    ScriptPlayer(Script script, ScriptHost& host) : _script(std::move(script)), _host(host) {}
+    ScriptPlayer(Script script, ScriptHost& host, engine::Clock* realTime = nullptr)
+        : _script(std::move(script)), _host(host), _realTime(realTime ? *realTime : _steadyClock)
+    {}
+    // It may read the clock it holds.
+    ScriptPlayer(const ScriptPlayer&) = delete;
+    ScriptPlayer& operator=(const ScriptPlayer&) = delete;
 
     // Before a frame of `seconds`: the frame's input and the lines due now.
     void BeforeFrame(double seconds);
@@ -81,9 +94,11 @@ private:
         int frame = 0;  // frames of this line so far
         double elapsed = 0;
         double remaining = 0;
+        double deadline = 0;  // real time
         int framesLeft = 0;
         bool arrived = false;  // the fingers reached their end in the last frame
         PanelPoint at;
+        std::string text;
     };
     struct Capture
     {
@@ -94,6 +109,8 @@ private:
 
     Outcome Run(const ScriptCommand& command, double seconds);
     Outcome Tap(PanelPoint at);
+    // Fails the line unless a visible element `name` has its centre on the panel; else keeps the centre.
+    std::optional<Outcome> Aim(const std::string& name, int line);
     Outcome Fingers(const PanelPoint* from, const PanelPoint* to, int count, double duration, double seconds);
     Outcome Fail(engine::Error error);
     // Next when `done`, else a failure of the line.
@@ -101,6 +118,8 @@ private:
 
     Script _script;
     ScriptHost& _host;
+    engine::SteadyClock _steadyClock;
+    engine::Clock& _realTime;
     size_t _next = 0;
     Progress _progress;
     std::vector<Capture> _captures;

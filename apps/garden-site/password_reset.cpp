@@ -1,4 +1,5 @@
 // The password reset plug-in: a code e-mailed to the outbox, checked, then spent on a new password.
+#include "garden-site/reset_mail.h"
 #include "garden-site/rest.h"
 #include "garden-site/site_crypto.h"
 
@@ -65,15 +66,8 @@ void RequestCode(Site& site, const httplib::Request& request, httplib::Response&
         std::lock_guard<std::mutex> lock(codeLock);
         site.store().PutResetCode(user->id, HashSecret(code), now + kCodeLifetime);
     }
-    site.outbox().Send(
-        user->email, "Password Reset",
-        fmt::format("Hello {},\n\n"
-                    "A password reset was requested for your account at the Anthemion Botanical "
-                    "Garden.\nYour password reset code is {}.\n\n"
-                    "The code expires in 15 minutes. If you did not ask for it, ignore this "
-                    "message; your password stays as it is.\n",
-                    user->displayName, code),
-        now);
+    site.outbox().Send(user->email, std::string(kResetMailSubject), ResetMailBody(user->displayName, code),
+                       now);
     SendDone(response, "A password reset email has been sent to your email address.");
 }
 

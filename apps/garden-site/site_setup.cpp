@@ -57,6 +57,8 @@ void WriteAppConfig(const std::filesystem::path& dir, const InitOptions& options
     config["shop_host"] = server;
     config["ca_file"] = std::filesystem::absolute(report.certificates.caCertificate).string();
     config["secrets_file"] = report.secretsFile.string();
+    // Where a script finds the reset codes the site mails (the visitor's inbox, for demos).
+    config["site_outbox"] = std::filesystem::absolute(DataFiles::In(options.dataDir).outbox).string();
     nlohmann::ordered_json secrets = {{"wp_admin_user", report.admin.login},
                                       {"wp_admin_password", report.appPassword},
                                       {"amelia_key", report.ameliaKey}};

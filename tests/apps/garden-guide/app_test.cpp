@@ -1,4 +1,5 @@
 #include "garden-guide/app.h"
+#include "garden-site/reset_mail.h"
 
 #include "platform/engine/log.h"
 
@@ -268,6 +269,51 @@ TEST_F(AppTest, MenuSettingsMapAndBackWithAFreshConfigFolder)
     EXPECT_EQ(Contents(folder / "record.jsonl"),
               "{\"device\":\"external-browser\",\"url\":\"https://shop.anthemiongarden.gr/\"}\n");
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0) << log.Dump();
+}
+
+// The settings' toggles are visible themselves; their overlay hides them until it is opened.
+TEST_F(AppTest, UntilWaitsForAnElementWhoseAncestorsAreShownToo)
+{
+    AppOptions options;
+    options.scene = "Menu";
+    options.script = Script("frames 2\nuntil 0.2 Vibration\n");
+    EXPECT_EQ(Run(options), 1);
+    EXPECT_EQ(log.CountContaining(File("script.txt") +
+                                  ":2: no element \"Vibration\" shown within 0.2 s of real time"),
+              1)
+        << log.Dump();
+
+    log.Clear();
+    options.script = Script("frames 2\ntap SettingsButton\nuntil 5 Vibration\n");
+    EXPECT_EQ(Run(options), 0) << log.Dump();
+}
+
+TEST_F(AppTest, TypeResetCodeReadsTheSiteOutboxNamedInTheSettings)
+{
+    AppOptions options;
+    options.script = Script("frames 1\ntype-reset-code ann@garden.test StartButton\n");
+    EXPECT_EQ(Run(options), 1);
+    EXPECT_EQ(
+        log.CountContaining(File("script.txt") + ":2: type-reset-code needs the garden site's outbox folder"),
+        1)
+        << log.Dump();
+
+    setenv("GARDEN_SITE_OUTBOX", File("outbox").c_str(), 1);
+    log.Clear();
+    EXPECT_EQ(Run(options), 1);
+    EXPECT_EQ(log.CountContaining(File("script.txt") +
+                                  ":2: no password reset code for \"ann@garden.test\" in the outbox " +
+                                  File("outbox")),
+              1)
+        << log.Dump();
+
+    site::Outbox(folder / "outbox")
+        .Send("ann@garden.test", std::string(site::kResetMailSubject), site::ResetMailBody("Ann", "12345678"),
+              1798000000);
+    log.Clear();
+    EXPECT_EQ(Run(options), 0) << log.Dump();
+    unsetenv("GARDEN_SITE_OUTBOX");
+    EXPECT_EQ(log.CountContaining("12345678"), 0) << "the code is a secret of the visitor's";
 }
 
 TEST_F(AppTest, ABadShopHostStopsTheStartNamingTheSetting)

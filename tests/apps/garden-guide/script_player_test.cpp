@@ -23,6 +23,24 @@ public:
     std::map<std::string, PanelPoint> elements;
     std::map<std::string, int> shownFrom;  // elements shown only from that frame on
     bool failCaptures = false;
+    std::map<std::string, int> shownWithAncestorsFrom;  // for until: shown from that frame on
+    std::map<std::string, std::string> resetCodes;      // by e-mail
+    engine::ManualClock realTime;
+
+    bool ElementShown(const std::string& name) const override
+    {
+        auto from = shownWithAncestorsFrom.find(name);
+        return from != shownWithAncestorsFrom.end() && frame >= from->second;
+    }
+    engine::Result<std::string> NewestResetCode(const std::string& email) override
+    {
+        auto code = resetCodes.find(email);
+        if (code == resetCodes.end()) {
+            return engine::Error{"no password reset code for \"" + email + "\" in the outbox", ""};
+        }
+        Note("read code of " + email);
+        return code->second;
+    }
 
     void Note(const std::string& what) { journal.push_back(fmt::format("{}: {}", frame, what)); }
 
@@ -113,7 +131,7 @@ struct ScriptPlayerTest : ::testing::Test
     {
         auto script = ParseScript(text, "test.txt");
         EXPECT_TRUE(script.ok()) << script.error().ToString();
-        player.emplace(std::move(script.value()), host);
+        player.emplace(std::move(script.value()), host, &host.realTime);
         for (host.frame = 1; host.frame <= limit; ++host.frame) {
             player->BeforeFrame(kFrame);
             player->AfterFrame();
@@ -230,6 +248,82 @@ TEST_F(ScriptPlayerTest, AwaitGoesOnOnceTheElementShowsAndStopsTheScriptWhenItNe
     ASSERT_TRUE(player->error());
     EXPECT_EQ(player->error()->ToString(), "test.txt:2: no visible element \"PoiTitle\" within 1 s");
     EXPECT_THAT(host.journal, IsEmpty());
+}
+
+// Each frame of these takes 0.5 s of real time (a slow site) but 1/60 s of game time.
+struct UntilTest : ScriptPlayerTest
+{
+    int PlaySlowly(const std::string& text)
+    {
+        auto script = ParseScript(text, "test.txt");
+        EXPECT_TRUE(script.ok()) << script.error().ToString();
+        player.emplace(std::move(script.value()), host, &host.realTime);
+        for (host.frame = 1; host.frame <= 1000; ++host.frame) {
+            player->BeforeFrame(kFrame);
+            player->AfterFrame();
+            host.realTime.Advance(0.5);
+            if (player->finished()) {
+                return host.frame;
+            }
+        }
+        return 1000;
+    }
+};
+
+TEST_F(UntilTest, GoesOnOnceTheElementIsShownWithItsAncestors)
+{
+    host.shownWithAncestorsFrom["Reset2"] = 1;
+    PlaySlowly("until 0 Reset2\nkey a");
+    EXPECT_THAT(host.journal, ElementsAre("1: key 97")) << "shown already: no frame, even with no time";
+
+    host.journal.clear();
+    host.elements["Reset2"] = {540, 900};  // visible to await and tap, yet an ancestor hides it
+    host.shownWithAncestorsFrom["Reset2"] = 7;
+    PlaySlowly("until 10 Reset2\nkey a");
+    EXPECT_THAT(host.journal, ElementsAre("7: key 97"));
+    EXPECT_FALSE(player->error());
+}
+
+TEST_F(UntilTest, CountsRealTimeNotGameTimeAndStopsTheScriptAtItsLine)
+{
+    // Three seconds are six frames here; at 1/60 s of game time each they would be 180.
+    host.shownWithAncestorsFrom["Reset2"] = 9;
+    int frames = PlaySlowly("frames 1\nuntil 3 Reset2\nkey a");
+    ASSERT_TRUE(player->error());
+    EXPECT_EQ(player->error()->ToString(), "test.txt:2: no element \"Reset2\" shown within 3 s of real time");
+    EXPECT_EQ(frames, 8);
+    EXPECT_THAT(host.journal, IsEmpty());
+
+    host.shownWithAncestorsFrom["Reset2"] = 8;  // at the deadline's frame: still in time
+    PlaySlowly("frames 1\nuntil 3 Reset2\nkey a");
+    EXPECT_FALSE(player->error());
+    EXPECT_THAT(host.journal, ElementsAre("8: key 97"));
+}
+
+TEST_F(ScriptPlayerTest, TypeResetCodeTapsTheFieldThenTypesTheNewestCode)
+{
+    host.elements["CodeResetTF"] = {400, 600};
+    host.resetCodes["ann@garden.test"] = "48213907";
+    Play("type-reset-code ann@garden.test CodeResetTF\nkey Return");
+    EXPECT_THAT(host.journal, ElementsAre("1: read code of ann@garden.test", "1: down 0 200 300",
+                                          "2: up 0 200 300", "3: text 48213907", "4: key 13"));
+    EXPECT_FALSE(player->error());
+}
+
+TEST_F(ScriptPlayerTest, TypeResetCodeWithoutACodeOrFieldStopsTheScriptAtItsLine)
+{
+    host.elements["CodeResetTF"] = {400, 600};
+    Play("frames 1\ntype-reset-code bob@garden.test CodeResetTF\nkey a");
+    ASSERT_TRUE(player->error());
+    EXPECT_EQ(player->error()->ToString(),
+              "test.txt:2: no password reset code for \"bob@garden.test\" in the outbox");
+    EXPECT_THAT(host.journal, IsEmpty());
+
+    host.resetCodes["bob@garden.test"] = "11112222";
+    Play("type-reset-code bob@garden.test Missing Field\nkey a");
+    ASSERT_TRUE(player->error());
+    EXPECT_EQ(player->error()->ToString(), "test.txt:1: no visible element \"Missing Field\" to tap");
+    EXPECT_THAT(host.journal, ElementsAre("1: read code of bob@garden.test"));
 }
 
 TEST_F(ScriptPlayerTest, SceneLoadsAtOnceAndCapturesComeAfterTheFrame)

@@ -30,6 +30,17 @@ TEST(ScriptTest, ReadsEveryKindOfLine)
         EXPECT_EQ(c.name, "Rose Garden Gate");
     }
     {
+        auto c = std::get<Until>(ParseOne("until 10 Reset Step Two"));
+        EXPECT_DOUBLE_EQ(c.seconds, 10);
+        EXPECT_EQ(c.name, "Reset Step Two");
+        EXPECT_DOUBLE_EQ(std::get<Until>(ParseOne("until 0 Reset2")).seconds, 0);
+    }
+    {
+        auto c = std::get<TypeResetCode>(ParseOne("type-reset-code Ann@Garden.test  Code Reset TF"));
+        EXPECT_EQ(c.email, "Ann@Garden.test");
+        EXPECT_EQ(c.field, "Code Reset TF");
+    }
+    {
         auto c = std::get<TapPoint>(ParseOne("tap 540 960.5"));
         EXPECT_FLOAT_EQ(c.x, 540);
         EXPECT_FLOAT_EQ(c.y, 960.5f);
@@ -116,6 +127,15 @@ TEST(ScriptTest, BadLineIsAnErrorWithItsLineNumber)
         {"await 5", "await takes SECONDS (a number, 0 or more) and an element NAME"},
         {"await soon PoiTitle", "await takes SECONDS (a number, 0 or more) and an element NAME"},
         {"await -1 PoiTitle", "await takes SECONDS (a number, 0 or more) and an element NAME"},
+        {"until", "until takes SECONDS (a number, 0 or more) and an element NAME"},
+        {"until 5", "until takes SECONDS (a number, 0 or more) and an element NAME"},
+        {"until Reset2", "until takes SECONDS (a number, 0 or more) and an element NAME"},
+        {"until -0.5 Reset2", "until takes SECONDS (a number, 0 or more) and an element NAME"},
+        {"until nan Reset2", "until takes SECONDS (a number, 0 or more) and an element NAME"},
+        {"until 1e39 Reset2", "until takes SECONDS (a number, 0 or more) and an element NAME"},
+        {"until 10s Reset2", "until takes SECONDS (a number, 0 or more) and an element NAME"},
+        {"type-reset-code", "type-reset-code takes an EMAIL and a field NAME"},
+        {"type-reset-code ann@garden.test", "type-reset-code takes an EMAIL and a field NAME"},
         {"drag 1 2 3 4", "drag takes X1 Y1 X2 Y2 SECONDS"},
         {"drag 1 2 3 4 -1", "drag takes X1 Y1 X2 Y2 SECONDS"},
         {"drag 1 2 3 4 x", "drag takes X1 Y1 X2 Y2 SECONDS"},

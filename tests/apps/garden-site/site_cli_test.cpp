@@ -41,6 +41,7 @@ TEST(SiteCli, InitWritesTheAppConfigurationWithPrivateSecrets)
     nlohmann::json config = nlohmann::json::parse(configFile);
     EXPECT_EQ(config["server"], "garden.local:9443");
     EXPECT_EQ(config["ca_file"], (dir / "site/ca.pem").string());
+    EXPECT_EQ(config["site_outbox"], (dir / "site/outbox").string());
     std::ifstream secretsFile(config["secrets_file"].get<std::string>());
     nlohmann::json secrets = nlohmann::json::parse(secretsFile);
     EXPECT_EQ(secrets["wp_admin_user"], "garden-admin");

@@ -23,6 +23,8 @@ bool Finite(std::initializer_list<double> numbers)
 struct NumbersAreFinite
 {
     bool operator()(const garden::script::Wait& c) const { return Finite({c.seconds}); }
+    bool operator()(const garden::script::Await& c) const { return Finite({c.seconds}); }
+    bool operator()(const garden::script::Until& c) const { return Finite({c.seconds}); }
     bool operator()(const garden::script::TapPoint& c) const { return Finite({c.x, c.y}); }
     bool operator()(const garden::script::Drag& c) const
     {
