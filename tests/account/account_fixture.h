@@ -7,6 +7,7 @@
 #include "backends/sim/memory_credentials.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
+#include "platform/ui/panel.h"
 
 #include <gtest/gtest.h>
 
@@ -204,7 +205,8 @@ protected:
     long totalTimeoutMs = 30'000;
     std::unique_ptr<backends::linux::CurlHttp> http;
     backends::sim::MemoryCredentials credentials;
-    engine::Player player;
+    ui::Panel panel;  // for tests that show screens on the player: it outlives the player
+    engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}};
     Caller* caller = nullptr;
     QuilloServer* server = nullptr;
     int64_t clock =
