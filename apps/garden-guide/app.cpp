@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <thread>
 
 namespace garden {
 namespace {
@@ -205,12 +206,20 @@ int App::Run()
     FrameEnd end = FrameEnd::Next;
     for (int64_t frame = 0; frame < frames && end == FrameEnd::Next; ++frame) {
         double seconds = kHeadlessFrameSeconds;
+        const double start = clock.Seconds();
         if (!headless) {
-            const double now = clock.Seconds();
-            seconds = frame == 0 ? kHeadlessFrameSeconds : std::min(now - last, kLongestFrameSeconds);
-            last = now;
+            seconds = frame == 0 ? kHeadlessFrameSeconds : std::min(start - last, kLongestFrameSeconds);
+            last = start;
         }
         end = Frame(seconds);
+        // While a script waits for the site in real time, headless frames keep its pace, so game
+        // time does not race ahead of the answer and the wait does not spin.
+        if (headless && _script && _script->WaitsInRealTime()) {
+            const double left = start + kHeadlessFrameSeconds - clock.Seconds();
+            if (left > 0) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(left));
+            }
+        }
         // Headless, a script's end is the run's end unless a number of frames was asked for.
         if (end == FrameEnd::Next && headless && _script && _script->finished() && !_options.frames) {
             end = FrameEnd::Quit;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace garden {
@@ -74,6 +75,12 @@ public:
     bool WantsScreenshot() const
     {
         return std::any_of(_captures.begin(), _captures.end(), [](const Capture& c) { return c.screenshot; });
+    }
+    // The line under way waits for real time to pass (until), so a headless frame need not hurry.
+    bool WaitsInRealTime() const
+    {
+        return _next < _script.lines.size() &&
+               std::holds_alternative<script::Until>(_script.lines[_next].command);
     }
     // Every line has run (or one failed); the last frame's captures still come in AfterFrame.
     bool finished() const { return _next >= _script.lines.size() && _captures.empty(); }

@@ -284,6 +284,21 @@ TEST_F(UntilTest, GoesOnOnceTheElementIsShownWithItsAncestors)
     EXPECT_FALSE(player->error());
 }
 
+TEST_F(UntilTest, SaysWhileItWaitsInRealTime)
+{
+    host.shownWithAncestorsFrom["Reset2"] = 3;
+    auto script = ParseScript("frames 1\nuntil 10 Reset2\nframes 2", "test.txt");
+    ASSERT_TRUE(script.ok());
+    player.emplace(std::move(script.value()), host, &host.realTime);
+    std::vector<bool> waits;
+    for (host.frame = 1; host.frame <= 5; ++host.frame) {
+        player->BeforeFrame(kFrame);
+        waits.push_back(player->WaitsInRealTime());
+        player->AfterFrame();
+    }
+    EXPECT_THAT(waits, ElementsAre(false, true, false, false, false));
+}
+
 TEST_F(UntilTest, CountsRealTimeNotGameTimeAndStopsTheScriptAtItsLine)
 {
     // Three seconds are six frames here; at 1/60 s of game time each they would be 180.
