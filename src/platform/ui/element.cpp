@@ -361,7 +361,12 @@ Element* Element::ChildAt(int index) const
 
 void Element::SetTopChild(Element* child)
 {
-    _topChild = child && child->_parent == this ? child : nullptr;
+    Element* top = child && child->_parent == this ? child : nullptr;
+    if (top == topChild()) {
+        return;
+    }
+    _topChild = top;
+    MarkChanged();  // the children are drawn in another order
 }
 
 Element* Element::HierarchyChildAt(int index) const

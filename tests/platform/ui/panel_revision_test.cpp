@@ -36,6 +36,7 @@ struct Screen
         hiddenLabel = AddChild<TextElement>(*hidden, "hidden label", "");
         shown->SetTranslate({10, 0, 0});
         shown->AddClass("box");
+        shown->SetTopChild(image);
         hidden->SetTranslate({10, 0, 0});
         hiddenLabel->SetText("before");
         panel.UpdateLayout();
@@ -69,6 +70,10 @@ TEST(PanelRevision, CountsWhatCanShowAndNothingInsideHiddenSubtrees)
         {"the text it has", [](Screen& s) { s.hiddenLabel->SetText("before"); }, false},
         {"a picture", [](Screen& s) { s.image->SetPicture(Picture("garden/map")); }, true},
         {"a picture's tint", [](Screen& s) { s.image->SetTint(Color::Black()); }, true},
+        {"another top child", [](Screen& s) { s.shown->SetTopChild(s.label); }, true},
+        {"no top child", [](Screen& s) { s.shown->SetTopChild(nullptr); }, true},
+        {"the top child it has", [](Screen& s) { s.shown->SetTopChild(s.image); }, false},
+        {"a top child that is not a child", [](Screen& s) { s.shown->SetTopChild(s.hiddenLabel); }, true},
         {"a child added", [](Screen& s) { s.shown->Add(std::make_unique<Element>()); }, true},
         {"a child removed", [](Screen& s) { s.shown->Remove(s.label); }, true},
         {"the caret moved", [](Screen& s) { s.field->SetCursorIndex(2); }, true},
@@ -87,6 +92,8 @@ TEST(PanelRevision, CountsWhatCanShowAndNothingInsideHiddenSubtrees)
          false},
         {"a text inside a hidden element", [](Screen& s) { s.hiddenLabel->SetText("after"); }, false},
         {"a class inside a hidden element", [](Screen& s) { s.hiddenLabel->AddClass("title"); }, false},
+        {"a top child inside a hidden element", [](Screen& s) { s.hidden->SetTopChild(s.hiddenLabel); },
+         false},
         {"a child added to a hidden element", [](Screen& s) { s.hidden->Add(std::make_unique<Element>()); },
          false},
         {"a child removed from a hidden element", [](Screen& s) { s.hidden->Remove(s.hiddenLabel); }, false},
