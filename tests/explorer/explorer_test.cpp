@@ -249,6 +249,10 @@ struct ThresholdCase
     int rssi;
     bool shows;
 };
+void PrintTo(const ThresholdCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ExplorerThresholdTest : public ExplorerTest, public ::testing::WithParamInterface<ThresholdCase>
 {
@@ -359,6 +363,10 @@ struct SwitchCase
     int vibrations;
     int sounds;
 };
+void PrintTo(const SwitchCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ExplorerSwitchTest : public ExplorerTest, public ::testing::WithParamInterface<SwitchCase>
 {
@@ -399,6 +407,10 @@ struct SignCase
     const char* code;
     std::string url;
 };
+void PrintTo(const SignCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ExplorerSignTest : public ExplorerTest, public ::testing::WithParamInterface<SignCase>
 {
@@ -500,6 +512,10 @@ struct FixCase
     const char* name;
     float fx, fy;  // fractions of the map picture, east and south
 };
+void PrintTo(const FixCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ExplorerGpsTest : public ExplorerTest, public ::testing::WithParamInterface<FixCase>
 {

@@ -105,9 +105,14 @@ TEST_F(DrawerFixture, TheDrawerFollowsTheFingerDownButNeverAboveItsOpenPosition)
 
 struct ReleaseCase
 {
+    const char* name;
     float travel;  // of the drawer's height, downwards
     bool open;
 };
+void PrintTo(const ReleaseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class DrawerRelease : public DrawerFixture, public ::testing::WithParamInterface<ReleaseCase>
 {
@@ -126,9 +131,12 @@ TEST_P(DrawerRelease, ReleaseBeforeHalfHeightReopensAndFromHalfHeightCloses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Travel, DrawerRelease,
-                         ::testing::Values(ReleaseCase{0.49f, true}, ReleaseCase{0.5f, false},
-                                           ReleaseCase{0.8f, false}, ReleaseCase{-0.3f, true},
-                                           ReleaseCase{0.03f, true}));
+                         ::testing::Values(ReleaseCase{"JustUnderHalfDown", 0.49f, true},
+                                           ReleaseCase{"HalfDown", 0.5f, false},
+                                           ReleaseCase{"FarDown", 0.8f, false},
+                                           ReleaseCase{"Up", -0.3f, true},
+                                           ReleaseCase{"ALittleDown", 0.03f, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Within the touch slop a press is still a tap: the drawer does not take it.
 TEST_F(DrawerFixture, AMoveWithinTheTouchSlopLeavesTheDrawerAlone)

@@ -96,9 +96,14 @@ TEST_F(MapInitTest, PinsAreCounterScaledFromTheirCreation)
 
 struct FilterCase
 {
+    const char* name;
     std::vector<const char*> taps;  // toggles tapped, in order
     Names shown;
 };
+void PrintTo(const FilterCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class CategoryFilter : public MapInitTest, public ::testing::WithParamInterface<FilterCase>
 {
@@ -119,15 +124,17 @@ TEST_P(CategoryFilter, ShowsThePinsOfTheChosenCategoriesOrAllWhenNoneIsChosen)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Toggles, CategoryFilter,
-                         ::testing::Values(FilterCase{{"Roses"}, {"Damask Rose", "Dog Rose"}},
-                                           FilterCase{{"Herbs"}, {"Rosemary", "Thyme"}},
-                                           FilterCase{{"Roses", "Trees"},
-                                                      {"Damask Rose", "Dog Rose", "Olive", "Bare Hedge"}},
-                                           FilterCase{{"Roses", "Roses"}, kAllPins},
-                                           FilterCase{{"Roses", "Herbs", "Trees"}, kAllPins},
-                                           FilterCase{{"Roses", "Herbs", "Roses", "Herbs"}, kAllPins},
-                                           FilterCase{{"Herbs", "Trees", "Herbs"}, {"Olive", "Bare Hedge"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Toggles, CategoryFilter,
+    ::testing::Values(
+        FilterCase{"Roses", {"Roses"}, {"Damask Rose", "Dog Rose"}},
+        FilterCase{"Herbs", {"Herbs"}, {"Rosemary", "Thyme"}},
+        FilterCase{"RosesAndTrees", {"Roses", "Trees"}, {"Damask Rose", "Dog Rose", "Olive", "Bare Hedge"}},
+        FilterCase{"RosesOnAndOff", {"Roses", "Roses"}, kAllPins},
+        FilterCase{"EveryCategory", {"Roses", "Herbs", "Trees"}, kAllPins},
+        FilterCase{"TwoOnAndOff", {"Roses", "Herbs", "Roses", "Herbs"}, kAllPins},
+        FilterCase{"TreesLeft", {"Herbs", "Trees", "Herbs"}, {"Olive", "Bare Hedge"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MapInitTest, EveryToggleChangeClosesTheDrawer)
 {

@@ -227,9 +227,14 @@ TEST_F(PinSelectionTest, ANameWithoutAPinIsIgnoredAndCancelsNothingButItsOwnSele
 // highlight and closes the drawer.
 struct TapCase
 {
+    const char* name;
     ui::Vec2 releaseOffset;
     bool tap;
 };
+void PrintTo(const TapCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class MapTap : public PinSelectionTest, public ::testing::WithParamInterface<TapCase>
 {
@@ -248,11 +253,13 @@ TEST_P(MapTap, AReleaseCloseToThePressIsATapOnTheMap)
     EXPECT_EQ(HighlightedPins(), GetParam().tap ? Names{} : Names{"Rosemary"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, MapTap,
-                         ::testing::Values(TapCase{{0, 0}, true}, TapCase{{9, 9}, true},
-                                           TapCase{{-9, -9}, true}, TapCase{{9, -9}, true},
-                                           TapCase{{10, 0}, false}, TapCase{{0, 10}, false},
-                                           TapCase{{-10, 0}, false}, TapCase{{0, -10}, false},
-                                           TapCase{{-10, -10}, false}, TapCase{{60, 40}, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, MapTap,
+    ::testing::Values(TapCase{"InPlace", {0, 0}, true}, TapCase{"NineRightNineDown", {9, 9}, true},
+                      TapCase{"NineLeftNineUp", {-9, -9}, true}, TapCase{"NineRightNineUp", {9, -9}, true},
+                      TapCase{"TenRight", {10, 0}, false}, TapCase{"TenDown", {0, 10}, false},
+                      TapCase{"TenLeft", {-10, 0}, false}, TapCase{"TenUp", {0, -10}, false},
+                      TapCase{"TenLeftTenUp", {-10, -10}, false}, TapCase{"FarAway", {60, 40}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -215,6 +215,10 @@ struct DistanceCase
     int rssi;
     float distance;
 };
+void PrintTo(const DistanceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class PopulateBeaconDistance : public ::testing::TestWithParam<DistanceCase>
 {

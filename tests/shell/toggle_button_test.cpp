@@ -112,10 +112,15 @@ TEST_F(ToggleButtonFixture, ANavigationSubmitTogglesOnce)
 // navigation turns the Return keys into one submit.
 struct KeyCase
 {
+    const char* name;
     ui::PanelContext context;
     ui::KeyCode key;
     bool toggles;
 };
+void PrintTo(const KeyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ToggleButtonKeys : public ::testing::TestWithParam<KeyCase>
 {
@@ -131,16 +136,18 @@ TEST_P(ToggleButtonKeys, KeyDownTogglesOnlyOutsideThePlayer)
     EXPECT_EQ(f.changes.size(), GetParam().toggles ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ToggleButtonKeys,
-                         ::testing::Values(KeyCase{ui::PanelContext::Player, ui::KeyCode::Space, false},
-                                           KeyCase{ui::PanelContext::Player, ui::KeyCode::A, false},
-                                           KeyCase{ui::PanelContext::Player, ui::KeyCode::Return,
-                                                   true},  // by the submit
-                                           KeyCase{ui::PanelContext::Player, ui::KeyCode::KeypadEnter, true},
-                                           KeyCase{ui::PanelContext::Editor, ui::KeyCode::Return, true},
-                                           KeyCase{ui::PanelContext::Editor, ui::KeyCode::KeypadEnter, true},
-                                           KeyCase{ui::PanelContext::Editor, ui::KeyCode::Space, true},
-                                           KeyCase{ui::PanelContext::Editor, ui::KeyCode::A, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ToggleButtonKeys,
+    ::testing::Values(KeyCase{"PlayerSpace", ui::PanelContext::Player, ui::KeyCode::Space, false},
+                      KeyCase{"PlayerLetter", ui::PanelContext::Player, ui::KeyCode::A, false},
+                      KeyCase{"PlayerReturnBySubmit", ui::PanelContext::Player, ui::KeyCode::Return, true},
+                      KeyCase{"PlayerKeypadEnterBySubmit", ui::PanelContext::Player, ui::KeyCode::KeypadEnter,
+                              true},
+                      KeyCase{"EditorReturn", ui::PanelContext::Editor, ui::KeyCode::Return, true},
+                      KeyCase{"EditorKeypadEnter", ui::PanelContext::Editor, ui::KeyCode::KeypadEnter, true},
+                      KeyCase{"EditorSpace", ui::PanelContext::Editor, ui::KeyCode::Space, true},
+                      KeyCase{"EditorLetter", ui::PanelContext::Editor, ui::KeyCode::A, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ToggleButtonWithoutPanel, ReturnKeyToggles)
 {

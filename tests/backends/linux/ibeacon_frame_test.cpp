@@ -50,6 +50,10 @@ struct BadFrame
     std::uint16_t company;
     std::vector<std::uint8_t> data;
 };
+void PrintTo(const BadFrame& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class IBeaconFrameRejects : public ::testing::TestWithParam<BadFrame>
 {

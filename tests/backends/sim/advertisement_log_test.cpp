@@ -48,6 +48,10 @@ struct BadLine
     const char* line;
     const char* message;
 };
+void PrintTo(const BadLine& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class AdvertisementLogRejects : public ::testing::TestWithParam<BadLine>
 {

@@ -120,6 +120,10 @@ struct BadWalk
     const char* json;
     const char* message;
 };
+void PrintTo(const BadWalk& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class WalkPlanRejects : public ::testing::TestWithParam<BadWalk>
 {

@@ -15,6 +15,10 @@ struct BadText
     const char* where;
     const char* message;  // a part of the message
 };
+void PrintTo(const BadText& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class JsonFileRefuses : public ::testing::TestWithParam<BadText>
 {

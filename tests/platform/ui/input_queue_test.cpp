@@ -171,6 +171,10 @@ struct SceneFromInput
     KeyCode key;
     const char* by;
 };
+void PrintTo(const SceneFromInput& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class SceneLoadFromInputTest : public ::testing::TestWithParam<SceneFromInput>
 {
