@@ -4,7 +4,6 @@
 
 #include "data/data_manager.h"
 #include "map/map_director.h"
-#include "map/ui_templates.h"
 #include "media/media_viewer.h"
 #include "platform/devices/audio_source.h"
 #include "platform/devices/in_app_browser.h"
@@ -104,9 +103,9 @@ void Explorer::FindElements()
         _scanButton = ui::FindOnScreen<ui::Button>(*bar, "ScanButton", kMe);
     }
     _modalContainer = ui::FindOnScreen(*_root, "ModalContainer", kMe);
-    _cardTemplate =
-        ReadTemplate(player(), beaconInfoAsset, {kPoiTitle, kPreviewImage, kInfoButton, kCloseButton}, kMe);
-    _instructionsTemplate = ReadTemplate(player(), qrInstructionsAsset, {kConfirmButton}, kMe);
+    _cardTemplate = ui::ReadTemplate(player(), beaconInfoAsset,
+                                     {kPoiTitle, kPreviewImage, kInfoButton, kCloseButton}, kMe);
+    _instructionsTemplate = ui::ReadTemplate(player(), qrInstructionsAsset, {kConfirmButton}, kMe);
 }
 
 void Explorer::Subscribe()

@@ -2,7 +2,6 @@
 
 #include "data/data_manager.h"
 #include "map/geometry/common_utils.h"
-#include "map/ui_templates.h"
 #include "media/media_viewer.h"
 #include "platform/devices/touch_input.h"
 #include "platform/engine/log.h"
@@ -158,30 +157,18 @@ void MapDirector::HandleTouches()
 void MapDirector::Pinch(ui::Vec2 screen0, ui::Vec2 screen1)
 {
     // In panel pixels, so that a pinch zooms alike on a phone and in a window of any size.
-    const float d = (TouchToPanel(screen0) - TouchToPanel(screen1)).Length();
-    if (std::abs(_startZoomDistance + 1) > _zoomTolerance) {
-        float s = _startScale + (d - _startZoomDistance) * _zoomMultiplier;
-        if (s < _mapMinZoom) {
-            s = _mapMinZoom;
-        } else if (s > _mapMaxZoom) {
-            s = _mapMaxZoom;
-        }
-        SetMapScale(s);
+    const ui::Vec2 p0 = TouchToPanel(screen0);
+    const ui::Vec2 p1 = TouchToPanel(screen1);
+    const float d = (p0 - p1).Length();
+    if (CommonUtils::PinchInProgress(_startZoomDistance)) {
+        SetMapScale(CommonUtils::PinchScale(_startScale, _startZoomDistance, d, _zoomMultiplier, _mapMinZoom,
+                                            _mapMaxZoom));
         return;
     }
     // First frame of the pinch: zoom about the point between the fingers from the next frame on.
     _startZoomDistance = d;
     _startScale = _currentScale;
-    const float screenHeight = static_cast<float>(player().screenHeight());
-    const ui::Vec2 centre{(screen0.x + screen1.x) * 0.5f, screenHeight - (screen0.y + screen1.y) * 0.5f};
-    const ui::Vec2 panelPoint = _mapScrollView->panel()->ScreenTopLeftToPanel(centre);
-    const ui::Vec2 m = _mapScrollView->ChangeCoordinatesTo(*_mymap, panelPoint);
-    const ui::Rect& box = _mymap->layout();
-    if (box.width <= 0 || box.height <= 0) {
-        return;
-    }
-    CommonUtils::SetTransformOrigin(*_mymap, *_mapScrollView, ui::Length::Percent(m.x / box.width * 100),
-                                    ui::Length::Percent(m.y / box.height * 100));
+    CommonUtils::ZoomAbout(*_mymap, *_mapScrollView, (p0 + p1) * 0.5f);
 }
 
 void MapDirector::Pan(ui::Vec2 screen)
@@ -199,8 +186,8 @@ void MapDirector::Pan(ui::Vec2 screen)
 
 ui::Vec2 MapDirector::TouchToPanel(ui::Vec2 screen) const
 {
-    const float screenHeight = static_cast<float>(player().screenHeight());
-    return _mapScrollView->panel()->ScreenTopLeftToPanel({screen.x, screenHeight - screen.y});
+    return CommonUtils::TouchToPanel(*_mapScrollView->panel(), static_cast<float>(player().screenHeight()),
+                                     screen);
 }
 
 void MapDirector::SetMapScale(float newScale)
@@ -268,28 +255,12 @@ float MapDirector::DrawerCoverHeight() const
 
 void MapDirector::CloseGaps(int flags, ui::Vec2 topleft, ui::Vec2 bottomRight)
 {
-    if ((flags & (kEmptyTop | kEmptyBottom)) == (kEmptyTop | kEmptyBottom) ||
-        (flags & (kEmptyLeft | kEmptyRight)) == (kEmptyLeft | kEmptyRight)) {
-        SetMapScale(_currentScale + 0.1f);
+    if (CommonUtils::LeavesOppositeGaps(flags)) {
+        SetMapScale(_currentScale + CommonUtils::GrowthStep);
         return;
     }
-    if (flags == 0) {
-        return;
-    }
-    ui::Vec3 t = _mymap->translate();
-    if (flags & kEmptyLeft) {
-        t.x -= 0.5f * topleft.x;
-    }
-    if (flags & kEmptyTop) {
-        t.y -= 0.5f * topleft.y;
-    }
-    if (flags & kEmptyRight) {
-        t.x += 0.5f * bottomRight.x;
-    }
-    if (flags & kEmptyBottom) {
-        t.y += 0.5f * bottomRight.y;
-    }
-    _mymap->SetTranslate(t);
+    // Half of each gap a frame: the map glides back.
+    CommonUtils::CloseGaps(*_mymap, flags, topleft, bottomRight, 0.5f);
 }
 
 void MapDirector::CenterMapOnTarget(const ui::Element& target)
@@ -339,7 +310,7 @@ void MapDirector::WireDrawerAndViewer()
         _carouselControlsIndex = _carouselControlsParent->IndexOf(_carouselControls);
     }
     RegisterBackActions();
-    _thumbTemplate = ReadTemplate(player(), mediaThumbAsset, {kThumbPicture}, "MapDirector");
+    _thumbTemplate = ui::ReadTemplate(player(), mediaThumbAsset, {kThumbPicture}, "MapDirector");
     // After the first layout passes: closing uses the drawer's layout height of that moment.
     Invoke(&MapDirector::HideDrawer, 0.1f);
 }

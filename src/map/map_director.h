@@ -40,8 +40,6 @@ class MapDirector : public engine::Component, public MapDirectorSettings
 public:
     using Settings = MapDirectorSettings;
 
-    static constexpr double _zoomTolerance = 0.0001;
-
     // The live controller, or null.
     static MapDirector* Instance() { return _instance; }
 

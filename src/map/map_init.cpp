@@ -2,7 +2,6 @@
 
 #include "data/data_manager.h"
 #include "map/map_director.h"
-#include "map/ui_templates.h"
 #include "platform/engine/log.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_document.h"
@@ -24,7 +23,7 @@ void MapInit::Start()
     _categoryButtons = ui::FindOnScreen(*root, "CategoryButtons", "MapInit");
     _mymap = ui::FindOnScreen(*root, "QuilloGardenMap", "MapInit");
     _pins = ui::FindOnScreen(*root, "Pins", "MapInit");
-    _pinTemplate = ReadTemplate(player(), pinAsset, {kPinButton}, "MapInit");
+    _pinTemplate = ui::ReadTemplate(player(), pinAsset, {kPinButton}, "MapInit");
     // The pins are placed with the map's laid-out size, which the first frames' layout gives.
     Invoke(&MapInit::LazyInit, 0.1f);
 }

@@ -15,12 +15,6 @@ namespace {
 
 constexpr float kGestureThreshold = 50;  // panel pixels a finger travels before its gesture is decided
 constexpr double kZoomedIn = 1.1;        // above this scale one finger pans the photo (1.1f is above)
-constexpr float kGrowthStep = 0.1f;      // per settling frame of a photo smaller than its page
-
-bool Both(int flags, int sides)
-{
-    return (flags & sides) == sides;
-}
 
 }  // namespace
 
@@ -120,27 +114,9 @@ void MediaViewer::LoadMedia(const std::vector<std::string>& files)
 // The page template, read once; null (after an error line) when it cannot be used.
 const ui::DocumentTemplate* MediaViewer::PageTemplate()
 {
-    if (_pageTemplate) {
-        return _pageTemplate.get();
+    if (!_pageTemplate) {
+        _pageTemplate = ui::ReadTemplate(player(), photoThumbAsset, {"GREY", "photohere"}, "MediaViewer");
     }
-    auto* library = player().Find<ui::DocumentLibrary>();
-    if (!library) {
-        engine::Log::Error("MediaViewer: no UI installed to read the page template");
-        return nullptr;
-    }
-    auto read = library->Template(player().AssetPath(photoThumbAsset));
-    if (!read.ok()) {
-        engine::Log::Error("MediaViewer: {}", read.error().ToString());
-        return nullptr;
-    }
-    const std::unique_ptr<ui::Element> probe = read.value()->Instantiate();
-    for (const char* part : {"GREY", "photohere"}) {
-        if (!probe->Q(part)) {
-            engine::Log::Error("MediaViewer: the page template {} has no element {}", photoThumbAsset, part);
-            return nullptr;
-        }
-    }
-    _pageTemplate = read.value();
     return _pageTemplate.get();
 }
 
@@ -196,27 +172,11 @@ void MediaViewer::AutoPlaceMediaItemToAvoidEmptySpaceAround()
     ui::Vec2 topleft, bottomRight;
     const int flags =
         CommonUtils::CheckForEmptySpaceAroundMediaItem(item, *_itemContainer.get(), topleft, bottomRight);
-    if (Both(flags, kEmptyTop | kEmptyBottom) || Both(flags, kEmptyLeft | kEmptyRight)) {
-        SetMediaItemScale(_currentScale + kGrowthStep);
+    if (CommonUtils::LeavesOppositeGaps(flags)) {
+        SetMediaItemScale(_currentScale + CommonUtils::GrowthStep);
         return;
     }
-    if (flags == 0) {
-        return;
-    }
-    ui::Vec3 t = item.translate();
-    if (flags & kEmptyLeft) {
-        t.x -= topleft.x;
-    }
-    if (flags & kEmptyTop) {
-        t.y -= topleft.y;
-    }
-    if (flags & kEmptyRight) {
-        t.x += bottomRight.x;
-    }
-    if (flags & kEmptyBottom) {
-        t.y += bottomRight.y;
-    }
-    item.SetTranslate(t);
+    CommonUtils::CloseGaps(item, flags, topleft, bottomRight, 1);
 }
 
 void MediaViewer::Update()
@@ -249,31 +209,20 @@ void MediaViewer::Pinch(ui::Vec2 screen0, ui::Vec2 screen1)
         return;
     }
     // In panel pixels, so that a pinch zooms alike on a phone and in a window of any size.
-    const float d = (TouchToPanel(screen0) - TouchToPanel(screen1)).Length();
-    if (std::abs(_startZoomDistance + 1) > Tolerance) {
-        float s = _startScale + (d - _startZoomDistance) * _zoomMultiplier;
-        if (s < _minZoom) {
-            s = _minZoom;
-        } else if (s > _maxZoom) {
-            s = _maxZoom;
-        }
-        SetMediaItemScale(s);
+    const ui::Vec2 p0 = TouchToPanel(screen0);
+    const ui::Vec2 p1 = TouchToPanel(screen1);
+    const float d = (p0 - p1).Length();
+    if (CommonUtils::PinchInProgress(_startZoomDistance)) {
+        SetMediaItemScale(
+            CommonUtils::PinchScale(_startScale, _startZoomDistance, d, _zoomMultiplier, _minZoom, _maxZoom));
         return;
     }
     // First frame of the pinch: from the next frame on the photo zooms about the fingers' centre.
     _startZoomDistance = d;
     _startScale = _currentScale;
-    ui::Element* item = _item.get();
-    if (!item) {
-        return;
+    if (ui::Element* item = _item.get()) {
+        CommonUtils::ZoomAbout(*item, *page, (p0 + p1) * 0.5f);
     }
-    const ui::Vec2 m = item->WorldToLocal(TouchToPanel((screen0 + screen1) * 0.5f));
-    const ui::Rect& box = item->layout();
-    if (box.width <= 0 || box.height <= 0) {
-        return;
-    }
-    CommonUtils::SetTransformOrigin(*item, *page, ui::Length::Percent(m.x / box.width * 100),
-                                    ui::Length::Percent(m.y / box.height * 100));
 }
 
 void MediaViewer::Drag(ui::Vec2 screen)
@@ -385,8 +334,8 @@ void MediaViewer::SetControlsOpacity(float opacity)
 
 ui::Vec2 MediaViewer::TouchToPanel(ui::Vec2 screen) const
 {
-    const float screenHeight = static_cast<float>(player().screenHeight());
-    return _itemContainer.get()->panel()->ScreenTopLeftToPanel({screen.x, screenHeight - screen.y});
+    return CommonUtils::TouchToPanel(*_itemContainer.get()->panel(),
+                                     static_cast<float>(player().screenHeight()), screen);
 }
 
 // Screen pixels and panel pixels differ when the panel is scaled to a screen of another size.

@@ -48,7 +48,6 @@ class MediaViewer : public engine::Component, public MediaViewerSettings
 public:
     using Settings = MediaViewerSettings;
 
-    static constexpr double Tolerance = 0.0001;
     static constexpr float kPageWidth = 1080;
 
     // The live viewer, or null.

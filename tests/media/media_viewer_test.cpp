@@ -113,7 +113,7 @@ TEST_F(MediaViewerTest, UnusablePageTemplateIsAnErrorAndLoadsNothing)
         EXPECT_TRUE(viewer->IsCarouselEmpty()) << asset;
         EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 1) << log.Dump();
     }
-    EXPECT_EQ(log.CountContaining("has no element photohere"), 1) << log.Dump();
+    EXPECT_EQ(log.CountContaining("has no element \"photohere\""), 1) << log.Dump();
 }
 
 struct GestureCase

@@ -1,6 +1,66 @@
 #include "map/geometry/common_utils.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace garden {
+
+ui::Vec2 CommonUtils::TouchToPanel(const ui::Panel& panel, float screenHeight, ui::Vec2 touch)
+{
+    return panel.ScreenTopLeftToPanel({touch.x, screenHeight - touch.y});
+}
+
+bool CommonUtils::PinchInProgress(float startZoomDistance)
+{
+    return std::abs(startZoomDistance + 1) > ZoomTolerance;
+}
+
+float CommonUtils::PinchScale(float startScale, float startZoomDistance, float distance, float zoomMultiplier,
+                              float minZoom, float maxZoom)
+{
+    const float s = startScale + (distance - startZoomDistance) * zoomMultiplier;
+    return std::clamp(s, minZoom, std::max(minZoom, maxZoom));
+}
+
+void CommonUtils::ZoomAbout(ui::Element& element, const ui::Element& container, ui::Vec2 panelPoint)
+{
+    const ui::Rect& box = element.layout();
+    if (box.width <= 0 || box.height <= 0) {
+        return;
+    }
+    const ui::Vec2 m = element.WorldToLocal(panelPoint);
+    SetTransformOrigin(element, container, ui::Length::Percent(m.x / box.width * 100),
+                       ui::Length::Percent(m.y / box.height * 100));
+}
+
+bool CommonUtils::LeavesOppositeGaps(int flags)
+{
+    constexpr int kVertical = kEmptyTop | kEmptyBottom;
+    constexpr int kHorizontal = kEmptyLeft | kEmptyRight;
+    return (flags & kVertical) == kVertical || (flags & kHorizontal) == kHorizontal;
+}
+
+void CommonUtils::CloseGaps(ui::Element& element, int flags, ui::Vec2 topleft, ui::Vec2 bottomRight,
+                            float share)
+{
+    if (flags == 0) {
+        return;
+    }
+    ui::Vec3 t = element.translate();
+    if (flags & kEmptyLeft) {
+        t.x -= share * topleft.x;
+    }
+    if (flags & kEmptyTop) {
+        t.y -= share * topleft.y;
+    }
+    if (flags & kEmptyRight) {
+        t.x += share * bottomRight.x;
+    }
+    if (flags & kEmptyBottom) {
+        t.y += share * bottomRight.y;
+    }
+    element.SetTranslate(t);
+}
 
 int CommonUtils::CheckForEmptySpaceAroundMediaItem(const ui::Element& element, const ui::Element& container,
                                                    ui::Vec2& topleft, ui::Vec2& bottomRight)

@@ -6,6 +6,7 @@
 #include "platform/ui/document.h"
 #include "platform/ui/panel.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +74,13 @@ T* FindOnScreen(const Element& container, std::string_view name, std::string_vie
 {
     return dynamic_cast<T*>(FindOnScreen(container, name, owner));
 }
+
+// Reads the UI template at `path` (under the player's assets) through the player's document
+// library and checks that an instance holds every element of `parts`. Null after an error line
+// that names `owner`, when there is no UI, the file is bad or a part is missing.
+std::shared_ptr<const DocumentTemplate> ReadTemplate(engine::Player& player, const std::string& path,
+                                                     std::initializer_list<const char*> parts,
+                                                     std::string_view owner);
 
 // Installs the UI on a player: registers the scene component type "UIDocument" (documents read
 // through one DocumentLibrary under the assets root), provides the panel (ui::Panel) and the
