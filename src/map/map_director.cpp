@@ -74,6 +74,7 @@ void MapDirector::FindElements()
     }
     _drawerPanel = ui::FindOnScreen(*_root, "DrawerPanel", me);
     if (ui::Element* drawer = _drawerPanel) {
+        _drawerScrollView = ui::FindOnScreen<ui::ScrollView>(*drawer, "DrawerScrollView", me);
         _title = ui::FindOnScreen<ui::TextElement>(*drawer, "Title", me);
         _subtitle = ui::FindOnScreen<ui::TextElement>(*drawer, "Subtitle", me);
         _shortDescription = ui::FindOnScreen<ui::TextElement>(*drawer, "ShortDescription", me);
@@ -370,6 +371,10 @@ void MapDirector::InitAndShowDrawer(const std::string& poiName)
     }
     if (_photosScrollView) {
         _photosScrollView->horizontalScroller().SetValue(0);
+    }
+    // A new point is read from its title on.
+    if (_drawerScrollView) {
+        _drawerScrollView->verticalScroller().SetValue(0);
     }
     if (_drawerManipulator) {
         _drawerManipulator->SetDrawerVisible(true);

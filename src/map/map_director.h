@@ -157,6 +157,7 @@ private:
     ui::TextElement* _shortDescription = nullptr;
     ui::TextElement* _longDescription = nullptr;
     ui::ScrollView* _photosScrollView = nullptr;
+    ui::ScrollView* _drawerScrollView = nullptr;  // the drawer's texts, when longer than it
 };
 
 }  // namespace garden

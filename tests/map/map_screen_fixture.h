@@ -125,6 +125,12 @@ protected:
     }
     bool drawerOpen() const { return director->drawerManipulator()->DrawerVisible(); }
     ui::Element* drawer() const { return Own("DrawerContainer", "DrawerPanel"); }
+    // The scroll view of the drawer's texts and photo strip, and what it holds them in.
+    ui::ScrollView* drawerScroll() const
+    {
+        return dynamic_cast<ui::ScrollView*>(Own("DrawerContainer", "DrawerScrollView"));
+    }
+    ui::Element* drawerTexts() const { return drawerScroll()->contentContainer(); }
     // A text of the drawer; "(none)" when it has no such text element.
     std::string Text(const char* name) const
     {

@@ -203,7 +203,7 @@ TEST_F(PinSelectionTest, SelectingWhileTheViewerIsOpenClosesItFirst)
     EXPECT_FALSE(viewer->enabled());
     EXPECT_EQ(Find("MediaViewerControls")->computedStyle().display, ui::Display::None);
     EXPECT_EQ(pages(), 0);
-    EXPECT_EQ(carouselControls()->parent(), drawer());
+    EXPECT_EQ(carouselControls()->parent(), drawerTexts());
     StepSeconds(0.12);
     EXPECT_TRUE(drawerOpen());
     EXPECT_EQ(Text("Title"), "Rosemary");

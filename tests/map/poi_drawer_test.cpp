@@ -96,6 +96,75 @@ TEST_F(PoiDrawerTest, OpeningForAPointResetsTheStripToItsStart)
     EXPECT_FLOAT_EQ(strip()->horizontalScroller().value(), 0);
 }
 
+// A description longer than the drawer scrolls: its end can be brought into view and read.
+TEST_F(PoiDrawerTest, ALongDescriptionScrollsToItsEndAndTheDrawerStaysOpen)
+{
+    Open();
+    Show("Thyme");
+    const ui::Element& text = *Own("DrawerContainer", "LongDescription");
+    const float drawerBottom = Find("DrawerContainer")->worldBound().yMax();
+    // Its box holds all its lines, and they reach far below the drawer.
+    const ui::Rect box = text.layout();
+    const ui::ComputedStyle& style = text.computedStyle();
+    const float lines =
+        panel.textMeasurer().Measure(Text("LongDescription"), style.fontSize, true, box.width).y;
+    EXPECT_GE(box.height, lines);
+    ASSERT_GT(text.worldBound().y + lines, drawerBottom + 200) << "the text is longer than the drawer";
+
+    const ui::Vec2 at = Own("DrawerContainer", "ShortDescription")->worldBound().center();
+    for (int i = 0; i < 4; ++i) {
+        Drag(0, at, at - ui::Vec2{0, 500}, 8);
+    }
+    EXPECT_LE(text.worldBound().yMax(), drawerBottom);
+    EXPECT_GT(text.worldBound().yMax(), drawerBottom - 100) << "scrolled as far as the text goes";
+    EXPECT_TRUE(drawerOpen());
+    EXPECT_FLOAT_EQ(drawer()->translate().y, 0);
+
+    // The next point is read from its title on.
+    Show("Thyme");
+    EXPECT_FLOAT_EQ(drawerScroll()->verticalScroller().value(), 0);
+}
+
+// From the text at its top a downward drag is the drawer's; on scrolled text it scrolls back first.
+TEST_F(PoiDrawerTest, ADownwardDragOnTheTextClosesTheDrawerOnlyFromTheTextsTop)
+{
+    Open();
+    Show("Thyme");
+    const ui::Vec2 at = Own("DrawerContainer", "ShortDescription")->worldBound().center();
+    Drag(0, at, at - ui::Vec2{0, 400}, 8);
+    const float scrolled = drawerScroll()->verticalScroller().value();
+    ASSERT_NEAR(scrolled, 400, 1);
+
+    Drag(0, at, at + ui::Vec2{0, 300}, 8);
+    EXPECT_NEAR(drawerScroll()->verticalScroller().value(), scrolled - 300, 1);
+    EXPECT_TRUE(drawerOpen());
+    EXPECT_FLOAT_EQ(drawer()->translate().y, 0);
+
+    // Back at the top, the same drag takes the drawer down, measured from the press.
+    drawerScroll()->verticalScroller().SetValue(0);
+    Step();
+    const float height = drawer()->layout().height;
+    Drag(0, at, at + ui::Vec2{0, 0.6f * height}, 12, false);
+    EXPECT_NEAR(drawer()->translate().y, 0.6f * height, 0.01);
+    EXPECT_FLOAT_EQ(drawerScroll()->verticalScroller().value(), 0);
+    LiftFingers();
+    EXPECT_FALSE(drawerOpen());
+}
+
+// Within the touch slop a press on the text scrolls nothing and moves no drawer.
+TEST_F(PoiDrawerTest, AJitterOnTheTextScrollsNothing)
+{
+    Open();
+    Show("Thyme");
+    const ui::Vec2 at = Own("DrawerContainer", "ShortDescription")->worldBound().center();
+    for (const ui::Vec2 jitter : {ui::Vec2{0, -15}, ui::Vec2{0, 15}}) {
+        Drag(0, at, at + jitter, 3);
+        EXPECT_FLOAT_EQ(drawerScroll()->verticalScroller().value(), 0);
+        EXPECT_FLOAT_EQ(drawer()->translate().y, 0);
+        EXPECT_TRUE(drawerOpen());
+    }
+}
+
 TEST_F(PoiDrawerTest, AThumbnailOpensTheViewerOnItsPhotoAndMarksIt)
 {
     Open();
@@ -220,8 +289,8 @@ TEST_F(PoiDrawerTest, ClosingTheViewerClearsMarksAndCarouselAndPutsTheStripBack)
 {
     Open();
     Show("Olive");
-    ui::Element* drawerPanel = drawer();
-    const int place = drawerPanel->IndexOf(carouselControls());
+    ui::Element* texts = drawerTexts();
+    const int place = texts->IndexOf(carouselControls());
     TapThumb(1);
     ASSERT_TRUE(marked(1));
 
@@ -230,8 +299,8 @@ TEST_F(PoiDrawerTest, ClosingTheViewerClearsMarksAndCarouselAndPutsTheStripBack)
     EXPECT_FALSE(viewer->enabled());
     EXPECT_EQ(pages(), 0);
     EXPECT_EQ(markedCount(), 0);
-    EXPECT_EQ(carouselControls()->parent(), drawerPanel);
-    EXPECT_EQ(drawerPanel->IndexOf(carouselControls()), place);
+    EXPECT_EQ(carouselControls()->parent(), texts);
+    EXPECT_EQ(texts->IndexOf(carouselControls()), place);
 
     // Opening again, from another point's thumbnail, loads that point's pages.
     Show("Rosemary");
@@ -250,7 +319,7 @@ TEST_F(PoiDrawerTest, TheViewerAskingToHideIsClosedByTheMap)
     EXPECT_FALSE(viewerShown());
     EXPECT_EQ(pages(), 0);
     EXPECT_EQ(markedCount(), 0);
-    EXPECT_EQ(carouselControls()->parent(), drawer());
+    EXPECT_EQ(carouselControls()->parent(), drawerTexts());
 }
 
 }  // namespace
@@ -316,6 +385,36 @@ TEST_F(PoiDrawerTest, DoublingTheFingersDistanceRoughlyDoublesThePhotosScale)
     LiftFingers();
 }
 
+// The opacity a thumbnail is drawn with: the renderer multiplies the opacities down the tree.
+float DrawnOpacity(const ui::Element& element)
+{
+    float opacity = 1;
+    for (const ui::Element* e = &element; e; e = e->parent()) {
+        opacity *= e->computedStyle().opacity;
+    }
+    return opacity;
+}
+
+// While the photo is dragged down to be dismissed, the thumbnail strip under it fades with it,
+// and comes back whole when the photo is let go short of dismissing.
+TEST_F(PoiDrawerTest, TheThumbnailStripFadesWithThePhotoDraggedDown)
+{
+    Open();
+    Show("Olive");
+    TapThumb(1);
+    ASSERT_TRUE(viewerShown());
+    const ui::Element& shown = *thumb(1);
+    ASSERT_TRUE(panel.visualTree().worldBound().Contains(shown.worldBound().center()));
+    EXPECT_FLOAT_EQ(DrawnOpacity(shown), 1);
+
+    Drag(0, {540, 700}, {540, 700 + 1920 / 4.0f}, 10, false);
+    EXPECT_NEAR(DrawnOpacity(shown), 0.75f, 0.01f);
+    EXPECT_NEAR(DrawnOpacity(*thumb(0)), 0.75f, 0.01f);
+    LiftFingers();
+    EXPECT_TRUE(viewerShown());
+    EXPECT_FLOAT_EQ(DrawnOpacity(shown), 1);
+}
+
 // Escape, the back gesture: the photo viewer first (as the map closes it), then the drawer.
 TEST_F(PoiDrawerTest, EscapeClosesTheViewerThenTheDrawer)
 {
@@ -328,7 +427,7 @@ TEST_F(PoiDrawerTest, EscapeClosesTheViewerThenTheDrawer)
     Step();
     EXPECT_FALSE(viewerShown());
     EXPECT_EQ(pages(), 0);
-    EXPECT_EQ(carouselControls()->parent()->name(), "DrawerPanel");
+    EXPECT_EQ(carouselControls()->parent(), drawerTexts());
     EXPECT_TRUE(drawerOpen());
 
     inputQueue.KeyDown(ui::KeyCode::Escape);

@@ -83,6 +83,16 @@ void ScrollView::SetScrollOffset(Vec2 offset)
     _vertical.SetValue(scrollsVertically() ? offset.y : 0);
 }
 
+bool ScrollView::Scrolls(Vec2 offset) const
+{
+    auto moves = [](const Scroller& scroller, float to) {
+        const float low = scroller.lowValue();
+        return std::clamp(to, low, std::max(low, scroller.highValue())) != scroller.value();
+    };
+    return (scrollsHorizontally() && moves(_horizontal, offset.x)) ||
+           (scrollsVertically() && moves(_vertical, offset.y));
+}
+
 void ScrollView::UpdateRanges()
 {
     const Rect& viewport = _viewport->layout();
@@ -129,6 +139,9 @@ void ScrollView::PointerMove(PointerMoveEvent& event)
                 _dragging = true;
                 break;
         }
+        // A drag toward an edge the content already rests at is left to what is around the view:
+        // a sheet is dragged down from the top of its text, a strip scrolled to its end lets go.
+        _dragging = _dragging && Scrolls(_dragStartOffset - moved);
         if (!_dragging) {
             return;
         }

@@ -36,7 +36,9 @@ enum class ScrollViewMode
 // into the content. The scrollers' values are the content's offset in pixels; their high values
 // follow the sizes after each layout pass (content size minus viewport size, at least 0). A press
 // that becomes a drag (beyond the panel's touch slop) mostly along a scrolling axis takes the
-// pointer and scrolls by the travel since the press; the wheel scrolls too.
+// pointer and scrolls by the travel since the press, unless the content cannot move that way (it
+// rests at that edge already, or fits): then the drag stays with the elements around the view.
+// The wheel scrolls too.
 class ScrollView : public Element
 {
 public:
@@ -64,6 +66,8 @@ public:
 private:
     bool scrollsHorizontally() const { return _mode != ScrollViewMode::Vertical; }
     bool scrollsVertically() const { return _mode != ScrollViewMode::Horizontal; }
+    // Whether the content would move to `offset` (clamped to the ranges).
+    bool Scrolls(Vec2 offset) const;
     void UpdateRanges();
     void MoveContent();
     void PointerDown(PointerDownEvent& event);

@@ -68,6 +68,47 @@ TEST_F(HorizontalStrip, ADragTakesThePointerAndScrolls)
     EXPECT_EQ(view->horizontalScroller().value(), 200);
 }
 
+// A drag toward an edge the content rests at is left to the elements around the view, as a
+// sheet dragged down from the top of its text; away from the edge the view takes it.
+TEST_F(HorizontalStrip, ADragTowardTheEdgeItRestsAtStaysWithTheSurroundings)
+{
+    Element& around = panel.visualTree();
+    int aroundMoves = 0;
+    around.RegisterCallback<PointerMoveEvent>([&](PointerMoveEvent&) { ++aroundMoves; });
+    struct Case
+    {
+        float start;
+        float dx;
+        bool taken;
+        float after;
+    } cases[] = {
+        {0, 150, false, 0},       // at its start, pulled further toward it
+        {0, -150, true, 150},     // at its start, pushed away
+        {600, -150, false, 600},  // at its end, pushed further
+        {600, 150, true, 450},   {300, 150, true, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start + c.dx);
+        view->horizontalScroller().SetValue(c.start);
+        aroundMoves = 0;
+        panel.PointerDown(0, {300, 150});
+        panel.PointerMove(0, {300 + c.dx, 150});
+        EXPECT_EQ(view->HasPointerCapture(0), c.taken);
+        EXPECT_EQ(aroundMoves, c.taken ? 0 : 1);
+        panel.PointerUp(0, {300 + c.dx, 150});
+        EXPECT_EQ(view->horizontalScroller().value(), c.after);
+    }
+    // Content that fits never takes a drag.
+    for (int i = 4; i >= 1; --i) {
+        view->Remove(thumbs[size_t(i)]);
+    }
+    panel.UpdateLayout();
+    panel.PointerDown(0, {300, 150});
+    panel.PointerMove(0, {150, 150});
+    EXPECT_FALSE(view->HasPointerCapture(0));
+    panel.PointerUp(0, {150, 150});
+}
+
 TEST_F(HorizontalStrip, TheWheelScrollsAlongItsAxis)
 {
     panel.Wheel({300, 150}, {0, 120});
