@@ -43,6 +43,26 @@ struct AppTest : ::testing::Test
     }
 };
 
+nlohmann::json ReadJson(const std::string& path)
+{
+    std::ifstream in(path);
+    return nlohmann::json::parse(in);
+}
+
+// The first element of a dumped tree with this name, depth first; null for none.
+nlohmann::json Named(const nlohmann::json& element, const std::string& name)
+{
+    if (element.value("name", "") == name) {
+        return element;
+    }
+    for (const nlohmann::json& child : element.value("children", nlohmann::json::array())) {
+        if (nlohmann::json found = Named(child, name); !found.is_null()) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 TEST_F(AppTest, HeadlessScriptDrivesTheSceneAndCaptures)
 {
     AppOptions options;
@@ -58,15 +78,23 @@ TEST_F(AppTest, HeadlessScriptDrivesTheSceneAndCaptures)
         << log.Dump();
     EXPECT_FALSE(std::filesystem::exists(File("shot.png")));
 
-    options.script = Script("frames 2\ntap StartButton\nscreenshot " + File("shot.png") + "\ndump " +
-                            File("tree.json") + "\n");
+    // A pin tapped on the map: the tree dumped before and after shows what the tap changed.
+    options.scene = "Map";
+    options.script =
+        Script("wait 0.3\ndump " + File("before.json") + "\ntap Damask Rose\nwait 0.3\nscreenshot " +
+               File("shot.png") + "\ndump " + File("tree.json") + "\n");
     log.Clear();
     EXPECT_EQ(Run(options), 0) << log.Dump();
     EXPECT_TRUE(std::filesystem::file_size(File("shot.png")) > 1000);
-    std::ifstream tree(File("tree.json"));
-    auto json = nlohmann::json::parse(tree);
-    EXPECT_EQ(json["scene"], "Hello");
-    EXPECT_EQ(json["panel"]["scale"], 0.5);
+    const nlohmann::json before = ReadJson(File("before.json"));
+    const nlohmann::json after = ReadJson(File("tree.json"));
+    EXPECT_EQ(after["scene"], "Map");
+    EXPECT_EQ(after["panel"]["scale"], 0.5);
+    EXPECT_EQ(Named(before["root"], "DrawerContainer")["display"], "none");
+    EXPECT_EQ(Named(after["root"], "DrawerContainer")["display"], "flex");
+    EXPECT_EQ(Named(before["root"], "Title")["text"], "");
+    EXPECT_EQ(Named(after["root"], "Title")["text"], "Damask Rose");
+    EXPECT_EQ(Named(after["root"], "DrawerPanel")["translate"]["y"], 0);
     EXPECT_TRUE(std::filesystem::exists(File("final.json")));
 }
 
