@@ -7,6 +7,7 @@
 #include "map/map_components.h"
 #include "media/media_viewer.h"
 #include "platform/devices/audio_source.h"
+#include "profile/profile_components.h"
 #include "sensing/sensing_components.h"
 #include "shell/shell_components.h"
 #include "shell/shell_settings.h"
@@ -28,6 +29,7 @@ void RegisterComponents(engine::ComponentRegistry& registry)
     RegisterExplorerComponents(registry);
     RegisterShellComponents(registry);
     RegisterAccountComponents(registry);
+    RegisterProfileComponents(registry);
 }
 
 // Each subsystem that owns settings of the configuration checks them here; the account service

@@ -29,7 +29,8 @@ TEST_F(SceneNavigationTest, BackButtonReplacesEveryLoadedSceneByTheMenu)
     EXPECT_EQ(player->sceneName(), "Back");
     Press(BackButtons()[1]);
     EXPECT_EQ(player->sceneName(), "Menu");
-    EXPECT_EQ(player->objects().size(), 2u);  // the menu and its settings overlay, nothing of "Back"
+    // The menu, the account service, the profile and the settings overlays; nothing of "Back".
+    EXPECT_EQ(player->objects().size(), 4u);
     EXPECT_EQ(player->FindObjectOfType<garden::ButtonNavigator>(), nullptr);
     EXPECT_NE(Find("ExploreButton"), nullptr);
     EXPECT_EQ(Find("TopBar"), nullptr);
@@ -98,14 +99,23 @@ TEST_F(SceneNavigationTest, WithoutAShopHostTheShopButtonIsHidden)
     EXPECT_TRUE(log.Has("SceneChanger: no web shop host is set (shop_host)")) << log.Dump();
 }
 
-TEST_F(SceneNavigationTest, ProfileToursAndEventsArePresentButHidden)
+TEST_F(SceneNavigationTest, ProfileToursAndEventsAreShownAndOpenTheOverlayAndTheBookingPages)
 {
     Load("Menu");
     for (const char* name : {"ProfileButton", "ToursButton", "EventsButton"}) {
         auto* button = Find<ui::Button>(name);
         ASSERT_NE(button, nullptr) << name;
-        EXPECT_EQ(button->computedStyle().display, ui::Display::None) << name;
+        EXPECT_EQ(button->computedStyle().display, ui::Display::Flex) << name;
     }
+    auto* overlay = Find("ProfileBackdrop");
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->IsShown());
+    Press(Find<ui::Button>("ProfileButton"));
+    EXPECT_TRUE(overlay->IsShown());
+    // Nobody is signed in: each booking page opens at once, without a token.
+    Press(Find<ui::Button>("ToursButton"));
+    Press(Find<ui::Button>("EventsButton"));
+    EXPECT_EQ(inAppBrowser.opened().size(), 2u);
 }
 
 }  // namespace

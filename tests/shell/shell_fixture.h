@@ -1,12 +1,16 @@
 #pragma once
 
+#include "account/account_components.h"
+#include "backends/sim/memory_credentials.h"
 #include "backends/sim/memory_preferences.h"
 #include "backends/sim/recording_browser.h"
+#include "backends/sim/recording_in_app_browser.h"
 #include "platform/engine/configuration.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/button.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/ui_document.h"
+#include "profile/profile_components.h"
 #include "shell/shell_components.h"
 #include "shell/toggle_button.h"
 
@@ -20,7 +24,8 @@
 
 // A player on the app's menu and settings assets and the test scene "Back" (a screen with a
 // "BackButton" in its top bar and a pin of the same name before it), with the shell's
-// components, preferences in memory, a recording browser and a configuration of its own.
+// components and those of the menu's profile overlay, preferences and credentials in memory,
+// recording browsers and a configuration of its own.
 class ShellFixture : public ::testing::Test
 {
 public:
@@ -30,6 +35,8 @@ public:
     backends::sim::MemoryPreferences preferences;
     devices::ActionRecord record;
     backends::sim::RecordingBrowser browser{record};
+    backends::sim::RecordingInAppBrowser inAppBrowser{record};
+    backends::sim::MemoryCredentials credentials;
     engine::Configuration configuration;
     std::unique_ptr<engine::Player> player;
 
@@ -60,8 +67,12 @@ public:
         garden::RegisterShellControls();
         ui::InstallUi(*player, panel);
         garden::RegisterShellComponents(player->registry());
+        garden::RegisterAccountComponents(player->registry());
+        garden::RegisterProfileComponents(player->registry());
         player->Provide<devices::PreferenceStore>(&preferences);
         player->Provide<devices::ExternalBrowser>(&browser);
+        player->Provide<devices::InAppBrowser>(&inAppBrowser);
+        player->Provide<devices::CredentialStore>(&credentials);
         player->Provide<const engine::Configuration>(&configuration);
         // Presses happen inside a frame, as the panel's clicks do.
         player->AddFrameHook(engine::FramePhase::Input, [this] {
