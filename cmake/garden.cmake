@@ -24,6 +24,7 @@ function(garden_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+    target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/bench")
     target_compile_definitions(${name} PRIVATE GARDEN_ASSETS_DIR="${GARDEN_ASSETS_DIR}")
 endfunction()
 

@@ -1,4 +1,13 @@
-// One frame of the map screen while two fingers pinch, with thousands of pins on the map.
+// Frames of the map screen with thousands of pins: one pinch frame, and the frame CPU of a scripted
+// pan, pinch and taps drawn by the real renderer without the pixel raster.
+#include "backends/sdl/font_library.h"
+#include "backends/sdl/headless_screen.h"
+#include "backends/sdl/picture_cache.h"
+#include "backends/sdl/sdl_libraries.h"
+#include "backends/sdl/text_layout.h"
+#include "backends/sdl/text_textures.h"
+#include "backends/sdl/ui_hooks.h"
+#include "backends/sdl/ui_renderer.h"
 #include "backends/sim/simulated_radio.h"
 #include "data/data_manager.h"
 #include "explorer/explorer_components.h"
@@ -13,19 +22,91 @@
 #include "platform/ui/ui_document.h"
 #include "sensing/sensing_components.h"
 #include "shell/shell_components.h"
+#include "support/generated_garden.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+// The pixel raster is left out of the tour's frames: the program is linked with the renderer's
+// raster calls wrapped (see CMakeLists.txt), and these stand in for them, drawing nothing.
+extern "C" {
+int __wrap_SDL_RenderGeometry(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int)
+{
+    return 0;
+}
+int __wrap_SDL_RenderFillRect(SDL_Renderer*, const SDL_Rect*)
+{
+    return 0;
+}
+int __wrap_SDL_RenderFillRects(SDL_Renderer*, const SDL_Rect*, int)
+{
+    return 0;
+}
+int __wrap_SDL_RenderClear(SDL_Renderer*)
+{
+    return 0;
+}
+}
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
+constexpr int kWidth = 1080;
+constexpr int kHeight = 1920;
 
-void AddPins(ui::Element& pins, int count)
+// The map scene with every component the app registers, a simulated radio that is never pumped
+// (the explorer's scanner idles) and the input queue the window feeds.
+struct MapScene
 {
+    devices::BeaconPlugin bluetooth{std::make_unique<backends::sim::SimulatedRadio>()};
+    ui::Panel panel;
+    engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}};
+    ui::InputQueue touches{player, panel};
+    std::optional<engine::Error> error;
+
+    // With a generated garden of `pois` POIs instead of the shipped one when `pois` > 0.
+    explicit MapScene(int pois = 0)
+    {
+        ui::InstallUi(player, panel);
+        garden::RegisterDataComponents(player.registry());
+        garden::RegisterMediaComponents(player.registry());
+        garden::RegisterMapComponents(player.registry());
+        garden::RegisterSensingComponents(player.registry());
+        garden::RegisterExplorerComponents(player.registry());
+        devices::RegisterDeviceComponents(player.registry());
+        player.Provide<devices::BluetoothLE>(&bluetooth);
+        garden::RegisterShellComponents(player.registry());
+        player.SetScreenSize(kWidth, kHeight);
+        panel.SetScreenSize(kWidth, kHeight);
+        if (auto loaded = player.LoadScene("Map"); !loaded) {
+            error = loaded.error();
+            return;
+        }
+        if (pois > 0) {
+            // Before the pins are built and anything has looked a point up.
+            garden::DataManager::Instance()->gardenData = bench::GeneratedGarden(pois);
+        }
+    }
+};
+
+void BM_PinchFrameWithPins(benchmark::State& state)
+{
+    engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
+    MapScene scene;
+    if (scene.error) {
+        state.SkipWithError(scene.error->ToString().c_str());
+        return;
+    }
+    ui::Element& pins = *scene.panel.visualTree().Q("Pins");
     std::srand(7);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < state.range(0); ++i) {
         auto pin = std::make_unique<ui::Element>("pin" + std::to_string(i));
         pin->style().SetPosition(ui::Position::Absolute);
         pin->style().SetLeft(ui::Length::Px(static_cast<float>(std::rand() % 2200)));
@@ -35,39 +116,17 @@ void AddPins(ui::Element& pins, int count)
         pin->style().SetTransformOrigin({ui::Length::Px(47), ui::Length::Px(135), 0});
         pins.Add(std::move(pin));
     }
-}
-
-void BM_PinchFrameWithPins(benchmark::State& state)
-{
-    engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
-    devices::BeaconPlugin bluetooth{std::make_unique<backends::sim::SimulatedRadio>()};
-    ui::Panel panel;
-    engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}};
-    ui::InstallUi(player, panel);
-    garden::RegisterDataComponents(player.registry());
-    garden::RegisterMediaComponents(player.registry());
-    garden::RegisterMapComponents(player.registry());
-    garden::RegisterSensingComponents(player.registry());
-    garden::RegisterExplorerComponents(player.registry());
-    devices::RegisterDeviceComponents(player.registry());
-    player.Provide<devices::BluetoothLE>(&bluetooth);  // never pumped: the explorer's scanner idles
-    garden::RegisterShellComponents(player.registry());
-    ui::InputQueue touches{player, panel};
-    if (auto loaded = player.LoadScene("Map"); !loaded) {
-        state.SkipWithError(loaded.error().ToString().c_str());
-        return;
-    }
-    AddPins(*panel.visualTree().Q("Pins"), static_cast<int>(state.range(0)));
+    engine::Player& player = scene.player;
     player.Step(kFrame);
-    touches.FingerDown(0, 400, 1000);
-    touches.FingerDown(1, 680, 1000);
+    scene.touches.FingerDown(0, 400, 1000);
+    scene.touches.FingerDown(1, 680, 1000);
     player.Step(kFrame);
     player.Step(kFrame);
     float spread = 0;
     for (auto _ : state) {
         // The fingers breathe in and out so that every frame changes the scale.
         spread = spread >= 80 ? 0 : spread + 1;
-        touches.FingerMove(1, 680 + spread, 1000);
+        scene.touches.FingerMove(1, 680 + spread, 1000);
         player.Step(kFrame);
     }
     state.counters["pins"] = static_cast<double>(state.range(0));
@@ -75,5 +134,185 @@ void BM_PinchFrameWithPins(benchmark::State& state)
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
 }
 BENCHMARK(BM_PinchFrameWithPins)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+double ThreadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
+// The map scene drawn headless by the app's renderer, with a clock on every frame: the player's
+// step (input, picking, updates, tasks, layout) and the renderer's walk when something changed.
+class TimedMapScreen
+{
+public:
+    explicit TimedMapScreen(int pois)
+        : _libraries(backends::sdl::SdlLibraries::Init()),
+          _screen(backends::sdl::HeadlessScreen::Create(kWidth, kHeight)),
+          _fonts(backends::sdl::FontLibrary::Open())
+    {
+        if (!_libraries || !_screen || !_fonts) {
+            error = "no SDL libraries, screen or font";
+            return;
+        }
+        SDL_Renderer* renderer = _screen.value()->renderer();
+        _layout.emplace(*_fonts.value());
+        _textures.emplace(renderer, *_fonts.value());
+        _pictures.emplace(renderer, backends::sdl::PictureCache::AssetFolders(GARDEN_ASSETS_DIR));
+        _renderer.emplace(renderer, *_layout, *_textures, *_pictures);
+        _measurer.emplace(*_layout);
+        _source.emplace(*_pictures);
+        _scene.emplace(pois);
+        if (_scene->error) {
+            error = _scene->error->ToString();
+            return;
+        }
+        _scene->panel.SetTextMeasurer(&*_measurer);
+        _scene->panel.SetPictureSource(&*_source);
+    }
+
+    std::optional<std::string> error;
+
+    ui::InputQueue& touches() { return _scene->touches; }
+    ui::Panel& panel() { return _scene->panel; }
+
+    // One frame; its CPU time is kept while `timing` (the thread's, which other programs on a busy
+    // machine do not stretch).
+    void Frame()
+    {
+        const double start = ThreadMilliseconds();
+        _scene->player.Step(kFrame);
+        if (_renderer->NeedsDrawing(_scene->panel)) {
+            _renderer->Draw(_scene->panel);
+            _renderer->EndFrame();
+        }
+        if (timing) {
+            frames.push_back(ThreadMilliseconds() - start);
+        }
+    }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            Frame();
+        }
+    }
+
+    bool timing = false;
+    std::vector<double> frames;  // milliseconds
+
+private:
+    decltype(backends::sdl::SdlLibraries::Init()) _libraries;
+    decltype(backends::sdl::HeadlessScreen::Create(0, 0)) _screen;
+    decltype(backends::sdl::FontLibrary::Open()) _fonts;
+    std::optional<backends::sdl::TextLayout> _layout;
+    std::optional<backends::sdl::TextTextures> _textures;
+    std::optional<backends::sdl::PictureCache> _pictures;
+    std::optional<backends::sdl::UiRenderer> _renderer;
+    std::optional<backends::sdl::SdlTextMeasurer> _measurer;
+    std::optional<backends::sdl::SdlPictureSource> _source;
+    std::optional<MapScene> _scene;
+};
+
+// The panel point of the shown pin nearest to `near` (screen and panel pixels are the same here).
+std::optional<ui::Vec2> PinNear(ui::Panel& panel, ui::Vec2 near)
+{
+    std::optional<ui::Vec2> best;
+    float bestDistance = 0;
+    for (ui::Element* pin : panel.visualTree().Q("Pins")->Children()) {
+        if (!pin->IsShown()) {
+            continue;
+        }
+        const ui::Rect bound = pin->worldBound();
+        const ui::Vec2 centre{bound.x + bound.width / 2, bound.y + bound.height / 2};
+        const float distance = (centre - near).Length();
+        if (!best || distance < bestDistance) {
+            best = centre;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// One round of the tour: a pan there and back, a pinch out and in, a tap on a pin (its drawer
+// opens), a pan above the open drawer, a tap on another pin there, and the back key closing the
+// drawer, each followed by the map settling.
+void PlayTour(TimedMapScreen& screen, int round)
+{
+    ui::InputQueue& touches = screen.touches();
+    auto pan = [&](ui::Vec2 from, ui::Vec2 step, int frames) {
+        touches.FingerDown(0, from.x, from.y);
+        for (int i = 1; i <= frames; ++i) {
+            const float k = static_cast<float>(i <= frames / 2 ? i : frames - i);
+            touches.FingerMove(0, from.x + step.x * k, from.y + step.y * k);
+            screen.Frame();
+        }
+        touches.FingerUp(0, from.x, from.y);
+        screen.Frames(20);
+    };
+    // Different pins in every round, so that the drawer shows new texts.
+    auto tapPinNear = [&](ui::Vec2 near) {
+        if (auto pin = PinNear(screen.panel(), near)) {
+            touches.FingerDown(0, pin->x, pin->y);
+            screen.Frame();
+            touches.FingerUp(0, pin->x, pin->y);
+            screen.Frames(20);
+        }
+    };
+    pan({540, 1300}, {12, 8}, 60);
+
+    touches.FingerDown(0, 400, 1200);
+    touches.FingerDown(1, 680, 1200);
+    for (int i = 1; i <= 60; ++i) {
+        const float spread = 6.0f * static_cast<float>(i <= 30 ? i : 60 - i);
+        touches.FingerMove(0, 400 - spread, 1200);
+        touches.FingerMove(1, 680 + spread, 1200);
+        screen.Frame();
+    }
+    touches.FingerUp(0, 400, 1200);
+    touches.FingerUp(1, 680, 1200);
+    screen.Frames(20);
+
+    const float shift = static_cast<float>(round % 7);
+    tapPinNear({540 + 31 * shift, 1100});
+    pan({540, 640}, {-4, 3}, 20);
+    tapPinNear({300 + 23 * shift, 680});
+    touches.KeyDown(ui::KeyCode::Escape);
+    screen.Frames(10);
+}
+
+double Percentile(const std::vector<double>& sorted, double fraction)
+{
+    const size_t rank = static_cast<size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
+    return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
+}
+
+// Frame CPU of the tour with a generated garden: p50, p99 and the worst frame in milliseconds,
+// over every frame of the rounds (after one round to warm the caches).
+void BM_MapTourFrames(benchmark::State& state)
+{
+    engine::Log::SetMinimumLevel(engine::LogLevel::Error);
+    TimedMapScreen screen(static_cast<int>(state.range(0)));
+    if (screen.error) {
+        state.SkipWithError(screen.error->c_str());
+        return;
+    }
+    screen.Frames(30);  // the pins are built and the drawer closed
+    PlayTour(screen, 0);
+    screen.timing = true;
+    int round = 1;
+    for (auto _ : state) {
+        PlayTour(screen, round++);
+    }
+    std::vector<double> sorted = screen.frames;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["pins"] = static_cast<double>(state.range(0));
+    state.counters["frames"] = static_cast<double>(sorted.size());
+    state.counters["p50_ms"] = Percentile(sorted, 0.5);
+    state.counters["p99_ms"] = Percentile(sorted, 0.99);
+    state.counters["max_ms"] = sorted.back();
+    engine::Log::SetMinimumLevel(engine::LogLevel::Info);
+}
+BENCHMARK(BM_MapTourFrames)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include "platform/ui/panel.h"
 #include "platform/ui/ui_document.h"
 #include "shell/toggle_button.h"
+#include "support/generated_garden.h"
 
 #include <benchmark/benchmark.h>
-#include <fmt/format.h>
 
 #include <memory>
 
@@ -18,22 +18,6 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 constexpr int kPOIsPerCategory = 50;
-
-garden::GardenData GeneratedGarden(int pois)
-{
-    garden::GardenData data;
-    for (int i = 0; i < pois; ++i) {
-        if (i % kPOIsPerCategory == 0) {
-            data.categories.push_back({fmt::format("Category {}", i / kPOIsPerCategory), {}});
-        }
-        garden::GardenPOI poi;
-        poi.title = fmt::format("Plant number {}", i);
-        poi.position = {static_cast<float>(i % 97) / 97, static_cast<float>(i % 89) / 89};
-        poi.photos = {fmt::format("plant_{}.jpg", i)};
-        data.categories.back().pois.push_back(std::move(poi));
-    }
-    return data;
-}
 
 // The map screen with a generated garden of `pois` points, its toggles and pins built.
 struct MapScreen
@@ -50,7 +34,7 @@ struct MapScreen
         screen->AddComponent(std::make_unique<ui::UIDocument>(document.value()));
         auto* data = screen->AddComponent<garden::DataManager>();
         // Before anything has looked a point up, so no index holds the shipped garden.
-        data->gardenData = GeneratedGarden(pois);
+        data->gardenData = bench::GeneratedGarden(pois, (pois + kPOIsPerCategory - 1) / kPOIsPerCategory);
         auto viewer = std::make_unique<garden::MediaViewer>();
         viewer->SetEnabled(false);
         screen->AddComponent(std::move(viewer));
