@@ -48,6 +48,20 @@ int ClampToInt(float value, int lo, int hi)
     return value < hi ? static_cast<int>(value) : hi;
 }
 
+// The mean width and height of the boxes that have an area and a finite size; 1 x 1 for none.
+Vec2 MeanSize(const std::vector<Rect>& boxes)
+{
+    Vec2 sum;
+    int counted = 0;
+    for (const Rect& box : boxes) {
+        if (box.width > 0 && box.height > 0 && std::isfinite(box.width) && std::isfinite(box.height)) {
+            sum = sum + Vec2{box.width, box.height};
+            ++counted;
+        }
+    }
+    return counted > 0 ? sum / static_cast<float>(counted) : Vec2{1, 1};
+}
+
 }  // namespace
 
 void PickGrid::Build(const Element& element, std::uint64_t epoch)
@@ -58,10 +72,14 @@ void PickGrid::Build(const Element& element, std::uint64_t epoch)
         childBounds[i] = SubtreeBoundsInParent(*element.HierarchyChildAt(i));
         _bounds = i == 0 ? childBounds[i] : Union(_bounds, childBounds[i]);
     }
-    // About one child a cell, in cells as square as the bounds allow.
+    // About one child a cell, in cells as square as the bounds allow, but no smaller than a child
+    // on average: smaller cells would list every child in several, more of them the more children
+    // crowd the same bounds.
     const float aspect = _bounds.height > 0 ? _bounds.width / _bounds.height : 1;
-    _columns = ClampToInt(std::ceil(std::sqrt(count * aspect)), 1, 256);
-    _rows = ClampToInt(std::ceil(static_cast<float>(count) / _columns), 1, 256);
+    const Vec2 child = MeanSize(childBounds);
+    _columns = ClampToInt(std::min(std::ceil(std::sqrt(count * aspect)), _bounds.width / child.x), 1, 256);
+    _rows = ClampToInt(std::min(std::ceil(static_cast<float>(count) / _columns), _bounds.height / child.y), 1,
+                       256);
     _cellSize = {std::max(_bounds.width / _columns, 1e-3f), std::max(_bounds.height / _rows, 1e-3f)};
 
     // Two passes: count each cell's children, then place them, keeping child order in every cell.

@@ -21,13 +21,17 @@ public:
 
     void Build(const Element& element, std::uint64_t epoch);
     bool IsCurrent(std::uint64_t epoch) const { return _built && _epoch == epoch; }
-    // Whether to build the grid for a pick in `epoch`: only at the second pick of the same
-    // geometry, since building costs more than one walk (a pinch changes the geometry every frame).
+    // Picks of one geometry walked before the grid is built: building costs a few walks, and a
+    // pinch, which changes the geometry every frame, picks once or twice a frame.
+    static constexpr int kWalksBeforeBuilding = 3;
+    // Whether to build the grid for a pick in `epoch`: once that geometry has been walked enough.
     bool WorthBuilding(std::uint64_t epoch)
     {
-        const bool again = _askedEpoch == epoch;
-        _askedEpoch = epoch;
-        return again;
+        if (_askedEpoch != epoch) {
+            _askedEpoch = epoch;
+            _walks = 0;
+        }
+        return ++_walks > kWalksBeforeBuilding;
     }
 
     // Calls `visit(childIndex)` for the children that may hold `local`, topmost first, until it
@@ -51,6 +55,7 @@ private:
 
     std::uint64_t _epoch = 0;
     std::uint64_t _askedEpoch = 0;
+    int _walks = 0;  // picks of _askedEpoch so far
     bool _built = false;
     Rect _bounds;  // around every child's subtree
     int _columns = 1;

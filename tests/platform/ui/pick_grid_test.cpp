@@ -158,4 +158,43 @@ TEST(PickGrid, ChildrenFarOffOrAtNoNumberLeaveTheOthersPickable)
     }
 }
 
+// Thousands of pins crowding a map that zooms while they keep their size on the panel (scaled
+// back about their tip), as the garden map does: picking stays exact at every zoom, also once
+// the index is made of cells that each hold many pins.
+TEST(PickGrid, CrowdedCounterScaledPinsStayExactAtEveryZoom)
+{
+    std::mt19937 random(3);
+    Panel panel;
+    Element* map = panel.visualTree().Add(std::make_unique<Element>("map"));
+    map->style().SetPosition(Position::Absolute);
+    map->style().SetWidth(Length::Px(900));
+    map->style().SetHeight(Length::Px(700));
+    map->SetTransformOrigin({Length::Px(0), Length::Px(0)});
+    std::uniform_real_distribution<float> x(-47, 900), y(-135, 700);
+    for (int i = 0; i < 3000; ++i) {
+        auto pin = std::make_unique<Element>();
+        pin->style().SetPosition(Position::Absolute);
+        pin->style().SetLeft(Length::Px(x(random)));
+        pin->style().SetTop(Length::Px(y(random)));
+        pin->style().SetWidth(Length::Px(94));
+        pin->style().SetHeight(Length::Px(135));
+        pin->SetTransformOrigin({Length::Px(47), Length::Px(135)});
+        map->Add(std::move(pin));
+    }
+    panel.UpdateLayout();
+    for (float zoom : {1.0f, 1.7f, 3.0f, 1.1f}) {
+        map->SetScale(zoom);
+        map->SetTranslate({-120 * zoom, -90 * zoom, 0});
+        for (Element* pin : map->Children()) {
+            pin->SetScale(1 / zoom);
+        }
+        std::uniform_real_distribution<float> px(-20, 1100), py(-20, 1940);
+        for (int i = 0; i < 2000; ++i) {
+            const Vec2 point{px(random), py(random)};
+            ASSERT_EQ(panel.Pick(point), ExpectedPick(panel, point))
+                << "zoom " << zoom << " at " << point.x << "," << point.y;
+        }
+    }
+}
+
 }  // namespace
