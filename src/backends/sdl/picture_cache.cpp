@@ -170,11 +170,18 @@ std::optional<std::string> CheckPictureFile(const std::string& file, std::int64_
 
 const Picture* PictureCache::Get(std::string_view path)
 {
+    return Get(HandleOf(path));
+}
+
+std::uint32_t PictureCache::HandleOf(std::string_view path)
+{
     auto it = _pictures.find(path);
     if (it == _pictures.end()) {
         it = _pictures.emplace(std::string(path), Load(std::string(path))).first;
+        _byHandle.push_back(&it->second);
+        it->second.handle = static_cast<std::uint32_t>(_byHandle.size());
     }
-    return it->second.texture ? &it->second : nullptr;
+    return it->second.handle;
 }
 
 std::vector<std::string> PictureCache::AssetFolders(const std::string& assetsRoot)

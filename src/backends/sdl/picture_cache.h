@@ -18,6 +18,8 @@ struct Picture
     int width = 0;
     int height = 0;
     bool opaque = false;  // no pixel is see-through
+    // Its number in the cache that loaded it, 1 up; 0 for a picture of no cache.
+    std::uint32_t handle = 0;
 };
 
 // Pictures with more pixels than this are refused before they are decoded: 4096 x 4096 pixels
@@ -65,6 +67,15 @@ public:
     // The picture, or null when there is none at that path or it is refused: the first miss of a
     // path is one warning, later ones are silent. Valid while the cache lives.
     const Picture* Get(std::string_view path);
+    // The picture of a handle this cache gave (Picture::handle, also of a path without a picture),
+    // without a lookup by path; null for none.
+    const Picture* Get(std::uint32_t handle) const
+    {
+        const Picture* picture = handle > 0 && handle <= _byHandle.size() ? _byHandle[handle - 1] : nullptr;
+        return picture && picture->texture ? picture : nullptr;
+    }
+    // The handle of the path's entry (made when new), with or without a picture.
+    std::uint32_t HandleOf(std::string_view path);
 
 private:
     // The file a resource path names, or empty when none exists.
@@ -75,6 +86,7 @@ private:
     std::vector<std::string> _folders;
     std::int64_t _maxPixels;
     std::map<std::string, Picture, std::less<>> _pictures;  // a miss is kept as an empty picture
+    std::vector<const Picture*> _byHandle;                  // the entries of _pictures, by handle - 1
 };
 
 }  // namespace backends::sdl

@@ -32,8 +32,8 @@ public:
     explicit SdlPictureSource(PictureCache& pictures) : _pictures(pictures) {}
     ui::Picture Find(const std::string& path) override
     {
-        const Picture* picture = _pictures.Get(path);
-        return picture ? ui::Picture(path, picture->width, picture->height) : ui::Picture();
+        const Picture* picture = _pictures.Get(_pictures.HandleOf(path));
+        return picture ? ui::Picture(path, picture->width, picture->height, picture->handle) : ui::Picture();
     }
 
 private:

@@ -4,10 +4,7 @@
 #include "backends/sdl/text_layout.h"
 #include "backends/sdl/text_textures.h"
 #include "platform/ui/element.h"
-#include "platform/ui/image.h"
 #include "platform/ui/panel.h"
-#include "platform/ui/text_element.h"
-#include "platform/ui/text_field.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,11 +87,11 @@ void UiRenderer::SetClip(const SDL_Rect& clip)
 
 bool UiRenderer::Visible(const Affine& toScreen, float w, float h) const
 {
-    SDL_Rect screen = ScreenRect(toScreen, {0, 0, w, h});
-    // A box thinner than a pixel still shows when it is on the screen.
-    screen.w = std::max(screen.w, 1);
-    screen.h = std::max(screen.h, 1);
-    return SDL_HasIntersection(&screen, &_clip) == SDL_TRUE;
+    // Compared unrounded, with a pixel of slack: a box thinner than a pixel still shows when it is
+    // on the screen, and one that rounds to a pixel beside the clip costs only its clipped drawing.
+    const ui::Rect bound = toScreen.ApplyToRect({0, 0, w, h});
+    return bound.xMax() + 1 > float(_clip.x) && bound.x - 1 < float(_clip.x + _clip.w) &&
+           bound.yMax() + 1 > float(_clip.y) && bound.y - 1 < float(_clip.y + _clip.h);
 }
 
 void UiRenderer::DrawElement(const ui::Element& element, const Affine& parentToScreen, float parentOpacity)
@@ -109,6 +106,9 @@ void UiRenderer::DrawElement(const ui::Element& element, const Affine& parentToS
     const ui::Rect& box = element.layout();
     if (style.visibility == ui::Visibility::Visible && Visible(toScreen, box.width, box.height)) {
         DrawBox(element, style, toScreen, opacity);
+    }
+    if (element.hierarchyChildCount() == 0) {
+        return;
     }
 
     const SDL_Rect outer = _clip;
@@ -150,8 +150,8 @@ void UiRenderer::DrawBox(const ui::Element& element, const ui::ComputedStyle& st
         _batch.FillBox(toScreen, w, h, radii, ToSdl(style.backgroundColor, opacity));
     }
     if (!style.backgroundImage.empty()) {
-        DrawPicture(_pictures.Get(style.backgroundImage.path), style.backgroundScaleMode,
-                    style.backgroundImageTint, toScreen, w, h, radii, opacity);
+        DrawPicture(Find(style.backgroundImage), style.backgroundScaleMode, style.backgroundImageTint,
+                    toScreen, w, h, radii, opacity);
     }
     const Edges border{style.borderLeftWidth, style.borderTopWidth, style.borderRightWidth,
                        style.borderBottomWidth};
@@ -160,6 +160,11 @@ void UiRenderer::DrawBox(const ui::Element& element, const ui::ComputedStyle& st
         _batch.StrokeBox(toScreen, w, h, radii, border, ToSdl(style.borderColor, opacity));
     }
     DrawContent(element, style, toScreen, opacity);
+}
+
+const Picture* UiRenderer::Find(const ui::Picture& picture)
+{
+    return picture.handle ? _pictures.Get(picture.handle) : _pictures.Get(picture.path);
 }
 
 void UiRenderer::DrawPicture(const Picture* picture, ui::ScaleMode mode, ui::Color tint,
@@ -204,32 +209,32 @@ void UiRenderer::DrawPicture(const Picture* picture, ui::ScaleMode mode, ui::Col
     }
 }
 
-// What an element shows inside its padding: a text element's text, an image's picture.
+// What an element shows inside its padding, as it describes it: a text run with its caret, or a
+// picture.
 void UiRenderer::DrawContent(const ui::Element& element, const ui::ComputedStyle& style,
                              const Affine& toScreen, float opacity)
 {
-    const ui::Rect content = element.contentRect();
-    if (content.width <= 0 || content.height <= 0) {
+    const ui::ElementContent content = element.content();
+    if (content.kind == ui::ElementContent::Kind::None) {
         return;
     }
-    const Affine toContent = Translated(toScreen, content.x, content.y);
-    if (const auto* text = dynamic_cast<const ui::TextElement*>(&element)) {
+    const ui::Rect box = element.contentRect();
+    if (box.width <= 0 || box.height <= 0) {
+        return;
+    }
+    const Affine toContent = Translated(toScreen, box.x, box.y);
+    if (content.kind == ui::ElementContent::Kind::Text) {
         TextStyle textStyle{style.fontSize, ToSdl(style.color, opacity), style.textAlign, style.verticalAlign,
                             style.whiteSpace == ui::WhiteSpace::Normal};
-        _text.Draw(toContent, content.width, content.height, text->text(), textStyle);
-        // The text a focused field shows gets the caret.
-        const auto* field = dynamic_cast<const ui::TextField*>(element.parent());
-        if (field && field->inputElement() == &element && field->IsFocused() && !field->isReadOnly()) {
-            _text.DrawCaret(toContent, content.width, content.height, text->text(), field->cursorIndex(),
-                            textStyle);
+        _text.Draw(toContent, box.width, box.height, content.text, textStyle);
+        if (content.caret >= 0) {
+            _text.DrawCaret(toContent, box.width, box.height, content.text, content.caret, textStyle);
         }
-    } else if (const auto* image = dynamic_cast<const ui::Image*>(&element);
-               image && (image->livePicture() || !image->picture().empty())) {
-        const Picture* picture =
-            image->livePicture() ? _live.Get(image->livePicture()) : _pictures.Get(image->picture().path);
-        DrawPicture(picture, image->scaleMode(), image->tint(), toContent, content.width, content.height, {},
-                    opacity, image->flippedVertically());
+        return;
     }
+    const Picture* picture = content.livePicture ? _live.Get(content.livePicture) : Find(*content.picture);
+    DrawPicture(picture, content.scaleMode, content.tint, toContent, box.width, box.height, {}, opacity,
+                content.flipped);
 }
 
 }  // namespace backends::sdl

@@ -8,6 +8,7 @@
 #include <string_view>
 
 namespace ui {
+struct Picture;
 class Element;
 class Panel;
 struct ComputedStyle;
@@ -46,6 +47,9 @@ private:
     void DrawElement(const ui::Element& element, const Affine& parentToScreen, float parentOpacity);
     void DrawBox(const ui::Element& element, const ui::ComputedStyle& style, const Affine& toScreen,
                  float opacity);
+    // By the handle the panel's picture source (SdlPictureSource over the same cache) gave it, else
+    // by its path.
+    const Picture* Find(const ui::Picture& picture);
     void DrawPicture(const Picture* picture, ui::ScaleMode mode, ui::Color tint, const Affine& toScreen,
                      float w, float h, const Radii& radii, float opacity, bool flipped = false);
     void DrawContent(const ui::Element& element, const ui::ComputedStyle& style, const Affine& toScreen,

@@ -461,8 +461,12 @@ void Element::VisitDescendants(const std::function<bool(Element&)>& visit) const
 Rect Element::contentRect() const
 {
     const ComputedStyle& s = computedStyle();
-    // Percent paddings refer to the parent's content width, as in layout.
-    const float reference = _parent ? _parent->contentRect().width : _layout.width;
+    // Percent paddings refer to the parent's content width, as in layout (asked only for them:
+    // it walks up the tree).
+    auto percent = [](Length length) { return length.unit == LengthUnit::Percent; };
+    const bool relative = percent(s.paddingLeft) || percent(s.paddingTop) || percent(s.paddingRight) ||
+                          percent(s.paddingBottom);
+    const float reference = !relative ? 0 : _parent ? _parent->contentRect().width : _layout.width;
     const float left = s.borderLeftWidth + s.paddingLeft.Resolve(reference);
     const float top = s.borderTopWidth + s.paddingTop.Resolve(reference);
     const float right = s.borderRightWidth + s.paddingRight.Resolve(reference);

@@ -17,9 +17,32 @@
 
 namespace ui {
 
+class LivePicture;
 class Panel;
 class PickGrid;
 class StyleSheet;
+
+// What an element shows inside its padding box over its background, as a renderer needs it: a
+// text run (with a caret), or a picture. Views into the element: valid until it changes.
+struct ElementContent
+{
+    enum class Kind : std::uint8_t
+    {
+        None,
+        Text,
+        Picture
+    };
+    Kind kind = Kind::None;
+    // Text: UTF-8, in the element's font size, colour, alignment and wrapping.
+    std::string_view text;
+    int caret = -1;  // Text: the caret stands before this code point; -1 for none
+    // Picture: a live picture is drawn instead of `picture` while set.
+    const Picture* picture = nullptr;
+    std::shared_ptr<const LivePicture> livePicture;
+    ScaleMode scaleMode = ScaleMode::ScaleToFit;
+    Color tint = Color::White();
+    bool flipped = false;  // upside down
+};
 
 enum class PickingMode : std::uint8_t
 {
@@ -192,6 +215,10 @@ public:
     }
     // Calls `visit` on every descendant in tree order until it returns false.
     void VisitDescendants(const std::function<bool(Element&)>& visit) const;
+
+    // ---- Content ----
+    // What the element draws over its background; nothing for a plain element.
+    virtual ElementContent content() const { return {}; }
 
     // ---- Layout (as of the last layout pass) ----
     // The border box relative to the parent's border box, before transforms.

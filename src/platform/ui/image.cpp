@@ -47,6 +47,19 @@ void Image::SetTint(Color tint)
     }
 }
 
+ElementContent Image::content() const
+{
+    if (!_livePicture && _picture.empty()) {
+        return {};
+    }
+    return {.kind = ElementContent::Kind::Picture,
+            .picture = &_picture,
+            .livePicture = _livePicture,
+            .scaleMode = _scaleMode,
+            .tint = _tint,
+            .flipped = _flippedVertically};
+}
+
 void Image::ResolveSize()
 {
     if (panel() && !_picture.empty() && !_picture.sizeKnown()) {

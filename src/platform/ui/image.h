@@ -31,6 +31,8 @@ public:
     void SetFlippedVertically(bool flipped);
     const Color& tint() const { return _tint; }
     void SetTint(Color tint);
+    // The live picture, else the picture, when there is either.
+    ElementContent content() const override;
 
     // "picture" (a resource path or url(...)), "scale-mode", "tint", and those of every element.
     std::optional<std::string> SetAttribute(std::string_view name, std::string_view value) override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace ui {
@@ -12,10 +13,13 @@ struct Picture
     std::string path;
     int width = 0;
     int height = 0;
+    // The picture source's number for it (0: none yet), by which a renderer finds it without
+    // looking its path up.
+    std::uint32_t handle = 0;
 
     Picture() = default;
-    explicit Picture(std::string path_, int width_ = 0, int height_ = 0)
-        : path(std::move(path_)), width(width_), height(height_)
+    explicit Picture(std::string path_, int width_ = 0, int height_ = 0, std::uint32_t handle_ = 0)
+        : path(std::move(path_)), width(width_), height(height_), handle(handle_)
     {}
 
     bool empty() const { return path.empty(); }

@@ -12,6 +12,14 @@ void TextElement::SetText(std::string text)
     }
 }
 
+ElementContent TextElement::content() const
+{
+    if (_text.empty()) {
+        return {};
+    }
+    return {.kind = ElementContent::Kind::Text, .text = _text};
+}
+
 std::optional<std::string> TextElement::SetAttribute(std::string_view name, std::string_view value)
 {
     if (name == "text") {

@@ -19,6 +19,8 @@ public:
     // UTF-8; '\n' breaks lines.
     const std::string& text() const { return _text; }
     void SetText(std::string text);
+    // The text, when there is any.
+    ElementContent content() const override;
 
     // "text", and those of every element.
     std::optional<std::string> SetAttribute(std::string_view name, std::string_view value) override;

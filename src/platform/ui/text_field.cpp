@@ -19,10 +19,31 @@ std::string Printable(std::string_view text)
     return kept;
 }
 
+// What a field shows: its text, with the caret while the field is focused and editable.
+class FieldText : public TextElement
+{
+public:
+    explicit FieldText(const TextField& field) : _field(field) {}
+
+    ElementContent content() const override
+    {
+        ElementContent content = TextElement::content();
+        if (parent() == &_field && _field.IsFocused() && !_field.isReadOnly()) {
+            content.kind = ElementContent::Kind::Text;
+            content.text = text();
+            content.caret = _field.cursorIndex();
+        }
+        return content;
+    }
+
+private:
+    const TextField& _field;
+};
+
 }  // namespace
 
 TextField::TextField(std::string label)
-    : BaseField<std::string>(std::move(label), std::make_unique<TextElement>())
+    : BaseField<std::string>(std::move(label), std::make_unique<FieldText>(*this))
 {
     AddClass(ussClassName);
     SetFocusable(true);

@@ -4,6 +4,7 @@
 #include "backends/sdl/sdl_handles.h"
 #include "backends/sdl/text_layout.h"
 #include "backends/sdl/text_textures.h"
+#include "backends/sdl/ui_hooks.h"
 #include "platform/engine/log.h"
 #include "platform/ui/document.h"
 #include "platform/ui/element.h"
@@ -312,6 +313,22 @@ TEST_F(UiRendererTest, FocusedTextFieldShowsItsCaretAfterTheText)
     EXPECT_LE(left, textRight + 6);
 }
 
+// A focused field without text still shows its caret, at its start; a read-only one none.
+TEST_F(UiRendererTest, EmptyFocusedFieldShowsItsCaretUnlessReadOnly)
+{
+    auto* field = panel.visualTree().Add(std::make_unique<ui::TextField>());
+    field->style().SetWidth(ui::Length::Px(600));
+    field->style().SetFontSize(60);
+    field->style().SetColor(kRedColor);
+    field->Focus();
+    Draw();
+    EXPECT_GT(Count(0, 0, 100, 200, kRed), 10);
+    EXPECT_EQ(Count(100, 0, 1080, 1920, kRed), 0);
+    field->SetReadOnly(true);
+    Draw();
+    EXPECT_EQ(Count(0, 0, 1080, 1920, kRed), 0);
+}
+
 TEST_F(UiRendererTest, ImageShowsItsPicture)
 {
     SurfacePtr image(SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_ABGR8888));
@@ -328,6 +345,40 @@ TEST_F(UiRendererTest, ImageShowsItsPicture)
     Draw();
     EXPECT_EQ(At(400, 350), kBlue);
     EXPECT_EQ(At(320, 350), kWhite);  // fitted: a 100 x 100 square in the middle
+}
+
+// Pictures the panel resolved through the renderer's own cache carry its handle and draw by it:
+// a background and an image, each with the right picture, and a missing one with none.
+TEST_F(UiRendererTest, PicturesResolvedThroughTheCacheDrawByTheirHandle)
+{
+    auto save = [&](const char* name, Uint8 r, Uint8 g, Uint8 b) {
+        SurfacePtr image(SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_ABGR8888));
+        SDL_FillRect(image.get(), nullptr, SDL_MapRGB(image->format, r, g, b));
+        ASSERT_EQ(IMG_SavePNG(image.get(), (folder / name).c_str()), 0);
+    };
+    save("red.png", 255, 0, 0);
+    save("blue.png", 0, 0, 255);
+    SdlPictureSource source(*pictures);
+    panel.SetPictureSource(&source);
+    Box("background", 0, 0, 400, 400, ui::Color::Transparent())
+        ->style()
+        .SetBackgroundImage(ui::Picture("red"));
+    Box("missing", 0, 500, 400, 400, ui::Color::Transparent())
+        ->style()
+        .SetBackgroundImage(ui::Picture("none"));
+    auto image = std::make_unique<ui::Image>();
+    image->SetPicture(ui::Picture("blue"));
+    image->SetScaleMode(ui::ScaleMode::StretchToFill);
+    auto* shown = Box("frame", 500, 0, 400, 400, ui::Color::Transparent());
+    shown->Add(std::move(image))->style().SetFlexGrow(1);
+    engine::CaptureLog log;
+    Draw();
+    EXPECT_NE(panel.visualTree().Q("background")->computedStyle().backgroundImage.handle, 0u);
+    EXPECT_NE(shown->Q<ui::Image>()->picture().handle, 0u);
+    EXPECT_EQ(At(200, 200), kRed);
+    EXPECT_EQ(At(700, 200), kBlue);
+    EXPECT_EQ(At(200, 700), kWhite);
+    panel.SetPictureSource(nullptr);
 }
 
 // A camera's picture: the top half red and the bottom half blue, then all green.
