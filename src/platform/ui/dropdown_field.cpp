@@ -87,6 +87,16 @@ void DropdownField::OpenMenu()
         list->Add(std::move(item));
     }
     backdrop->Add(std::move(list));
+    // The menu looks as its document says: the sheets in force at the field, outer ones first.
+    std::vector<const Element*> ancestors;
+    for (const Element* e = this; e; e = e->parent()) {
+        ancestors.push_back(e);
+    }
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+        for (const auto& sheet : (*it)->styleSheets()) {
+            backdrop->AddStyleSheet(sheet);
+        }
+    }
     _menu = owner.visualTree().Add(std::move(backdrop));
 }
 

@@ -9,8 +9,9 @@ namespace ui {
 class ScrollView;
 
 // A choice among texts: the value is the chosen text, the index its place in the choices (-1:
-// none, value empty). A click or a navigation submit opens a menu of the choices over the panel;
-// tapping one chooses it (with notification), tapping beside the menu closes it.
+// none, value empty). A click or a navigation submit opens a menu of the choices over the panel,
+// styled by the sheets in force at the field; tapping one chooses it (with notification), tapping
+// beside the menu closes it.
 class DropdownField : public BaseField<std::string>
 {
 public:

@@ -2,6 +2,7 @@
 #include "platform/ui/dropdown_field.h"
 
 #include "platform/ui/panel.h"
+#include "platform/ui/style_sheet.h"
 #include "platform/ui/ui_test_support.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,25 @@ TEST(DropdownField, TheMenuChoosesWithNotificationAndClosesBesideIt)
     panel.PointerUp(0, {500, 1800});
     EXPECT_FALSE(dropdown->isMenuOpen());
     EXPECT_EQ(dropdown->index(), 1);
+}
+
+TEST(DropdownField, TheMenuTakesTheStyleSheetsOfItsFieldsDocument)
+{
+    Panel panel;
+    Element* screen = AddChild(panel.visualTree(), "screen", "flex-grow: 1");
+    auto sheet = StyleSheet::Parse("menu.uss", ".dropdown-menu__item { font-size: 44px; color: #000056; }");
+    ASSERT_TRUE(sheet.ok());
+    screen->AddStyleSheet(std::make_shared<const StyleSheet>(std::move(sheet.value())));
+    auto* dropdown =
+        AddChild<DropdownField>(*screen, "d", "height: 100px", "", std::vector<std::string>{"a", "b"}, 0);
+    panel.UpdateLayout();
+    dropdown->OpenMenu();
+    auto items = panel.visualTree().Query<Label>({}, DropdownField::itemUssClassName);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->computedStyle().fontSize, 44);
+    EXPECT_NEAR(items[1]->computedStyle().color.b, 0x56 / 255.0f, 1e-3);
+    EXPECT_EQ(dropdown->computedStyle().fontSize, panel.visualTree().computedStyle().fontSize)
+        << "the field itself is not an item";
 }
 
 TEST(DropdownField, AnOpenMenuGoesWithItsField)
