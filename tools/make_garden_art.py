@@ -2,7 +2,7 @@
 """Writes the garden's content under assets/garden/: the garden and QR sign files, the country list,
 the map (SVG and PNG), the POI photos and their thumbnails.
 
-usage: make_garden_art.py [data] [map] [photos] [thumbs]     (no argument: all of them)
+usage: make_garden_art.py [data] [map] [map_tiles] [photos] [thumbs]     (no argument: all of them)
 
 Photo resources: a photo named NAME.jpg in the garden file is the resource NAME, the file
 assets/garden/photos/NAME.jpg; its thumbnail is the resource thumbs/NAME_thumb, the file
@@ -28,6 +28,11 @@ PHOTOS = os.path.join(ROOT, "photos")
 THUMBS = os.path.join(PHOTOS, "thumbs")
 CONVERT = "/usr/bin/convert"
 PHOTO_WIDTH, PHOTO_HEIGHT = 1080, 810
+# The plan's levels beside map.png: twice and three times its size (the map's highest zoom shows
+# it at about 2.8 times), in tiles that each fit the app's picture-size limit.
+MAP_TILES = os.path.join(ROOT, "map.tiles")
+MAP_LEVELS = [2, 3]
+MAP_TILE = 1024
 THUMB_WIDTH = 360
 JOBS = os.cpu_count() or 2
 
@@ -113,6 +118,36 @@ def make_map():
     run([CONVERT, raw, "-strip", "-dither", "None", "-colors", "256", "-define", "png:compression-level=9",
          "-define", "png:exclude-chunks=date,time", "PNG8:" + os.path.join(ROOT, "map.png")])
     os.unlink(raw)
+    make_map_tiles()
+
+
+def make_map_level(scale):
+    """The plan drawn at `scale` times its size, cut into tiles of MAP_TILE pixels: COL_ROW.png."""
+    folder = os.path.join(MAP_TILES, f"{scale}x")
+    os.makedirs(folder, exist_ok=True)
+    for old in os.listdir(folder):
+        os.unlink(os.path.join(folder, old))
+    raw = os.path.join(MAP_TILES, f"{scale}x.raw.png")
+    with open(os.path.join(ROOT, "map.svg"), encoding="utf-8") as f:
+        svg_to_png(f.read(), raw, plan.WIDTH * scale)
+    # One palette for the whole level, so that neighbouring tiles meet without a seam of colour.
+    run([CONVERT, raw, "-strip", "-dither", "None", "-colors", "256", "-crop", f"{MAP_TILE}x{MAP_TILE}",
+         "-set", "filename:tile", f"%[fx:page.x/{MAP_TILE}]_%[fx:page.y/{MAP_TILE}]", "+repage", "+adjoin",
+         "-define", "png:compression-level=9", "-define", "png:exclude-chunks=date,time",
+         "PNG8:" + os.path.join(folder, "%[filename:tile].png")])
+    os.unlink(raw)
+    return {"scale": scale, "folder": f"{scale}x"}
+
+
+def make_map_tiles():
+    """The sharper levels of the plan, for the zooms where map.png would be magnified."""
+    os.makedirs(MAP_TILES, exist_ok=True)
+    with ThreadPoolExecutor(len(MAP_LEVELS)) as pool:
+        levels = list(pool.map(make_map_level, MAP_LEVELS))
+    manifest = {"width": plan.WIDTH, "height": plan.HEIGHT, "tile": MAP_TILE, "levels": levels}
+    with open(os.path.join(MAP_TILES, "tiles.json"), "w", encoding="utf-8") as f:
+        json.dump(manifest, f, indent=2)
+        f.write("\n")
 
 
 def photo_jobs():
@@ -157,11 +192,11 @@ def main(argv):
     steps = [a for a in argv if not a.startswith("--only=")] or ["data", "map", "photos", "thumbs"]
     only = [s for a in argv if a.startswith("--only=") for s in a[len("--only="):].split(",")]
     os.makedirs(ROOT, exist_ok=True)
-    actions = {"data": make_data, "map": make_map,
+    actions = {"data": make_data, "map": make_map, "map_tiles": make_map_tiles,
                "photos": lambda: make_photos(only), "thumbs": lambda: make_thumbs(only)}
     for step in steps:
         if step not in actions:
-            raise SystemExit(f"make_garden_art: unknown step '{step}' (data, map, photos, thumbs)")
+            raise SystemExit(f"make_garden_art: unknown step '{step}' (data, map, map_tiles, photos, thumbs)")
         print(f"make_garden_art: {step}", flush=True)
         actions[step]()
 

@@ -1,0 +1,163 @@
+// Frames of the shipped garden's map screen drawn by SDL's software renderer (what a kiosk
+// without a GPU and every headless run use): the whole frame, from the finger's move to the
+// flushed picture, while a finger pans the map at a fixed zoom.
+#include "backends/sdl/font_library.h"
+#include "backends/sdl/headless_screen.h"
+#include "backends/sdl/picture_cache.h"
+#include "backends/sdl/sdl_libraries.h"
+#include "backends/sdl/text_layout.h"
+#include "backends/sdl/text_textures.h"
+#include "backends/sdl/ui_hooks.h"
+#include "backends/sdl/ui_renderer.h"
+#include "backends/sim/simulated_radio.h"
+#include "data/data_manager.h"
+#include "explorer/explorer_components.h"
+#include "map/map_components.h"
+#include "map/map_director.h"
+#include "media/media_viewer.h"
+#include "platform/devices/audio_source.h"
+#include "platform/devices/beacon_plugin.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/input_queue.h"
+#include "platform/ui/panel.h"
+#include "platform/ui/ui_document.h"
+#include "sensing/sensing_components.h"
+#include "shell/shell_components.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <vector>
+
+using namespace backends::sdl;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+constexpr int kWidth = 1080;
+constexpr int kHeight = 1920;
+
+// The Map scene with the shipped garden on a headless 1080 x 1920 screen, as the app runs it.
+struct MapScreen
+{
+    explicit MapScreen(benchmark::State& state)
+        : libraries(SdlLibraries::Init()),
+          screen(HeadlessScreen::Create(kWidth, kHeight)),
+          fonts(FontLibrary::Open()),
+          bluetooth(std::make_unique<backends::sim::SimulatedRadio>())
+    {
+        if (!libraries || !screen || !fonts) {
+            state.SkipWithError("no SDL libraries, screen or font");
+            return;
+        }
+        SDL_Renderer* renderer = screen.value()->renderer();
+        layout.emplace(*fonts.value());
+        textures.emplace(renderer, *fonts.value());
+        pictures.emplace(renderer, PictureCache::AssetFolders(GARDEN_ASSETS_DIR));
+        drawing.emplace(renderer, *layout, *textures, *pictures);
+        measurer.emplace(*layout);
+        source.emplace(*pictures);
+        panel.SetScreenSize(kWidth, kHeight);
+        panel.SetTextMeasurer(&*measurer);
+        panel.SetPictureSource(&*source);
+        ui::InstallUi(player, panel);
+        garden::RegisterDataComponents(player.registry());
+        garden::RegisterMediaComponents(player.registry());
+        garden::RegisterMapComponents(player.registry());
+        garden::RegisterSensingComponents(player.registry());
+        garden::RegisterExplorerComponents(player.registry());
+        devices::RegisterDeviceComponents(player.registry());
+        player.Provide<devices::BluetoothLE>(&bluetooth);  // never pumped: the explorer's scanner idles
+        garden::RegisterShellComponents(player.registry());
+        touches.emplace(player, panel);
+        if (auto loaded = player.LoadScene("Map"); !loaded) {
+            state.SkipWithError(loaded.error().ToString().c_str());
+            return;
+        }
+        // The pins come 0.1 s after the start.
+        for (int i = 0; i < 12; ++i) {
+            Frame();
+        }
+        ok = true;
+    }
+
+    void Frame()
+    {
+        player.Step(kFrame);
+        drawing->Draw(panel);
+        SDL_RenderFlush(screen.value()->renderer());
+        drawing->EndFrame();
+    }
+
+    decltype(SdlLibraries::Init()) libraries;
+    decltype(HeadlessScreen::Create(kWidth, kHeight)) screen;
+    decltype(FontLibrary::Open()) fonts;
+    std::optional<TextLayout> layout;
+    std::optional<TextTextures> textures;
+    std::optional<PictureCache> pictures;
+    std::optional<UiRenderer> drawing;
+    std::optional<SdlTextMeasurer> measurer;
+    std::optional<SdlPictureSource> source;
+    devices::BeaconPlugin bluetooth;
+    ui::Panel panel;
+    engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}};
+    std::optional<ui::InputQueue> touches;
+    bool ok = false;
+};
+
+// A pan frame at the map's starting zoom (state.range(0) == 0) or pinched out to its highest zoom
+// first (1): a finger drags the map to and fro, 6 panel pixels a frame.
+void BM_MapPanFrame(benchmark::State& state)
+{
+    engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
+    MapScreen map(state);
+    if (!map.ok) {
+        return;
+    }
+    auto* director = garden::MapDirector::Instance();
+    if (state.range(0) == 1) {
+        map.touches->FingerDown(0, 440, 960);
+        map.touches->FingerDown(1, 640, 960);
+        map.Frame();
+        for (int spread = 0; spread <= 800 && director->currentScale() < director->_mapMaxZoom; spread += 40) {
+            map.touches->FingerMove(0, 440.f - float(spread) / 2, 960);
+            map.touches->FingerMove(1, 640.f + float(spread) / 2, 960);
+            map.Frame();
+        }
+        map.touches->FingerUp(0, 0, 960);
+        map.touches->FingerUp(1, 1080, 960);
+        map.Frame();
+    }
+    float x = 540;
+    float step = 6;
+    map.touches->FingerDown(0, x, 1000);
+    map.Frame();
+    std::vector<double> frames;
+    for (auto _ : state) {
+        if (x > 840 || x < 240) {
+            step = -step;
+        }
+        x += step;
+        const auto start = std::chrono::steady_clock::now();
+        map.touches->FingerMove(0, x, 1000);
+        map.Frame();
+        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    map.touches->FingerUp(0, x, 1000);
+    std::sort(frames.begin(), frames.end());
+    state.counters["p50_ms"] = frames[frames.size() / 2];
+    state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
+    state.counters["scale"] = director->currentScale();
+    state.counters["drawCalls"] = double(map.drawing->drawCalls());
+    engine::Log::SetMinimumLevel(engine::LogLevel::Info);
+}
+BENCHMARK(BM_MapPanFrame)
+    ->ArgName("highestZoom")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
