@@ -7,6 +7,7 @@
 #include "backends/sdl/sdl_libraries.h"
 #include "backends/sdl/text_layout.h"
 #include "backends/sdl/text_textures.h"
+#include "backends/sdl/tiled_picture.h"
 #include "backends/sdl/ui_hooks.h"
 #include "backends/sdl/ui_renderer.h"
 #include "backends/sim/simulated_radio.h"
@@ -86,11 +87,20 @@ struct MapScreen
 
     void Frame()
     {
+        auto t0 = std::chrono::steady_clock::now();
         player.Step(kFrame);
+        auto t1 = std::chrono::steady_clock::now();
         drawing->Draw(panel);
+        auto t2 = std::chrono::steady_clock::now();
         SDL_RenderFlush(screen.value()->renderer());
+        auto t3 = std::chrono::steady_clock::now();
         drawing->EndFrame();
+        step += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        draw += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        flush += std::chrono::duration<double, std::milli>(t3 - t2).count();
     }
+    // Milliseconds spent in the player's step, the drawing and the renderer's flush.
+    double step = 0, draw = 0, flush = 0;
 
     decltype(SdlLibraries::Init()) libraries;
     decltype(HeadlessScreen::Create(kWidth, kHeight)) screen;
@@ -122,7 +132,8 @@ void BM_MapPanFrame(benchmark::State& state)
         map.touches->FingerDown(0, 440, 960);
         map.touches->FingerDown(1, 640, 960);
         map.Frame();
-        for (int spread = 0; spread <= 800 && director->currentScale() < director->_mapMaxZoom; spread += 40) {
+        for (int spread = 0; spread <= 800 && director->currentScale() < director->_mapMaxZoom;
+             spread += 40) {
             map.touches->FingerMove(0, 440.f - float(spread) / 2, 960);
             map.touches->FingerMove(1, 640.f + float(spread) / 2, 960);
             map.Frame();
@@ -136,6 +147,7 @@ void BM_MapPanFrame(benchmark::State& state)
     map.touches->FingerDown(0, x, 1000);
     map.Frame();
     std::vector<double> frames;
+    map.step = map.draw = map.flush = 0;
     for (auto _ : state) {
         if (x > 840 || x < 240) {
             step = -step;
@@ -144,20 +156,24 @@ void BM_MapPanFrame(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         map.touches->FingerMove(0, x, 1000);
         map.Frame();
-        frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        frames.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     map.touches->FingerUp(0, x, 1000);
     std::sort(frames.begin(), frames.end());
     state.counters["p50_ms"] = frames[frames.size() / 2];
     state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
     state.counters["scale"] = director->currentScale();
+    // Pixels the plan holds beside the texture of map.png itself.
+    const Picture* plan = map.pictures->Get("garden/map.png");
+    state.counters["plan_MB"] = plan && plan->tiled ? double(plan->tiled->bytes()) / 1e6 : 0;
+    state.counters["map_png_MB"] = plan ? double(plan->width) * plan->height * 4 / 1e6 : 0;
+    state.counters["step_ms"] = map.step / double(frames.size());
+    state.counters["draw_ms"] = map.draw / double(frames.size());
+    state.counters["flush_ms"] = map.flush / double(frames.size());
     state.counters["drawCalls"] = double(map.drawing->drawCalls());
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
 }
-BENCHMARK(BM_MapPanFrame)
-    ->ArgName("highestZoom")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapPanFrame)->ArgName("highestZoom")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

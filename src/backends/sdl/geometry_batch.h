@@ -12,6 +12,11 @@ using ui::Affine;
 
 // How many screen pixels one local unit covers under `toScreen` (its uniform scale).
 float ScaleOf(const Affine& toScreen);
+// Whether `toScreen` keeps boxes upright: no rotation, no mirroring.
+inline bool Upright(const Affine& m)
+{
+    return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0;
+}
 // `toScreen` for a box whose local origin sits at (x, y) of the current local space.
 inline Affine Translated(const Affine& toScreen, float x, float y)
 {
@@ -67,7 +72,6 @@ private:
     void Outline(float x0, float y0, float x1, float y1, const float (&rx)[4], const float (&ry)[4],
                  int segments, std::vector<ui::Vec2>& points) const;
     static int SegmentsFor(float screenRadius);
-    static bool Upright(const Affine& m) { return m.b == 0 && m.c == 0 && m.a > 0 && m.d > 0; }
     void FillUprightBox(const Affine& toScreen, float w, float h, const Radii& fitted, SDL_Color color,
                         int segments);
 

@@ -1,5 +1,6 @@
 #include "backends/sdl/picture_cache.h"
 
+#include "backends/sdl/tiled_picture.h"
 #include "platform/engine/log.h"
 
 #include <SDL_image.h>
@@ -180,8 +181,18 @@ std::uint32_t PictureCache::HandleOf(std::string_view path)
         it = _pictures.emplace(std::string(path), Load(std::string(path))).first;
         _byHandle.push_back(&it->second);
         it->second.handle = static_cast<std::uint32_t>(_byHandle.size());
+        if (it->second.tiled) {
+            _tiled.push_back(it->second.tiled.get());
+        }
     }
     return it->second.handle;
+}
+
+void PictureCache::EndFrame()
+{
+    for (TiledPicture* tiled : _tiled) {
+        tiled->EndFrame();
+    }
 }
 
 std::vector<std::string> PictureCache::AssetFolders(const std::string& assetsRoot)
@@ -244,6 +255,18 @@ Picture PictureCache::Load(const std::string& path) const
     picture.opaque = IsOpaque(*surface);
     picture.width = surface->w;
     picture.height = surface->h;
+    std::filesystem::path tiles = file;
+    tiles.replace_extension(".tiles");
+    if (std::error_code error; std::filesystem::is_directory(tiles, error)) {
+        auto tiled =
+            TiledPicture::Open(_renderer, tiles.string(), std::move(surface), picture.opaque, _maxPixels);
+        if (tiled) {
+            picture.tiled = std::move(tiled.value());
+        } else {
+            engine::Log::Warning("Picture \"{}\" drawn without its tiles: {}", file,
+                                 tiled.error().ToString());
+        }
+    }
     return picture;
 }
 

@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace backends::sdl {
+
+class TiledPicture;
 
 struct Picture
 {
@@ -20,6 +23,8 @@ struct Picture
     bool opaque = false;  // no pixel is see-through
     // Its number in the cache that loaded it, 1 up; 0 for a picture of no cache.
     std::uint32_t handle = 0;
+    // Sharper levels of a big picture (see TiledPicture), when it has them.
+    std::shared_ptr<TiledPicture> tiled;
 };
 
 // Pictures with more pixels than this are refused before they are decoded: 4096 x 4096 pixels
@@ -53,7 +58,8 @@ std::optional<std::string> CheckPictureFile(const std::string& file, std::int64_
 // Pictures by resource path, each loaded once. A resource path names a PNG or JPEG file under
 // one of the picture folders, with or without its extension ("thumbs/rose_thumb" finds
 // thumbs/rose_thumb.jpg); the first folder that has it wins. A picture of more than `maxPixels`
-// is not decoded. Needs the renderer and SdlLibraries alive; main thread only.
+// is not decoded. A picture FILE.png with a folder FILE.tiles beside it gets that folder's levels
+// (see TiledPicture). Needs the renderer and SdlLibraries alive; main thread only.
 class PictureCache
 {
 public:
@@ -76,6 +82,8 @@ public:
     }
     // The handle of the path's entry (made when new), with or without a picture.
     std::uint32_t HandleOf(std::string_view path);
+    // Lets the tiled pictures drop what no frame drew lately; once per drawn frame.
+    void EndFrame();
 
 private:
     // The file a resource path names, or empty when none exists.
@@ -87,6 +95,7 @@ private:
     std::int64_t _maxPixels;
     std::map<std::string, Picture, std::less<>> _pictures;  // a miss is kept as an empty picture
     std::vector<const Picture*> _byHandle;                  // the entries of _pictures, by handle - 1
+    std::vector<TiledPicture*> _tiled;                      // of those pictures
 };
 
 }  // namespace backends::sdl

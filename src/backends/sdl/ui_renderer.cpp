@@ -3,6 +3,7 @@
 #include "backends/sdl/picture_cache.h"
 #include "backends/sdl/text_layout.h"
 #include "backends/sdl/text_textures.h"
+#include "backends/sdl/tiled_picture.h"
 #include "platform/ui/element.h"
 #include "platform/ui/panel.h"
 
@@ -51,12 +52,18 @@ void UiRenderer::Draw(const ui::Panel& panel)
     _batch.ResetCounters();
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
-    SDL_RenderClear(_renderer);
-
     const float scale = panel.scaleFactor();
     const Affine panelToScreen{scale, 0, 0, scale, panel.screenOffset().x, panel.screenOffset().y};
     _clip = ScreenRect(panelToScreen, {0, 0, panel.size().x, panel.size().y});
+    // The letterbox, where the panel leaves some of the screen (the software renderer fills every
+    // pixel it is asked to, so a panel that covers the screen is not cleared first).
+    int screenWidth = 0;
+    int screenHeight = 0;
+    SDL_GetRendererOutputSize(_renderer, &screenWidth, &screenHeight);
+    if (_clip.x > 0 || _clip.y > 0 || _clip.x + _clip.w < screenWidth || _clip.y + _clip.h < screenHeight) {
+        SDL_SetRenderDrawColor(_renderer, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
+        SDL_RenderClear(_renderer);
+    }
     SDL_SetRenderDrawColor(_renderer, kPanelBackground.r, kPanelBackground.g, kPanelBackground.b, 255);
     SDL_RenderFillRect(_renderer, &_clip);
     SDL_RenderSetClipRect(_renderer, &_clip);
@@ -76,6 +83,7 @@ void UiRenderer::EndFrame()
     _layout.EndFrame();
     _textures.EndFrame();
     _live.EndFrame();
+    _pictures.EndFrame();
 }
 
 void UiRenderer::SetClip(const SDL_Rect& clip)
@@ -181,6 +189,12 @@ void UiRenderer::DrawPicture(const Picture* picture, ui::ScaleMode mode, ui::Col
     const float pw = float(picture->width);
     const float ph = float(picture->height);
     const SDL_Color color = ToSdl(tint, opacity);
+    if (picture->tiled && mode == ui::ScaleMode::StretchToFill && !flipped && !radii.Any() &&
+        Upright(toScreen)) {
+        _batch.Flush();
+        picture->tiled->Draw(toScreen, w, h, color, _clip);
+        return;
+    }
     _batch.Use(picture->texture.get(), picture->opaque);
     switch (mode) {
         case ui::ScaleMode::StretchToFill: {

@@ -1,0 +1,411 @@
+#include "backends/sdl/tiled_picture.h"
+
+#include "backends/sdl/picture_cache.h"
+#include "platform/engine/json_file.h"
+#include "platform/engine/log.h"
+
+#include <SDL_image.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+namespace backends::sdl {
+namespace {
+
+constexpr std::size_t kPixelBytes = 4;
+
+}  // namespace
+
+// Samples of `count` output pixels from `start`, each output pixel `step` source pixels wide,
+// within `size` source pixels; a pixel that falls on one source pixel samples it alone.
+void TiledPicture::Samples(int start, int count, double step, int size, std::vector<Sample>& out)
+{
+    out.clear();
+    for (int i = 0; i < count; ++i) {
+        const double at = std::clamp((start + i + 0.5) * step - 0.5, 0.0, double(size - 1));
+        const int first = int(at);
+        const auto weight = std::uint32_t(std::lround((at - first) * 256));
+        const int second = weight == 0 ? first : std::min(first + 1, size - 1);
+        out.push_back({first, second, weight});
+    }
+}
+
+namespace {
+
+// a + (b - a) w / 256 for each of the four 8-bit channels.
+std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t w)
+{
+    const std::uint32_t keep = 256 - w;
+    const std::uint32_t rb = (((a & 0xFF00FF) * keep + (b & 0xFF00FF) * w) >> 8) & 0xFF00FF;
+    const std::uint32_t ag = (((a >> 8) & 0xFF00FF) * keep + ((b >> 8) & 0xFF00FF) * w) & 0xFF00FF00;
+    return rb | ag;
+}
+
+SurfacePtr ToArgb(SurfacePtr surface)
+{
+    if (!surface || surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+        return surface;
+    }
+    return SurfacePtr(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+}
+
+const std::uint32_t* Pixels(const SDL_Surface& surface, int x, int y)
+{
+    return static_cast<const std::uint32_t*>(surface.pixels) + std::ptrdiff_t(y) * (surface.pitch / 4) + x;
+}
+
+bool PlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
+}  // namespace
+
+engine::Result<std::unique_ptr<TiledPicture>> TiledPicture::Open(SDL_Renderer* renderer,
+                                                                 const std::string& folder, SurfacePtr base,
+                                                                 bool opaque, std::int64_t maxPixels,
+                                                                 std::size_t memoryBound)
+{
+    const std::string listFile = (std::filesystem::path(folder) / "tiles.json").string();
+    auto list = engine::JsonFile::Read(listFile);
+    if (!list) {
+        return list.error();
+    }
+    const engine::Json& json = list.value().json();
+    auto bad = [&](const char* pointer, std::string message) {
+        return list.value().ErrorAt(engine::Json::json_pointer(pointer), std::move(message));
+    };
+    auto integer = [&](const engine::Json& value) {
+        return value.is_number_integer() ? value.get<std::int64_t>() : -1;
+    };
+    if (!json.is_object()) {
+        return bad("", "the tile list is not an object");
+    }
+    base = ToArgb(std::move(base));
+    if (!base) {
+        return engine::Error{fmt::format("cannot convert the picture: {}", SDL_GetError()), listFile};
+    }
+    if (integer(json.value("width", engine::Json())) != base->w ||
+        integer(json.value("height", engine::Json())) != base->h) {
+        return bad("",
+                   fmt::format("\"width\" and \"height\" are not the picture's {} x {}", base->w, base->h));
+    }
+    const std::int64_t tile = integer(json.value("tile", engine::Json()));
+    if (tile <= 0 || tile * tile > maxPixels) {
+        return bad("/tile", fmt::format("\"tile\" must be a size of 1 to {} pixels a side",
+                                        std::int64_t(std::sqrt(double(maxPixels)))));
+    }
+    const engine::Json levels = json.value("levels", engine::Json());
+    if (!levels.is_array()) {
+        return bad("", "\"levels\" must be a list");
+    }
+    std::unique_ptr<TiledPicture> picture(new TiledPicture(renderer, maxPixels, memoryBound));
+    picture->_tileSize = int(tile);
+    picture->_opaque = opaque;
+    picture->_base = std::move(base);
+    Level own;  // the picture itself
+    own.width = picture->_base->w;
+    own.height = picture->_base->h;
+    picture->_levels.push_back(std::move(own));
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const std::string at = fmt::format("/levels/{}", i);
+        const engine::Json& entry = levels[i];
+        const std::int64_t scale = entry.is_object() ? integer(entry.value("scale", engine::Json())) : -1;
+        const engine::Json name = entry.is_object() ? entry.value("folder", engine::Json()) : engine::Json();
+        if (scale <= picture->_levels.back().scale || scale > 64) {
+            return bad(at.c_str(), "a level's \"scale\" must be a whole number above the level before it");
+        }
+        if (!name.is_string() || !PlainName(name.get<std::string>())) {
+            return bad(at.c_str(), "a level's \"folder\" must be the name of a folder beside the list");
+        }
+        Level level;
+        level.scale = int(scale);
+        level.width = picture->_base->w * level.scale;
+        level.height = picture->_base->h * level.scale;
+        level.folder = (std::filesystem::path(folder) / name.get<std::string>()).string();
+        level.columns = (level.width + picture->_tileSize - 1) / picture->_tileSize;
+        level.rows = (level.height + picture->_tileSize - 1) / picture->_tileSize;
+        level.tiles.resize(size_t(level.columns) * size_t(level.rows));
+        level.used.resize(level.tiles.size());
+        picture->_levels.push_back(std::move(level));
+    }
+    return picture;
+}
+
+TiledPicture::~TiledPicture() = default;
+
+int TiledPicture::LevelFor(float density) const
+{
+    // The level nearest to the density shown, on a scale of ratios.
+    int best = 0;
+    for (int i = 1; i < int(_levels.size()); ++i) {
+        if (!_levels[size_t(i)].broken &&
+            std::abs(std::log(density / float(_levels[size_t(i)].scale))) <
+                std::abs(std::log(density / float(_levels[size_t(best)].scale)))) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color color, const SDL_Rect& clip)
+{
+    // The size shown, apart from where: a pan keeps the screen tiles made.
+    const ui::Vec2 corner = toScreen.Apply({0, 0});
+    const ui::Rect box{corner.x, corner.y, w * toScreen.a, h * toScreen.d};
+    if (box.width <= 0 || box.height <= 0 || color.a == 0) {
+        return;
+    }
+    const Shown shown{LevelFor(box.width / float(_base->w)), box.width, box.height};
+    if (shown != _shown) {
+        for (ScreenTile& tile : _screenTiles) {
+            _spare.push_back(std::move(tile.texture));
+        }
+        _screenTiles.clear();
+        _shown = shown;
+    }
+    _levelDrawn = shown.level;
+    const SDL_Rect area{int(std::lround(box.x)), int(std::lround(box.y)),
+                        std::max(1, int(std::lround(box.width))), std::max(1, int(std::lround(box.height)))};
+    SDL_Rect visible;
+    if (!SDL_IntersectRect(&area, &clip, &visible)) {
+        return;
+    }
+    const int firstColumn = (visible.x - area.x) / kScreenTile;
+    const int lastColumn = (visible.x + visible.w - 1 - area.x) / kScreenTile;
+    const int firstRow = (visible.y - area.y) / kScreenTile;
+    const int lastRow = (visible.y + visible.h - 1 - area.y) / kScreenTile;
+    const SDL_BlendMode blend = color.a == 255 && _opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            const int tw = std::min(kScreenTile, area.w - column * kScreenTile);
+            const int th = std::min(kScreenTile, area.h - row * kScreenTile);
+            const ScreenTile* tile = Tile(column, row, tw, th);
+            if (!tile) {
+                // A level tile that did not read leaves its level out from now on.
+                if (_levels[size_t(shown.level)].broken) {
+                    Draw(toScreen, w, h, color, clip);
+                }
+                return;
+            }
+            SDL_Texture* texture = tile->texture.get();
+            SDL_SetTextureBlendMode(texture, blend);
+            SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+            SDL_SetTextureAlphaMod(texture, color.a);
+            const SDL_Rect source{0, 0, tw, th};
+            const SDL_Rect target{area.x + column * kScreenTile, area.y + row * kScreenTile, tw, th};
+            SDL_RenderCopy(_renderer, texture, &source, &target);
+            ++_tilesDrawn;
+        }
+    }
+}
+
+const TiledPicture::ScreenTile* TiledPicture::Tile(int column, int row, int width, int height)
+{
+    for (ScreenTile& tile : _screenTiles) {
+        if (tile.column == column && tile.row == row) {
+            tile.used = _frame;
+            return &tile;
+        }
+    }
+    TexturePtr texture = TakeTexture();
+    if (!texture) {
+        return nullptr;
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture.get(), nullptr, &pixels, &pitch) != 0) {
+        engine::Log::Warning("Cannot draw a tiled picture: {}", SDL_GetError());
+        return nullptr;
+    }
+    Level& level = _levels[size_t(_shown.level)];
+    const bool made = Resample(level, column * kScreenTile, row * kScreenTile, width, height,
+                               static_cast<std::uint32_t*>(pixels), pitch / 4);
+    SDL_UnlockTexture(texture.get());
+    if (!made) {
+        _spare.push_back(std::move(texture));
+        return nullptr;
+    }
+    _screenTiles.push_back({std::move(texture), column, row, _frame});
+    return &_screenTiles.back();
+}
+
+TexturePtr TiledPicture::TakeTexture()
+{
+    if (!_spare.empty()) {
+        TexturePtr texture = std::move(_spare.back());
+        _spare.pop_back();
+        return texture;
+    }
+    TexturePtr texture(SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                         kScreenTile, kScreenTile));
+    if (!texture) {
+        engine::Log::Warning("Cannot draw a tiled picture: {}", SDL_GetError());
+    }
+    return texture;
+}
+
+bool TiledPicture::Resample(Level& level, int x0, int y0, int width, int height, std::uint32_t* out,
+                            int pitch)
+{
+    // Output pixel x shows level pixel (x + 0.5) step - 0.5, the two nearest mixed.
+    Samples(x0, width, double(level.width) / double(_shown.width), level.width, _columns);
+    Samples(y0, height, double(level.height) / double(_shown.height), level.height, _rows);
+    const int sx0 = _columns.front().first;
+    const int sy0 = _rows.front().first;
+    int sourcePitch = 0;
+    const std::uint32_t* source =
+        Source(level, sx0, sy0, _columns.back().second, _rows.back().second, sourcePitch);
+    if (!source) {
+        return false;
+    }
+    for (Sample& c : _columns) {
+        c.first -= sx0;
+        c.second -= sx0;
+    }
+    for (Sample& r : _rows) {
+        r.first -= sy0;
+        r.second -= sy0;
+    }
+    for (int y = 0; y < height; ++y) {
+        const Sample& r = _rows[size_t(y)];
+        const std::uint32_t* upper = source + std::ptrdiff_t(r.first) * sourcePitch;
+        const std::uint32_t* lower = source + std::ptrdiff_t(r.second) * sourcePitch;
+        std::uint32_t* line = out + std::ptrdiff_t(y) * pitch;
+        for (int x = 0; x < width; ++x) {
+            const Sample& c = _columns[size_t(x)];
+            line[x] = Mix(Mix(upper[c.first], upper[c.second], c.weight),
+                          Mix(lower[c.first], lower[c.second], c.weight), r.weight);
+        }
+    }
+    return true;
+}
+
+const std::uint32_t* TiledPicture::Source(Level& level, int x0, int y0, int x1, int y1, int& pitch)
+{
+    if (level.folder.empty()) {
+        pitch = _base->pitch / 4;
+        return Pixels(*_base, x0, y0);
+    }
+    const int size = _tileSize;
+    if (x0 / size == x1 / size && y0 / size == y1 / size) {
+        const SDL_Surface* tile = LevelTile(level, x0 / size, y0 / size);
+        if (!tile) {
+            return nullptr;
+        }
+        pitch = tile->pitch / 4;
+        return Pixels(*tile, x0 % size, y0 % size);
+    }
+    // The rectangle crosses tile edges: its pixels are gathered in one place.
+    const int width = x1 - x0 + 1;
+    const int height = y1 - y0 + 1;
+    _gathered.resize(size_t(width) * size_t(height));
+    for (int row = y0 / size; row <= y1 / size; ++row) {
+        for (int column = x0 / size; column <= x1 / size; ++column) {
+            const SDL_Surface* tile = LevelTile(level, column, row);
+            if (!tile) {
+                return nullptr;
+            }
+            const int left = std::max(x0, column * size);
+            const int right = std::min(x1, column * size + tile->w - 1);
+            const int top = std::max(y0, row * size);
+            const int bottom = std::min(y1, row * size + tile->h - 1);
+            for (int y = top; y <= bottom; ++y) {
+                std::memcpy(&_gathered[size_t(y - y0) * size_t(width) + size_t(left - x0)],
+                            Pixels(*tile, left - column * size, y - row * size),
+                            size_t(right - left + 1) * kPixelBytes);
+            }
+        }
+    }
+    pitch = width;
+    return _gathered.data();
+}
+
+SDL_Surface* TiledPicture::LevelTile(Level& level, int column, int row)
+{
+    const size_t index = size_t(row) * size_t(level.columns) + size_t(column);
+    level.used[index] = _frame;
+    if (level.tiles[index]) {
+        return level.tiles[index].get();
+    }
+    const std::string file =
+        (std::filesystem::path(level.folder) / fmt::format("{}_{}.png", column, row)).string();
+    const int width = std::min(_tileSize, level.width - column * _tileSize);
+    const int height = std::min(_tileSize, level.height - row * _tileSize);
+    auto fail = [&](const std::string& why) -> SDL_Surface* {
+        engine::Log::Warning("Tiles of \"{}\" not used: {}", level.folder, why);
+        level.broken = true;
+        return nullptr;
+    };
+    const auto header = ReadPictureHeader(file);
+    if (!header) {
+        return fail(header.error().ToString());
+    }
+    if (header->width != width || header->height != height) {
+        return fail(fmt::format("{} is {} x {} pixels, not {} x {}", file, header->width, header->height,
+                                width, height));
+    }
+    SurfacePtr tile = ToArgb(SurfacePtr(IMG_Load(file.c_str())));
+    if (!tile) {
+        return fail(fmt::format("{} does not decode: {}", file, IMG_GetError()));
+    }
+    level.tiles[index] = std::move(tile);
+    return level.tiles[index].get();
+}
+
+std::size_t TiledPicture::bytes() const
+{
+    auto pixels = [](const SurfacePtr& surface) {
+        return surface ? std::size_t(surface->w) * std::size_t(surface->h) : 0;
+    };
+    std::size_t count = pixels(_base);
+    for (const Level& level : _levels) {
+        for (const SurfacePtr& tile : level.tiles) {
+            count += pixels(tile);
+        }
+    }
+    count += (_screenTiles.size() + _spare.size()) * std::size_t(kScreenTile) * kScreenTile;
+    return count * kPixelBytes;
+}
+
+void TiledPicture::EndFrame()
+{
+    const std::int64_t drawn = _frame++;
+    _tilesDrawn = 0;
+    if (bytes() <= _memoryBound) {
+        return;
+    }
+    _spare.clear();
+    // The least recently drawn go first; nothing the last frame drew goes.
+    while (bytes() > _memoryBound) {
+        std::int64_t oldest = drawn;
+        auto screenTile = _screenTiles.end();
+        SurfacePtr* levelTile = nullptr;
+        for (auto it = _screenTiles.begin(); it != _screenTiles.end(); ++it) {
+            if (it->used < oldest) {
+                oldest = it->used;
+                screenTile = it;
+            }
+        }
+        for (Level& level : _levels) {
+            for (size_t i = 0; i < level.tiles.size(); ++i) {
+                if (level.tiles[i] && level.used[i] < oldest) {
+                    oldest = level.used[i];
+                    levelTile = &level.tiles[i];
+                }
+            }
+        }
+        if (levelTile) {
+            levelTile->reset();
+        } else if (screenTile != _screenTiles.end()) {
+            _screenTiles.erase(screenTile);
+        } else {
+            return;
+        }
+    }
+}
+
+}  // namespace backends::sdl

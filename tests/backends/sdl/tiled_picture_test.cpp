@@ -1,0 +1,382 @@
+#include "backends/sdl/tiled_picture.h"
+
+#include "backends/sdl/picture_cache.h"
+#include "backends/sdl/text_layout.h"
+#include "backends/sdl/text_textures.h"
+#include "backends/sdl/ui_renderer.h"
+#include "platform/engine/log.h"
+#include "platform/ui/element.h"
+#include "platform/ui/panel.h"
+#include "sdl_fixture.h"
+
+#include <SDL_image.h>
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+
+using namespace backends::sdl;
+
+namespace {
+
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 240;
+constexpr int kLevelTile = 256;
+const SDL_Color kWhite{255, 255, 255, 255};
+
+// The colour of a picture pixel at a level: where it is, and which level (blue).
+SDL_Color Coded(int x, int y, int level)
+{
+    return {Uint8(x % 251), Uint8(y % 241), Uint8(level * 80), 255};
+}
+
+SurfacePtr CodedSurface(int x0, int y0, int width, int height, int level)
+{
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const SDL_Color c = Coded(x0 + x, y0 + y, level);
+            static_cast<Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] =
+                SDL_MapRGBA(surface->format, c.r, c.g, c.b, c.a);
+        }
+    }
+    return surface;
+}
+
+// A 400 x 300 picture "plan" with levels at twice and three times its size in 256-pixel tiles,
+// each pixel coded by its place and level, on a 320 x 240 headless screen.
+struct TiledPictureTest : SdlFixture
+{
+    static constexpr int kWidth = 400;
+    static constexpr int kHeight = 300;
+    std::unique_ptr<HeadlessScreen> screen;
+    std::filesystem::path tiles = folder / "plan.tiles";
+
+    void SetUp() override
+    {
+        SdlFixture::SetUp();
+        screen = std::move(HeadlessScreen::Create(kScreenWidth, kScreenHeight).value());
+        ASSERT_EQ(IMG_SavePNG(CodedSurface(0, 0, kWidth, kHeight, 0).get(), (folder / "plan.png").c_str()),
+                  0);
+        for (int scale : {2, 3}) {
+            const int width = kWidth * scale;
+            const int height = kHeight * scale;
+            std::filesystem::create_directories(tiles / fmt::format("{}x", scale));
+            for (int row = 0; row * kLevelTile < height; ++row) {
+                for (int column = 0; column * kLevelTile < width; ++column) {
+                    SurfacePtr tile =
+                        CodedSurface(column * kLevelTile, row * kLevelTile,
+                                     std::min(kLevelTile, width - column * kLevelTile),
+                                     std::min(kLevelTile, height - row * kLevelTile), scale - 1);
+                    ASSERT_EQ(IMG_SavePNG(tile.get(), TileFile(scale, column, row).c_str()), 0);
+                }
+            }
+        }
+        WriteList(R"({"width": 400, "height": 300, "tile": 256,
+                      "levels": [{"scale": 2, "folder": "2x"}, {"scale": 3, "folder": "3x"}]})");
+    }
+
+    std::string TileFile(int scale, int column, int row) const
+    {
+        return (tiles / fmt::format("{}x/{}_{}.png", scale, column, row)).string();
+    }
+    void WriteList(const std::string& text) const { std::ofstream(tiles / "tiles.json") << text; }
+
+    std::unique_ptr<TiledPicture> Open(std::size_t memoryBound = TiledPicture::kDefaultMemoryBound)
+    {
+        SurfacePtr base(IMG_Load((folder / "plan.png").c_str()));
+        auto opened = TiledPicture::Open(screen->renderer(), tiles.string(), std::move(base), true,
+                                         kDefaultMaxPicturePixels, memoryBound);
+        EXPECT_TRUE(opened.ok()) << opened.error().ToString();
+        return opened ? std::move(opened.value()) : nullptr;
+    }
+
+    // Draws the picture `density` screen pixels a picture pixel wide with its corner at (x, y).
+    static void Draw(TiledPicture& picture, float density, float x, float y)
+    {
+        picture.Draw(ui::Affine{density, 0, 0, density, x, y}, kWidth, kHeight, kWhite,
+                     {0, 0, kScreenWidth, kScreenHeight});
+    }
+};
+
+struct Placement
+{
+    const char* name;
+    float density;
+    float x, y;
+    int level;
+};
+
+class TiledPictureAtLevelScale : public TiledPictureTest, public ::testing::WithParamInterface<Placement>
+{
+};
+
+// Drawn at a level's own scale, every screen pixel is that level's pixel, one to one: no seam at
+// the tiles' edges, nothing moved.
+TEST_P(TiledPictureAtLevelScale, EveryScreenPixelIsTheLevelsPixel)
+{
+    const Placement& at = GetParam();
+    auto picture = Open();
+    ASSERT_TRUE(picture);
+    SDL_SetRenderDrawColor(screen->renderer(), 0, 0, 0, 255);
+    SDL_RenderClear(screen->renderer());
+    Draw(*picture, at.density, at.x, at.y);
+    EXPECT_EQ(picture->levelDrawn(), at.level);
+    int wrong = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const int px = x - int(at.x);
+            const int py = y - int(at.y);
+            const bool inside = px >= 0 && py >= 0 && px < kWidth * at.density && py < kHeight * at.density;
+            const SDL_Color want = inside ? Coded(px, py, at.level) : SDL_Color{0, 0, 0, 255};
+            const SDL_Color got = screen->PixelAt(x, y);
+            wrong += got.r != want.r || got.g != want.g || got.b != want.b;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, TiledPictureAtLevelScale,
+                         ::testing::Values(Placement{"ThePictureItself", 1, 10, 20, 0},
+                                           Placement{"TwiceAtTheTopLeft", 2, 0, 0, 1},
+                                           Placement{"TwiceAcrossTileEdges", 2, -200, -250, 1},
+                                           Placement{"ThreeTimesNearTheBottomRight", 3, -950, -700, 2},
+                                           Placement{"ThreeTimesPartlyOnTheScreen", 3, 100, -800, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TiledPictureTest, TheNearestLevelShowsAndOnlyTilesOnTheScreenAreMadeAndRead)
+{
+    struct Case
+    {
+        float density;
+        int level;
+    };
+    for (Case c : {Case{1.3f, 0}, Case{1.5f, 1}, Case{2.4f, 1}, Case{2.5f, 2}, Case{5, 2}}) {
+        auto picture = Open();
+        Draw(*picture, c.density, 0, 0);
+        EXPECT_EQ(picture->levelDrawn(), c.level) << c.density;
+    }
+
+    // Three times: the screen shows level pixels 500-819 x 400-639, in screen tiles 1-3 x 1-2 of
+    // 256 pixels and level tiles 1-3 x 1-2.
+    auto picture = Open();
+    const std::size_t base = std::size_t(kWidth) * kHeight * 4;
+    EXPECT_EQ(picture->bytes(), base);
+    Draw(*picture, 3, -500, -400);
+    EXPECT_EQ(picture->tilesDrawn(), 6);
+    const std::size_t tile = std::size_t(kLevelTile) * kLevelTile * 4;
+    const std::size_t screenTile = std::size_t(TiledPicture::kScreenTile) * TiledPicture::kScreenTile * 4;
+    EXPECT_EQ(picture->bytes(), base + 6 * tile + 6 * screenTile);
+    picture->EndFrame();
+
+    // Off the screen nothing is drawn, made or read.
+    auto away = Open();
+    Draw(*away, 3, 400, 0);
+    Draw(*away, 3, -1300, 0);
+    EXPECT_EQ(away->tilesDrawn(), 0);
+    EXPECT_EQ(away->bytes(), base);
+}
+
+TEST_F(TiledPictureTest, PanningKeepsWithinTheMemoryBoundAndMakesNothingTwiceWhileItFits)
+{
+    const std::size_t base = std::size_t(kWidth) * kHeight * 4;
+    const std::size_t bound = base + (16u << 20) / 16 * 5;  // about five level tiles and some screen tiles
+    auto picture = Open(bound);
+    for (int x = 0; x >= -880; x -= 40) {
+        Draw(*picture, 3, float(x), float(x) / 2);
+        EXPECT_GT(picture->tilesDrawn(), 0);
+        picture->EndFrame();
+        EXPECT_LE(picture->bytes(), bound) << x;
+    }
+    // Back to the start: drawn again, as it was.
+    Draw(*picture, 3, 0, 0);
+    EXPECT_EQ(screen->PixelAt(100, 100).r, Coded(100, 100, 2).r);
+}
+
+TEST_F(TiledPictureTest, ABadTileLeavesItsLevelOutWithOneWarning)
+{
+    engine::CaptureLog log;
+    std::ofstream(TileFile(3, 1, 1), std::ios::trunc) << "not a picture";
+    auto picture = Open();
+    Draw(*picture, 3, -300, -300);
+    EXPECT_EQ(picture->levelDrawn(), 1);
+    picture->EndFrame();
+    Draw(*picture, 3, -300, -300);
+    EXPECT_EQ(picture->levelDrawn(), 1);
+    EXPECT_EQ(log.CountContaining("Tiles of"), 1) << log.Dump();
+    EXPECT_EQ(log.CountContaining("3x/1_1.png"), 1) << log.Dump();
+    // Level 2 magnified by 1.5 still covers the screen.
+    EXPECT_EQ(screen->PixelAt(300, 200).b, 80);
+}
+
+struct BadList
+{
+    const char* name;
+    const char* text;
+    const char* message;
+};
+
+class TiledPictureBadList : public TiledPictureTest, public ::testing::WithParamInterface<BadList>
+{
+};
+
+TEST_P(TiledPictureBadList, IsAnErrorNamingTheFileAndThePicturesShownWithoutThem)
+{
+    WriteList(GetParam().text);
+    SurfacePtr base(IMG_Load((folder / "plan.png").c_str()));
+    auto opened = TiledPicture::Open(screen->renderer(), tiles.string(), std::move(base), true,
+                                     kDefaultMaxPicturePixels);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_THAT(opened.error().ToString(), ::testing::HasSubstr("tiles.json"));
+    EXPECT_THAT(opened.error().ToString(), ::testing::HasSubstr(GetParam().message));
+
+    engine::CaptureLog log;
+    PictureCache cache(screen->renderer(), {folder.string()});
+    const Picture* picture = cache.Get("plan");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->tiled, nullptr);
+    EXPECT_EQ(log.CountContaining("drawn without its tiles"), 1) << log.Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, TiledPictureBadList,
+    ::testing::Values(BadList{"NotJson", "{\"width\": 400,", "syntax"},
+                      BadList{"OtherSize", R"({"width": 401, "height": 300, "tile": 256, "levels": []})",
+                              "not the picture's"},
+                      BadList{"TileBeyondThePictureLimit",
+                              R"({"width": 400, "height": 300, "tile": 5000, "levels": []})", "\"tile\""},
+                      BadList{"NoLevels", R"({"width": 400, "height": 300, "tile": 256})", "\"levels\""},
+                      BadList{"ScaleNotAbove", R"({"width": 400, "height": 300, "tile": 256,
+                                     "levels": [{"scale": 2, "folder": "2x"}, {"scale": 2, "folder": "3x"}]})",
+                              "\"scale\""},
+                      BadList{"FolderOutside", R"({"width": 400, "height": 300, "tile": 256,
+                                     "levels": [{"scale": 2, "folder": "../2x"}]})",
+                              "\"folder\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TiledPictureTest, ThePictureCacheGivesAPictureItsTilesAndTheRendererDrawsThem)
+{
+    PictureCache cache(screen->renderer(), {folder.string()});
+    const Picture* picture = cache.Get("plan");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->tiled, nullptr);
+    EXPECT_EQ(picture->width, kWidth);
+}
+
+// The shipped plan as the map screen draws it, 2270 x 1920 panel pixels at a zoom, centred on a
+// 1080 x 1920 headless screen; and the same drawn from map.png alone, as it was before the plan had
+// its levels.
+struct MapPlanTest : SdlFixture
+{
+    static constexpr int kWidth = 1080;
+    static constexpr int kHeight = 1920;
+    std::unique_ptr<HeadlessScreen> screen;
+    std::optional<TextLayout> layout;
+    std::optional<TextTextures> textures;
+
+    void SetUp() override
+    {
+        SdlFixture::SetUp();
+        screen = std::move(HeadlessScreen::Create(kWidth, kHeight).value());
+        layout.emplace(*fonts);
+        textures.emplace(screen->renderer(), *fonts);
+        std::filesystem::create_directories(folder / "garden");
+        std::filesystem::copy_file(std::filesystem::path(GARDEN_ASSETS_DIR) / "garden/map.png",
+                                   folder / "garden/map.png");
+    }
+
+    // The screen's green channel after drawing the plan at `zoom` from `pictures`.
+    std::vector<int> Draw(PictureCache& pictures, float zoom)
+    {
+        UiRenderer renderer(screen->renderer(), *layout, *textures, pictures);
+        ui::Panel panel;
+        panel.SetScreenSize(kWidth, kHeight);
+        auto* map = panel.visualTree().Add(std::make_unique<ui::Element>("QuilloGardenMap"));
+        auto& style = map->style();
+        style.SetPosition(ui::Position::Absolute);
+        style.SetLeft(ui::Length::Px(kWidth / 2.f - 1135 * zoom));
+        style.SetTop(ui::Length::Px(kHeight / 2.f - 960 * zoom));
+        style.SetWidth(ui::Length::Px(2270 * zoom));
+        style.SetHeight(ui::Length::Px(1920 * zoom));
+        style.SetBackgroundImage(ui::Picture("garden/map"));
+        panel.UpdateLayout();
+        renderer.Draw(panel);
+        std::vector<int> green(size_t(kWidth) * kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                green[size_t(y) * kWidth + size_t(x)] = screen->PixelAt(x, y).g;
+            }
+        }
+        renderer.EndFrame();
+        return green;
+    }
+    std::vector<int> DrawShipped(float zoom)
+    {
+        PictureCache pictures(screen->renderer(), PictureCache::AssetFolders(GARDEN_ASSETS_DIR));
+        return Draw(pictures, zoom);
+    }
+    std::vector<int> DrawFromMapPngAlone(float zoom)
+    {
+        PictureCache pictures(screen->renderer(), {folder.string()});
+        return Draw(pictures, zoom);
+    }
+};
+
+// The plan at its highest zoom (3) shows 2.84 screen pixels a pixel of map.png: drawn from
+// map.png it is blurred; drawn from the plan's sharper level it is the plan drawn at that size.
+TEST_F(MapPlanTest, AtTheHighestZoomTheMapIsThePlanDrawnAtThatSize)
+{
+    const std::vector<int> shipped = DrawShipped(3);
+    const std::vector<int> blurred = DrawFromMapPngAlone(3);
+
+    // The reference: the plan drawn three times its size (its level tiles, made from the plan's
+    // SVG), the pixel nearest to each screen pixel's centre.
+    const double density = 3 * 2270.0 / 2400;
+    const double left = kWidth / 2.0 - 1135 * 3;
+    const double top = kHeight / 2.0 - 960 * 3;
+    const auto tiles = std::filesystem::path(GARDEN_ASSETS_DIR) / "garden/map.tiles/3x";
+    std::map<std::pair<int, int>, SurfacePtr> read;
+    auto levelPixel = [&](int x, int y) {
+        SurfacePtr& tile = read[{x / 1024, y / 1024}];
+        if (!tile) {
+            SurfacePtr file(IMG_Load((tiles / fmt::format("{}_{}.png", x / 1024, y / 1024)).c_str()));
+            tile.reset(SDL_ConvertSurfaceFormat(file.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        }
+        const Uint32 pixel =
+            static_cast<const Uint32*>(tile->pixels)[(y % 1024) * tile->pitch / 4 + x % 1024];
+        return int((pixel >> 8) & 0xFF);
+    };
+    double shippedOff = 0;
+    double blurredOff = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int want =
+                levelPixel(int((x + 0.5 - left) / density * 3), int((y + 0.5 - top) / density * 3));
+            shippedOff += std::abs(shipped[size_t(y) * kWidth + size_t(x)] - want);
+            blurredOff += std::abs(blurred[size_t(y) * kWidth + size_t(x)] - want);
+        }
+    }
+    const double pixels = double(kWidth) * kHeight;
+    // Within a level of green a pixel on average; map.png magnified is about four times as far.
+    EXPECT_LT(shippedOff / pixels, 1.0);
+    EXPECT_GT(blurredOff / pixels, 3 * shippedOff / pixels);
+}
+
+// At the zoom the map starts at (1.1) the plan is map.png as it always was.
+TEST_F(MapPlanTest, AtTheStartingZoomTheMapLooksAsBefore)
+{
+    const std::vector<int> shipped = DrawShipped(1.1f);
+    const std::vector<int> before = DrawFromMapPngAlone(1.1f);
+    double difference = 0;
+    int far = 0;
+    for (size_t i = 0; i < shipped.size(); ++i) {
+        difference += std::abs(shipped[i] - before[i]);
+        far += std::abs(shipped[i] - before[i]) > 24;
+    }
+    EXPECT_LT(difference / double(shipped.size()), 1.5);
+    EXPECT_LT(far, int(shipped.size() / 1000));
+}
+
+}  // namespace
