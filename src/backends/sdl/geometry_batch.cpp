@@ -86,7 +86,7 @@ void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radi
     float rx[4] = {r.topLeft, r.topRight, r.bottomRight, r.bottomLeft};
     int segments =
         SegmentsFor(std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft}) * ScaleOf(toScreen));
-    if (!uv && color.a == 255 && Upright(toScreen)) {
+    if (!uv && Upright(toScreen)) {
         FillUprightBox(toScreen, w, h, r, color, segments);
         return;
     }
@@ -122,14 +122,16 @@ void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radi
     }
 }
 
-// The software renderer fills rectangles ten times faster than triangles, and blends
-// nothing here: the box is its rectangles (the whole box but the corner squares), then a
-// triangle fan for each rounded corner.
+// The software renderer fills rectangles ten times faster than triangles: the box is its
+// rectangles (the whole box but the corner squares), which do not overlap, so that a
+// translucent colour is blended once everywhere, then a triangle fan for each rounded corner.
 void GeometryBatch::FillUprightBox(const Affine& toScreen, float w, float h, const Radii& r, SDL_Color color,
                                    int segments)
 {
     Use(nullptr);
     Flush();
+    const bool translucent = color.a < 255;
+    _translucent = translucent;  // for the corners
     SDL_Rect rects[7];
     int count = 0;
     // Edges rounded once on the screen, so that neighbouring rectangles meet without a seam.
@@ -153,8 +155,8 @@ void GeometryBatch::FillUprightBox(const Affine& toScreen, float w, float h, con
     add(r.bottomLeft, h - bottom, w - r.bottomRight, h);
     add(0, h - bottom, r.bottomLeft, h - r.bottomLeft);
     add(w - r.bottomRight, h - bottom, w, h - r.bottomRight);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, 255);
+    SDL_SetRenderDrawBlendMode(_renderer, translucent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
     SDL_RenderFillRects(_renderer, rects, count);
     ++_drawCalls;
     if (segments == 0) {
