@@ -425,6 +425,20 @@ QuilloServer* UserProfileManager::Server() const
     return server;
 }
 
+QuilloServer* UserProfileManager::PassedCheck(bool invalid, const char* failed, const char* passed)
+{
+    if (invalid) {
+        engine::Log::Error(failed);
+        return nullptr;
+    }
+    QuilloServer* server = Server();
+    if (server) {
+        ShowSpinner();
+        engine::Log::Info(passed);
+    }
+    return server;
+}
+
 void UserProfileManager::OpenPage(const std::string& url)
 {
     if (auto* browser = player().Find<devices::InAppBrowser>()) {
@@ -479,16 +493,11 @@ void UserProfileManager::SignInButton_clicked()
 {
     const bool emailInvalid = Email_Validate(_emailSignIn);
     const bool passwordInvalid = Password_Validate(_passwordSignIn, 0);
-    if (emailInvalid || passwordInvalid) {
-        engine::Log::Error("check failed");
-        return;
-    }
-    QuilloServer* server = Server();
+    QuilloServer* server =
+        PassedCheck(emailInvalid || passwordInvalid, "check failed", "SignInButton check passed");
     if (!server) {
         return;
     }
-    ShowSpinner();
-    engine::Log::Info("SignInButton check passed");
     QuilloServer::TokenCallback tokened = [this](MyToken token, bool ok) {
         SetVisible(_wrongCredentials.get(), !ok);
         if (!ok) {
@@ -498,6 +507,11 @@ void UserProfileManager::SignInButton_clicked()
         SignInWithToken(std::move(token));
     };
     StartTask(server->RequestJwtToken(TextOf(_emailSignIn), TextOf(_passwordSignIn), std::move(tokened)));
+}
+
+QuilloServer::CustomerCallback UserProfileManager::PopulateScreens()
+{
+    return [this](CustomerRef record) { UseLoggedInUserDataToPopulateScreens(std::move(record)); };
 }
 
 // A visitor first; when no booking customer has the e-mail, an employee.
@@ -520,10 +534,7 @@ void UserProfileManager::SignInWithToken(MyToken token)
             HideSpinner();
             return;
         }
-        QuilloServer::CustomerCallback employee = [this](CustomerRef record) {
-            UseLoggedInUserDataToPopulateScreens(record);
-        };
-        StartTask(server->SignInEmployee(email, password, token, std::move(employee)));
+        StartTask(server->SignInEmployee(email, password, token, PopulateScreens()));
     };
     StartTask(server->SignIn(std::move(email), std::move(password), token, std::move(signedIn)));
 }
@@ -541,10 +552,7 @@ void UserProfileManager::SignInVisitor(std::string email, std::string password, 
             refused();
             return;
         }
-        QuilloServer::CustomerCallback signedIn = [this](CustomerRef record) {
-            UseLoggedInUserDataToPopulateScreens(record);
-        };
-        StartTask(server->SignIn(email, password, token, std::move(signedIn)));
+        StartTask(server->SignIn(email, password, token, PopulateScreens()));
     };
     StartTask(server->RequestJwtToken(email, password, std::move(tokened)));
 }
@@ -568,16 +576,10 @@ void UserProfileManager::RegisterButton_clicked()
     const int selected = _phoneCode ? _phoneCode->index() : -1;
     const bool noCountry = selected < 0 || static_cast<size_t>(selected) >= countryData.countries.size();
     invalid = Mark(kPhoneCodeDropdown, noCountry) || invalid;
-    if (invalid) {
-        engine::Log::Error("check failed");
-        return;
-    }
-    QuilloServer* server = Server();
+    QuilloServer* server = PassedCheck(invalid, "check failed", "RegisterButton check passed");
     if (!server) {
         return;
     }
-    ShowSpinner();
-    engine::Log::Info("RegisterButton check passed");
     const Country& country = countryData.countries[static_cast<size_t>(selected)];
     auto customer = std::make_shared<AmeliaCustomer>();
     customer->firstName = TextOf(_firstName);
@@ -607,16 +609,11 @@ void UserProfileManager::RegisterButton_clicked()
 
 void UserProfileManager::ConfirmEmailButton_clicked()
 {
-    if (Email_Validate(_emailReset)) {
-        engine::Log::Error("check email reset failed");
-        return;
-    }
-    QuilloServer* server = Server();
+    QuilloServer* server =
+        PassedCheck(Email_Validate(_emailReset), "check email reset failed", "check email reset passed");
     if (!server) {
         return;
     }
-    ShowSpinner();
-    engine::Log::Info("check email reset passed");
     // Whatever the site answers, the code step follows: an unknown address is not told apart.
     QuilloServer::OkCallback sent = [this](bool) {
         HideSpinner();
@@ -627,16 +624,11 @@ void UserProfileManager::ConfirmEmailButton_clicked()
 
 void UserProfileManager::VerifyProceedButton_clicked()
 {
-    if (Password_Validate(_codeReset, 6)) {
-        engine::Log::Error("check code reset failed");
-        return;
-    }
-    QuilloServer* server = Server();
+    QuilloServer* server =
+        PassedCheck(Password_Validate(_codeReset, 6), "check code reset failed", "check code reset passed");
     if (!server) {
         return;
     }
-    ShowSpinner();
-    engine::Log::Info("check code reset passed");
     QuilloServer::OkCallback checked = [this](bool accepted) {
         HideSpinner();
         SetVisible(_wrongCode.get(), !accepted);
@@ -654,16 +646,10 @@ void UserProfileManager::ContinuePasswordButton_clicked()
         Mark("PasswordConfirmTF", true);
         return;
     }
-    if (invalid) {
-        engine::Log::Error("check code reset failed");
-        return;
-    }
-    QuilloServer* server = Server();
+    QuilloServer* server = PassedCheck(invalid, "check code reset failed", "check new password set passed");
     if (!server) {
         return;
     }
-    ShowSpinner();
-    engine::Log::Info("check new password set passed");
     QuilloServer::OkCallback set = [this](bool) {
         SignInVisitor(TextOf(_emailReset), TextOf(_passwordNew), [this] { HideSpinner(); });
     };

@@ -104,6 +104,9 @@ private:
     void ResetScreen(ui::Element& screen);
 
     QuilloServer* Server() const;
+    // After a form's check: null, with the line `failed`, when it is invalid (or without a
+    // service); else the service, with the spinner shown and the line `passed`.
+    QuilloServer* PassedCheck(bool invalid, const char* failed, const char* passed);
     void OpenPage(const std::string& url);
     // Opens `url` with the signed-in visitor's token; on failure opens it plain when
     // `openWithoutToken`, else nothing.
@@ -113,6 +116,8 @@ private:
     // The buttons' flows.
     void SignInButton_clicked();
     void SignInWithToken(MyToken token);
+    // The completion of a sign-in: the signed-in page, or only the spinner hidden.
+    QuilloServer::CustomerCallback PopulateScreens();
     void RegisterButton_clicked();
     void Register0Button_clicked();
     void ConfirmEmailButton_clicked();
