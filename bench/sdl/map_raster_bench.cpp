@@ -118,6 +118,34 @@ struct MapScreen
     bool ok = false;
 };
 
+// Times `move` then a frame, once a benchmark iteration, and reports the frames' p50 and p99, the
+// phases and the memory the plan holds.
+template <class Move>
+void MeasureFrames(benchmark::State& state, MapScreen& map, Move&& move)
+{
+    std::vector<double> frames;
+    map.step = map.draw = map.flush = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        move();
+        map.Frame();
+        frames.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(frames.begin(), frames.end());
+    state.counters["p50_ms"] = frames[frames.size() / 2];
+    state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
+    state.counters["scale"] = garden::MapDirector::Instance()->currentScale();
+    // Pixels the plan holds beside the texture of map.png itself.
+    const Picture* plan = map.pictures->Get("garden/map.png");
+    state.counters["plan_MB"] = plan && plan->tiled ? double(plan->tiled->bytes()) / 1e6 : 0;
+    state.counters["map_png_MB"] = plan ? double(plan->width) * plan->height * 4 / 1e6 : 0;
+    state.counters["step_ms"] = map.step / double(frames.size());
+    state.counters["draw_ms"] = map.draw / double(frames.size());
+    state.counters["flush_ms"] = map.flush / double(frames.size());
+    state.counters["drawCalls"] = double(map.drawing->drawCalls());
+}
+
 // A pan frame at the map's starting zoom (state.range(0) == 0) or pinched out to its highest zoom
 // first (1): a finger drags the map to and fro, 6 panel pixels a frame.
 void BM_MapPanFrame(benchmark::State& state)
@@ -132,12 +160,19 @@ void BM_MapPanFrame(benchmark::State& state)
         map.touches->FingerDown(0, 440, 960);
         map.touches->FingerDown(1, 640, 960);
         map.Frame();
+        // The slowest frame of the pinch: the first to need the sharper levels reads their tiles.
+        double slowest = 0;
         for (int spread = 0; spread <= 800 && director->currentScale() < director->_mapMaxZoom;
              spread += 40) {
+            const auto start = std::chrono::steady_clock::now();
             map.touches->FingerMove(0, 440.f - float(spread) / 2, 960);
             map.touches->FingerMove(1, 640.f + float(spread) / 2, 960);
             map.Frame();
+            slowest = std::max(
+                slowest,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
+        state.counters["zoomIn_slowest_ms"] = slowest;
         map.touches->FingerUp(0, 0, 960);
         map.touches->FingerUp(1, 1080, 960);
         map.Frame();
@@ -146,34 +181,42 @@ void BM_MapPanFrame(benchmark::State& state)
     float step = 6;
     map.touches->FingerDown(0, x, 1000);
     map.Frame();
-    std::vector<double> frames;
-    map.step = map.draw = map.flush = 0;
-    for (auto _ : state) {
+    MeasureFrames(state, map, [&] {
         if (x > 840 || x < 240) {
             step = -step;
         }
         x += step;
-        const auto start = std::chrono::steady_clock::now();
         map.touches->FingerMove(0, x, 1000);
-        map.Frame();
-        frames.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
+    });
     map.touches->FingerUp(0, x, 1000);
-    std::sort(frames.begin(), frames.end());
-    state.counters["p50_ms"] = frames[frames.size() / 2];
-    state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
-    state.counters["scale"] = director->currentScale();
-    // Pixels the plan holds beside the texture of map.png itself.
-    const Picture* plan = map.pictures->Get("garden/map.png");
-    state.counters["plan_MB"] = plan && plan->tiled ? double(plan->tiled->bytes()) / 1e6 : 0;
-    state.counters["map_png_MB"] = plan ? double(plan->width) * plan->height * 4 / 1e6 : 0;
-    state.counters["step_ms"] = map.step / double(frames.size());
-    state.counters["draw_ms"] = map.draw / double(frames.size());
-    state.counters["flush_ms"] = map.flush / double(frames.size());
-    state.counters["drawCalls"] = double(map.drawing->drawCalls());
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
 }
 BENCHMARK(BM_MapPanFrame)->ArgName("highestZoom")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A pinch frame: two fingers spread and close again, so that every frame shows the plan at
+// another size (between the starting zoom and about twice it).
+void BM_MapPinchFrame(benchmark::State& state)
+{
+    engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
+    MapScreen map(state);
+    if (!map.ok) {
+        return;
+    }
+    map.touches->FingerDown(0, 440, 960);
+    map.touches->FingerDown(1, 640, 960);
+    map.Frame();
+    float spread = 0;
+    float step = 8;
+    MeasureFrames(state, map, [&] {
+        if (spread + step > 400 || spread + step < 0) {
+            step = -step;
+        }
+        spread += step;
+        map.touches->FingerMove(0, 440 - spread / 2, 960);
+        map.touches->FingerMove(1, 640 + spread / 2, 960);
+    });
+    engine::Log::SetMinimumLevel(engine::LogLevel::Info);
+}
+BENCHMARK(BM_MapPinchFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

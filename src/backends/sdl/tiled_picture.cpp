@@ -266,19 +266,24 @@ bool TiledPicture::Resample(Level& level, int x0, int y0, int width, int height,
         c.first -= sx0;
         c.second -= sx0;
     }
-    for (Sample& r : _rows) {
-        r.first -= sy0;
-        r.second -= sy0;
-    }
+    // Each output row mixes its two level rows once over the columns it needs, then across.
+    const int span = _columns.back().second + 1;
+    _mixedRow.resize(size_t(span));
+    const Sample* mixed = nullptr;  // the rows _mixedRow holds
     for (int y = 0; y < height; ++y) {
         const Sample& r = _rows[size_t(y)];
-        const std::uint32_t* upper = source + std::ptrdiff_t(r.first) * sourcePitch;
-        const std::uint32_t* lower = source + std::ptrdiff_t(r.second) * sourcePitch;
+        if (!mixed || mixed->first != r.first || mixed->second != r.second || mixed->weight != r.weight) {
+            const std::uint32_t* upper = source + std::ptrdiff_t(r.first - sy0) * sourcePitch;
+            const std::uint32_t* lower = source + std::ptrdiff_t(r.second - sy0) * sourcePitch;
+            for (int x = 0; x < span; ++x) {
+                _mixedRow[size_t(x)] = r.weight == 0 ? upper[x] : Mix(upper[x], lower[x], r.weight);
+            }
+            mixed = &r;
+        }
         std::uint32_t* line = out + std::ptrdiff_t(y) * pitch;
         for (int x = 0; x < width; ++x) {
             const Sample& c = _columns[size_t(x)];
-            line[x] = Mix(Mix(upper[c.first], upper[c.second], c.weight),
-                          Mix(lower[c.first], lower[c.second], c.weight), r.weight);
+            line[x] = Mix(_mixedRow[size_t(c.first)], _mixedRow[size_t(c.second)], c.weight);
         }
     }
     return true;

@@ -114,6 +114,7 @@ private:
     static void Samples(int start, int count, double step, int size, std::vector<Sample>& out);
     std::vector<Sample> _columns;  // where a screen tile's columns and rows sample the level
     std::vector<Sample> _rows;
+    std::vector<std::uint32_t> _mixedRow;  // two level rows mixed
     std::int64_t _frame = 1;
     int _levelDrawn = 0;
     int _tilesDrawn = 0;
