@@ -5,6 +5,7 @@
 #include "backends/linux/desktop_in_app_browser.h"
 #include "backends/linux/file_preferences.h"
 #include "backends/linux/sealed_credentials.h"
+#include "backends/linux/secret_service_credentials.h"
 #include "backends/linux/xdg_open_browser.h"
 #include "backends/sdl/pulse_vibration.h"
 #include "backends/sdl/sdl_sound.h"
@@ -203,6 +204,16 @@ const std::vector<Facility>& Facilities()
         Serve<devices::CredentialStore>(
             "credentials",
             {
+                // The desktop's keyring where the session has one (never headless unless asked).
+                {"secret-service",
+                 [](const DeviceContext&) -> engine::Result<std::unique_ptr<devices::CredentialStore>> {
+                     auto opened = linux::SecretServiceCredentials::Open();
+                     if (!opened) {
+                         return opened.error();
+                     }
+                     return std::unique_ptr<devices::CredentialStore>(std::move(opened).value());
+                 },
+                 true, [](const engine::Configuration&) { return linux::SecretServiceCredentials::Offered(); }},
                 {"file",
                  [](const DeviceContext&) {
                      return std::make_unique<linux::SealedFileCredentials>(

@@ -102,6 +102,35 @@ TEST_F(DevicesTest, ConfigurationPicksABackendAndTheCommandLineWins)
               "xdg-open");
 }
 
+// The desktop's keyring only where the session offers one; otherwise the sealed file, also in a
+// window. Headless runs keep the file unless the keyring is asked for.
+TEST_F(DevicesTest, CredentialsGoToTheKeyringOnlyWhereTheSessionOffersOne)
+{
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string savedBus = bus ? bus : "";
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = runtime ? runtime : "";
+    setenv("XDG_RUNTIME_DIR", temp.path().c_str(), 1);  // no bus socket in it
+    auto config = Config("{}");
+    for (bool headless : {true, false}) {
+        engine::Player player;
+        auto devices = Devices::Build(player, config, {}, headless);
+        ASSERT_TRUE(devices.ok()) << devices.error().ToString();
+        EXPECT_EQ(devices.value()->BackendOf("credentials"), "file") << headless;
+    }
+    engine::Player player;
+    auto asked = Devices::Build(player, config, {{"credentials", "secret-service"}}, false);
+    ASSERT_FALSE(asked.ok());
+    EXPECT_NE(asked.error().ToString().find(
+                  "the backend 'secret-service' of device 'credentials' is not available here"),
+              std::string::npos)
+        << asked.error().ToString();
+    savedBus.empty() ? unsetenv("DBUS_SESSION_BUS_ADDRESS")
+                     : setenv("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
+    savedRuntime.empty() ? unsetenv("XDG_RUNTIME_DIR") : setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+}
+
 TEST_F(DevicesTest, BadChoicesAreErrorsNamingWhereTheyWereMade)
 {
     PathWithXdgOpen(false);
@@ -118,7 +147,7 @@ TEST_F(DevicesTest, BadChoicesAreErrorsNamingWhereTheyWereMade)
         {"{}",
          {{"toaster", "sim"}},
          "--device: unknown device 'toaster' (devices: browser (xdg-open, sim); preferences (file, memory); "
-         "credentials (file, memory); ble "
+         "credentials (secret-service, file, memory); ble "
          "(bluez, replay:FILE, none, sim); location (gpsd, none, sim); camera (v4l2, none, picture); qr "
          "(zxing); http (curl, offline); vibration (pulse, sim); sound (sdl, dummy); in-app-browser "
          "(desktop, sim))"},

@@ -1,24 +1,15 @@
 #pragma once
 
+#include "private_bus.h"
+
 #include <sdbus-c++/sdbus-c++.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 // A private D-Bus bus with python3-dbusmock's BlueZ template on it, started by the test and
 // ended with it. `skipReason` says why it could not start (then nothing runs).
@@ -29,11 +20,9 @@ public:
 
     explicit BluezMock(bool startBluez = true)
     {
-        if (!std::filesystem::exists("/usr/bin/dbus-daemon")) {
-            skipReason = "dbus-daemon is not installed";
-            return;
-        }
-        if (!StartBus()) {
+        address = _bus.address;
+        if (!_bus.ok) {
+            skipReason = _bus.skipReason;
             return;
         }
         if (startBluez && !StartBluez()) {
@@ -46,12 +35,6 @@ public:
     {
         _control.reset();
         _controlConnection.reset();
-        for (pid_t pid : {_bluez, _bus}) {
-            if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-        }
     }
 
     bool ok = false;
@@ -138,68 +121,6 @@ private:
         return sdbus::createProxy(*_controlConnection, "org.bluez", path);
     }
 
-    static pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-                       int stdoutFd)
-    {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (stdoutFd >= 0) {
-            posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-        } else {
-            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        }
-        // Their complaints about the test machine (fd limits, no session) are not the test's.
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> argv;
-        for (const auto& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        std::vector<std::string> envStrings;
-        for (char** e = environ; *e; ++e) {
-            envStrings.emplace_back(*e);
-        }
-        envStrings.insert(envStrings.end(), extraEnv.begin(), extraEnv.end());
-        std::vector<char*> envp;
-        for (auto& e : envStrings) {
-            envp.push_back(e.data());
-        }
-        envp.push_back(nullptr);
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-            pid = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
-    }
-
-    bool StartBus()
-    {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            skipReason = "no pipe for dbus-daemon";
-            return false;
-        }
-        _bus = Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"},
-                     {}, fds[1]);
-        close(fds[1]);
-        std::FILE* out = fdopen(fds[0], "r");
-        char line[1024] = {};
-        const bool read = _bus > 0 && out && std::fgets(line, sizeof line, out);
-        if (out) {
-            std::fclose(out);
-        }
-        address = line;
-        while (!address.empty() && (address.back() == '\n' || address.back() == '\r')) {
-            address.pop_back();
-        }
-        if (!read || address.empty()) {
-            skipReason = "dbus-daemon --session did not start here";
-            return false;
-        }
-        return true;
-    }
-
     bool StartBluez()
     {
         if (!std::filesystem::exists(kPython) ||
@@ -207,27 +128,25 @@ private:
             skipReason = "python3-dbusmock is not installed";
             return false;
         }
-        _bluez = Spawn({kPython, "-m", "dbusmock", "--session", "--template", "bluez5"},
-                       {"DBUS_SESSION_BUS_ADDRESS=" + address}, -1);
+        _bus.Run({kPython, "-m", "dbusmock", "--session", "--template", "bluez5"});
         auto connection = sdbus::createSessionBusConnectionWithAddress(address);
         auto bus = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-        for (int i = 0; i < 200; ++i) {
+        const bool up = PrivateBus::WaitFor([&] {
             bool has = false;
             bus->callMethod("NameHasOwner")
                 .onInterface("org.freedesktop.DBus")
                 .withArguments(std::string("org.bluez"))
                 .storeResultsTo(has);
-            if (has) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return has;
+        });
+        if (up) {
+            return true;
         }
         skipReason = "dbusmock's BlueZ template did not come up within 10 s";
         return false;
     }
 
-    pid_t _bus = -1;
-    pid_t _bluez = -1;
+    PrivateBus _bus;  // ends after the connections to it
     std::unique_ptr<sdbus::IConnection> _controlConnection;
     std::unique_ptr<sdbus::IProxy> _control;
 };
