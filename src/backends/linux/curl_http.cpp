@@ -2,18 +2,106 @@
 
 #include <curl/curl.h>
 #include <fmt/format.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <optional>
 #include <vector>
 
 namespace backends::linux {
 
+// libcurl's socket interface: it names the sockets to watch and when it wants to be woken, so a
+// frame handles the sockets that have something to do rather than every request in flight.
 struct CurlHttp::Impl
 {
+    using Clock = std::chrono::steady_clock;
+
     Settings settings;
     CURLM* multi = nullptr;
     CURL* escaper = nullptr;
     std::vector<Transfer*> running;
+    std::vector<CURL*> spare;                 // easy handles of ended requests, reset for the next ones
+    int poller = -1;                          // epoll set of the sockets libcurl watches
+    std::optional<Clock::time_point> wakeAt;  // libcurl's next time-out
+
+    static int OnSocket(CURL*, curl_socket_t socket, int what, void* self, void*)
+    {
+        auto* impl = static_cast<Impl*>(self);
+        if (what == CURL_POLL_REMOVE) {
+            epoll_ctl(impl->poller, EPOLL_CTL_DEL, socket, nullptr);
+            return 0;
+        }
+        epoll_event event{};
+        event.events = ((what & CURL_POLL_IN) ? EPOLLIN : 0u) | ((what & CURL_POLL_OUT) ? EPOLLOUT : 0u);
+        event.data.fd = socket;
+        if (epoll_ctl(impl->poller, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT) {
+            epoll_ctl(impl->poller, EPOLL_CTL_ADD, socket, &event);
+        }
+        return 0;
+    }
+    static int OnTimer(CURLM*, long milliseconds, void* self)
+    {
+        auto* impl = static_cast<Impl*>(self);
+        if (milliseconds < 0) {
+            impl->wakeAt.reset();
+        } else {
+            impl->wakeAt = Clock::now() + std::chrono::milliseconds(milliseconds);
+        }
+        return 0;
+    }
+
+    // A handle keeps its buffers and connection state between requests: a request sent in a
+    // frame then allocates little.
+    CURL* TakeHandle()
+    {
+        if (spare.empty()) {
+            return curl_easy_init();
+        }
+        CURL* easy = spare.back();
+        spare.pop_back();
+        return easy;
+    }
+    void GiveBack(CURL* easy)
+    {
+        if (spare.size() >= kSpareHandles) {
+            curl_easy_cleanup(easy);
+            return;
+        }
+        curl_easy_reset(easy);
+        spare.push_back(easy);
+    }
+    static constexpr size_t kSpareHandles = 128;
+
+    // What is ready now, without waiting: the sockets with data or room, then a time-out due.
+    void Step()
+    {
+        int stillRunning = 0;
+        if (poller < 0) {  // no epoll set: every request is looked at
+            curl_multi_perform(multi, &stillRunning);
+            return;
+        }
+        epoll_event events[64];
+        for (int round = 0; round < 16; ++round) {
+            const int ready = epoll_wait(poller, events, 64, 0);
+            for (int i = 0; i < ready; ++i) {
+                const uint32_t got = events[i].events;
+                const int flags = ((got & EPOLLIN) ? CURL_CSELECT_IN : 0) |
+                                  ((got & EPOLLOUT) ? CURL_CSELECT_OUT : 0) |
+                                  ((got & (EPOLLERR | EPOLLHUP)) ? CURL_CSELECT_ERR : 0);
+                curl_multi_socket_action(multi, events[i].data.fd, flags, &stillRunning);
+            }
+            if (ready < 64) {
+                break;
+            }
+        }
+        if (wakeAt && Clock::now() >= *wakeAt) {
+            wakeAt.reset();
+            curl_multi_socket_action(multi, CURL_SOCKET_TIMEOUT, 0, &stillRunning);
+        }
+    }
 };
 
 // One request's easy handle and what it gathers; removed from the multi handle when released.
@@ -25,7 +113,7 @@ public:
 
     bool Begin()
     {
-        _easy = curl_easy_init();
+        _easy = _owner->TakeHandle();
         if (!_easy) {
             return false;
         }
@@ -146,11 +234,9 @@ private:
         if (!_easy) {
             return;
         }
-        if (_owner) {
-            curl_multi_remove_handle(_owner->multi, _easy);
-            std::erase(_owner->running, this);
-        }
-        curl_easy_cleanup(_easy);
+        curl_multi_remove_handle(_owner->multi, _easy);
+        std::erase(_owner->running, this);
+        _owner->GiveBack(_easy);
         _easy = nullptr;
         curl_slist_free_all(_headers);
         _headers = nullptr;
@@ -173,6 +259,11 @@ CurlHttp::CurlHttp(Settings settings) : _impl(std::make_unique<Impl>())
     _impl->settings = std::move(settings);
     _impl->multi = curl_multi_init();
     _impl->escaper = curl_easy_init();
+    _impl->poller = epoll_create1(EPOLL_CLOEXEC);
+    curl_multi_setopt(_impl->multi, CURLMOPT_SOCKETFUNCTION, &Impl::OnSocket);
+    curl_multi_setopt(_impl->multi, CURLMOPT_SOCKETDATA, _impl.get());
+    curl_multi_setopt(_impl->multi, CURLMOPT_TIMERFUNCTION, &Impl::OnTimer);
+    curl_multi_setopt(_impl->multi, CURLMOPT_TIMERDATA, _impl.get());
 }
 
 CurlHttp::~CurlHttp()
@@ -181,8 +272,14 @@ CurlHttp::~CurlHttp()
     for (Transfer* transfer : std::vector<Transfer*>(_impl->running)) {
         transfer->Fail("the HTTP client was shut down");
     }
+    for (CURL* easy : _impl->spare) {
+        curl_easy_cleanup(easy);
+    }
     curl_easy_cleanup(_impl->escaper);
     curl_multi_cleanup(_impl->multi);
+    if (_impl->poller >= 0) {
+        close(_impl->poller);
+    }
 }
 
 std::shared_ptr<devices::HttpExchange> CurlHttp::Send(devices::HttpRequest request)
@@ -213,8 +310,7 @@ void CurlHttp::Deliver()
     if (_impl->running.empty()) {
         return;
     }
-    int stillRunning = 0;
-    curl_multi_perform(_impl->multi, &stillRunning);
+    _impl->Step();
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(_impl->multi, &queued)) {
         if (message->msg != CURLMSG_DONE) {
