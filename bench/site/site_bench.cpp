@@ -1,10 +1,6 @@
 // The garden site over keep-alive HTTPS with libcurl: token requests and customer searches, the
 // whole process (server and client) on one core, and latency with 50 clients at once.
-#include "garden-site/site.h"
-#include "garden-site/site_crypto.h"
-#include "garden-site/site_server.h"
-#include "garden-site/site_setup.h"
-#include "support/temp_dir.h"
+#include "support/bench_site.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -12,19 +8,16 @@
 #include <sched.h>
 #include <time.h>
 
-#include <cstdlib>
-
 #include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
 
 namespace {
-
-using namespace site;
 
 // Pins the process before any thread starts, so the server's workers share the core too: the
 // last core this process may use, or GARDEN_BENCH_CPU.
@@ -59,36 +52,10 @@ size_t Discard(char*, size_t size, size_t count, void*)
     return size * count;
 }
 
+// The site and a client of it on a kept connection.
 struct Bench
 {
-    TempDir dir;
-    InitReport report;
-    std::unique_ptr<Site> site;
-    std::unique_ptr<SiteServer> server;
-    int port = 0;
-
-    Bench()
-    {
-        InitCrypto();
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        int64_t now = std::time(nullptr);
-        report = InitSite({dir / "site", "localhost", 0, true, std::nullopt}, now);
-        SiteOptions options;
-        options.dataDir = dir / "site";
-        options.rateLimit = 0;
-        options.log = [](const std::string&) {};
-        site = std::make_unique<Site>(options);
-        AddSiteUser(site->store(), "ann@garden.test", "ann@garden.test", "tulip-2024", {"wpamelia-customer"},
-                    "Ann", "Lee", now);
-        for (int i = 0; i < 1000; ++i) {
-            AddAmeliaPerson(site->store(), "customer",
-                            {"Guest", std::to_string(i), fmt::format("guest{}@garden.test", i),
-                             "+3069" + std::to_string(i), "gr"},
-                            std::nullopt);
-        }
-        server = std::make_unique<SiteServer>(*site);
-        port = server->Start();
-    }
+    BenchSite& site = BenchSite::Get();
 
     static Bench& Get()
     {
@@ -99,15 +66,12 @@ struct Bench
     CURL* Client() const
     {
         CURL* curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_CAINFO, (dir / "site/ca.pem").c_str());
+        curl_easy_setopt(curl, CURLOPT_CAINFO, site.CaFile().c_str());
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
         return curl;
     }
 
-    std::string Url(const std::string& path) const
-    {
-        return fmt::format("https://localhost:{}{}", port, path);
-    }
+    std::string Url(const std::string& path) const { return site.Url(path); }
 };
 
 struct Request
@@ -122,8 +86,7 @@ Request TokenRequest(const Bench& b)
 
 Request SearchRequest(const Bench& b)
 {
-    return {b.Url("/wp-admin/admin-ajax.php?action=wpamelia_api&call=/api/v1/users/customers&search=guest12"),
-            "", "Amelia: " + b.report.ameliaKey};
+    return {b.Url(b.site.SearchPath(12)), "", "Amelia: " + b.site.ameliaKey()};
 }
 
 // One request on a kept connection; false when it did not end in a 200.
