@@ -137,6 +137,19 @@ void BM_ParseAndMapGarden(benchmark::State& state)
 }
 BENCHMARK(BM_ParseAndMapGarden)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
+// The garden's reader: straight from the text into records, no tree of values.
+void BM_ReadGardenText(benchmark::State& state)
+{
+    const std::string text = GardenText(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        garden::DataFindings findings;
+        benchmark::DoNotOptimize(garden::ReadGardenText("garden.json", text, findings));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadGardenText)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
 // BM_ParseAndMapGarden with three findings a POI, each located in the file's text.
 void BM_ParseAndMapGardenWithFindings(benchmark::State& state)
 {
@@ -151,20 +164,35 @@ void BM_ParseAndMapGardenWithFindings(benchmark::State& state)
 }
 BENCHMARK(BM_ParseAndMapGardenWithFindings)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// A DataManager created in a scene: reads the garden and both sign files from disk.
+void BM_ReadGardenTextWithFindings(benchmark::State& state)
+{
+    const std::string text = GardenText(static_cast<int>(state.range(0)), true);
+    for (auto _ : state) {
+        garden::DataFindings findings;
+        benchmark::DoNotOptimize(garden::ReadGardenText("garden.json", text, findings));
+        state.counters["findings"] = static_cast<double>(findings.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ReadGardenTextWithFindings)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// A garden loaded: a DataManager created in a scene reads the garden and both sign files from
+// disk, then the lookups' indexes are built.
 void BM_DataManagerCreated(benchmark::State& state)
 {
     GeneratedGardens::Get().Garden(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         LoadedGarden loaded(static_cast<int>(state.range(0)));
-        benchmark::DoNotOptimize(loaded.manager->gardenData);
+        benchmark::DoNotOptimize(loaded.manager->FindBeacon(kUUID, 0, 1));
+        benchmark::DoNotOptimize(loaded.manager->QRSigns().size());
         state.PauseTiming();
         loaded.player.Destroy(&loaded.manager->gameObject());
         loaded.player.Step(0.02);
         state.ResumeTiming();
     }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_DataManagerCreated)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataManagerCreated)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // Building the title map and the beacon index, which the first lookups do once.
 void BM_FirstLookupBuildsIndexes(benchmark::State& state)

@@ -1,8 +1,11 @@
 #include "data/garden_reader.h"
 
 #include <fmt/format.h>
+#include <simdjson.h>
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -13,190 +16,414 @@ namespace {
 
 using engine::Json;
 using engine::JsonFile;
+using engine::JsonText;
 using engine::LogLevel;
 using Pointer = Json::json_pointer;
 
-// What a value is, for messages: its type, or the number itself ("found 1.5").
-std::string Found(const Json& value)
+// A value of nlohmann's tree, for the files that only JsonFile reads (see ParseAndMap).
+class TreeValue
 {
-    return value.is_number() ? value.dump() : value.type_name();
-}
+public:
+    explicit TreeValue(const Json& value) : _value(&value) {}
+
+    bool IsObject() const { return _value->is_object(); }
+    bool IsArray() const { return _value->is_array(); }
+    bool IsString() const { return _value->is_string(); }
+    std::string_view String() const { return _value->get_ref<const std::string&>(); }
+
+    // The member under `key` (the last of equal keys, as the parser keeps it).
+    std::optional<TreeValue> Member(std::string_view key) const
+    {
+        auto found = _value->find(key);
+        return found == _value->end() ? std::nullopt : std::optional(TreeValue(*found));
+    }
+    // The key of each member (once each, in byte order).
+    template <class Visit>
+    void ForEachKey(Visit visit) const
+    {
+        for (const auto& [key, member] : _value->items()) {
+            visit(std::string_view(key));
+        }
+    }
+    bool Empty() const { return _value->empty(); }
+    template <class Visit>
+    void ForEachElement(Visit visit) const
+    {
+        std::size_t i = 0;
+        for (const Json& element : *_value) {
+            visit(i++, TreeValue(element));
+        }
+    }
+
+    std::optional<std::int32_t> Int32() const
+    {
+        if (_value->is_number_unsigned()) {
+            return InInt32(_value->get<std::uint64_t>());
+        }
+        if (_value->is_number_integer()) {
+            return InInt32(_value->get<std::int64_t>());
+        }
+        return std::nullopt;
+    }
+    std::optional<float> Float() const
+    {
+        if (!_value->is_number() || !(std::abs(_value->get<double>()) <= std::numeric_limits<float>::max())) {
+            return std::nullopt;
+        }
+        return _value->get<float>();
+    }
+    // What the value is, for messages: its type, or the number itself ("found 1.5").
+    std::string Found() const { return _value->is_number() ? _value->dump() : _value->type_name(); }
+
+    template <class Number>
+    static std::optional<std::int32_t> InInt32(Number number)
+    {
+        if (std::cmp_less(number, std::numeric_limits<std::int32_t>::min()) ||
+            std::cmp_greater(number, std::numeric_limits<std::int32_t>::max())) {
+            return std::nullopt;
+        }
+        return static_cast<std::int32_t>(number);
+    }
+
+private:
+    const Json* _value;
+};
+
+// A value of simdjson's document, which the files are read with; it answers as TreeValue would
+// for the same text.
+class TapeValue
+{
+public:
+    using Type = simdjson::dom::element_type;
+
+    explicit TapeValue(simdjson::dom::element value) : _value(value) {}
+
+    bool IsObject() const { return _value.type() == Type::OBJECT; }
+    bool IsArray() const { return _value.type() == Type::ARRAY; }
+    bool IsString() const { return _value.type() == Type::STRING; }
+    std::string_view String() const { return As<std::string_view>(); }
+
+    std::optional<TapeValue> Member(std::string_view key) const
+    {
+        std::optional<TapeValue> last;
+        for (const auto& member : As<simdjson::dom::object>()) {
+            if (member.key == key) {
+                last.emplace(member.value);
+            }
+        }
+        return last;
+    }
+    // The key of each member (in the file's order, a repeated key each time).
+    template <class Visit>
+    void ForEachKey(Visit visit) const
+    {
+        for (const auto& member : As<simdjson::dom::object>()) {
+            visit(member.key);
+        }
+    }
+    bool Empty() const
+    {
+        const auto array = As<simdjson::dom::array>();
+        return array.begin() == array.end();
+    }
+    template <class Visit>
+    void ForEachElement(Visit visit) const
+    {
+        std::size_t i = 0;
+        for (simdjson::dom::element element : As<simdjson::dom::array>()) {
+            visit(i++, TapeValue(element));
+        }
+    }
+
+    std::optional<std::int32_t> Int32() const
+    {
+        switch (_value.type()) {
+            case Type::INT64:
+                return TreeValue::InInt32(As<std::int64_t>());
+            case Type::UINT64:
+                return TreeValue::InInt32(As<std::uint64_t>());
+            default:
+                return std::nullopt;
+        }
+    }
+    std::optional<float> Float() const
+    {
+        // Converted straight to float, as nlohmann converts each kind of number.
+        const auto number = Number();
+        return number && std::abs(number->get<double>()) <= std::numeric_limits<float>::max()
+                   ? std::optional(number->get<float>())
+                   : std::nullopt;
+    }
+    std::string Found() const
+    {
+        if (const auto number = Number()) {
+            return number->dump();
+        }
+        switch (_value.type()) {
+            case Type::ARRAY:
+                return "array";
+            case Type::OBJECT:
+                return "object";
+            case Type::STRING:
+                return "string";
+            case Type::BOOL:
+                return "boolean";
+            default:
+                return "null";
+        }
+    }
+
+private:
+    // The value as a T, which its type() says it is.
+    template <class T>
+    T As() const
+    {
+        T value{};
+        [[maybe_unused]] const auto error = _value.get(value);
+        return value;
+    }
+
+    // The number as nlohmann holds the same text's number.
+    std::optional<Json> Number() const
+    {
+        switch (_value.type()) {
+            case Type::INT64: {
+                const std::int64_t number = As<std::int64_t>();
+                return number < 0 ? Json(number) : Json(static_cast<std::uint64_t>(number));
+            }
+            case Type::UINT64:
+                return Json(As<std::uint64_t>());
+            case Type::DOUBLE:
+                return Json(As<double>());
+            default:
+                return std::nullopt;
+        }
+    }
+
+    simdjson::dom::element _value;
+};
+
+// Where a value is in its file: the steps from the root, each viewing its parent's. Made into a
+// JSON pointer only for a finding, so that reading a value allocates nothing for its place.
+class Path
+{
+public:
+    Path() = default;
+
+    Path Key(std::string_view key) const { return Path(this, key, 0); }
+    Path Index(std::size_t index) const { return Path(this, {}, index, true); }
+
+    Pointer ToPointer() const
+    {
+        if (!_parent) {
+            return Pointer();
+        }
+        return _isIndex ? _parent->ToPointer() / _index : _parent->ToPointer() / std::string(_key);
+    }
+
+private:
+    Path(const Path* parent, std::string_view key, std::size_t index, bool isIndex = false)
+        : _parent(parent), _key(key), _index(index), _isIndex(isIndex)
+    {}
+
+    const Path* _parent = nullptr;
+    std::string_view _key;
+    std::size_t _index = 0;
+    bool _isIndex = false;
+};
 
 // Adds findings about one file.
 class FileReport
 {
 public:
-    FileReport(const JsonFile& file, DataFindings& findings) : _file(file), _findings(findings) {}
+    FileReport(const JsonText& file, DataFindings& findings) : _file(file), _findings(findings) {}
 
-    const JsonFile& file() const { return _file; }
     std::string Where(const Pointer& at) const { return _file.Where(at); }
 
     void Add(LogLevel level, const Pointer& at, std::string message)
     {
         _findings.push_back({level, engine::Error{std::move(message), Where(at)}});
     }
-    void Error(const Pointer& at, std::string message) { Add(LogLevel::Error, at, std::move(message)); }
-    void Warning(const Pointer& at, std::string message) { Add(LogLevel::Warning, at, std::move(message)); }
+    void Error(const Path& at, std::string message)
+    {
+        Add(LogLevel::Error, at.ToPointer(), std::move(message));
+    }
+    void Warning(const Path& at, std::string message)
+    {
+        Add(LogLevel::Warning, at.ToPointer(), std::move(message));
+    }
 
 private:
-    const JsonFile& _file;
+    const JsonText& _file;
     DataFindings& _findings;
 };
 
 // One JSON object being mapped onto a record. Every read names its key, so that the keys that no
 // read asked for can be reported afterwards.
+template <class Value>
 class ObjectReader
 {
 public:
     // `what` names the value in the message when it is no object: "a POI", "\"position\"".
-    ObjectReader(FileReport& report, const Json& value, Pointer at, std::string_view what)
-        : _report(report), _value(value), _at(std::move(at))
+    ObjectReader(FileReport& report, Value value, const Path& at, std::string_view what)
+        : _report(report), _value(value), _at(at)
     {
-        if (!_value.is_object()) {
-            _report.Error(_at, fmt::format("{} must be an object (found {})", what, Found(_value)));
+        if (!_value.IsObject()) {
+            _report.Error(_at, fmt::format("{} must be an object (found {})", what, _value.Found()));
         }
     }
 
-    bool ok() const { return _value.is_object(); }
-    const Pointer& at() const { return _at; }
-    Pointer At(const char* key) const { return _at / key; }
+    bool ok() const { return _value.IsObject(); }
+    const Path& at() const { return _at; }
+    Path At(const char* key) const { return _at.Key(key); }
 
-    // The value under `key`; null, with an error, when it is missing.
-    const Json* Value(const char* key)
+    // The value under `key`; none, with an error, when it is missing.
+    std::optional<Value> Member(const char* key)
     {
-        _known.push_back(key);
+        assert(_knownCount < _known.size());  // the reads of a record are fixed in the code
+        _known[_knownCount++] = key;
         if (!ok()) {
-            return nullptr;
+            return std::nullopt;
         }
-        auto found = _value.find(key);
-        if (found == _value.end()) {
+        auto found = _value.Member(key);
+        if (!found) {
             _report.Error(_at, fmt::format("missing key \"{}\"", key));
-            return nullptr;
         }
-        return &*found;
+        return found;
     }
 
     bool String(const char* key, std::string& out)
     {
-        const Json* value = Value(key);
-        if (!value || !Expect(key, *value, value->is_string(), "a string")) {
+        const auto value = Member(key);
+        if (!value || !Expect(key, *value, value->IsString(), "a string")) {
             return false;
         }
-        out = value->get_ref<const std::string&>();
+        out = value->String();
         return true;
     }
 
     bool Int32(const char* key, std::int32_t& out)
     {
-        const Json* value = Value(key);
-        if (!value || !Expect(key, *value, FitsInt32(*value), "a 32-bit integer")) {
-            return false;
-        }
-        out = static_cast<std::int32_t>(value->get<std::int64_t>());
-        return true;
+        return Number(
+            key, out, [](const Value& value) { return value.Int32(); }, "a 32-bit integer");
     }
 
     bool Float(const char* key, float& out)
     {
-        const Json* value = Value(key);
-        if (!value || !Expect(key, *value, FitsFloat(*value), "a number")) {
-            return false;
-        }
-        out = value->get<float>();
-        return true;
+        return Number(
+            key, out, [](const Value& value) { return value.Float(); }, "a number");
     }
 
-    // The array under `key`, or null with an error.
-    const Json* Array(const char* key)
+    // The array under `key`, or none with an error.
+    std::optional<Value> Array(const char* key)
     {
-        const Json* value = Value(key);
-        return value && Expect(key, *value, value->is_array(), "a list") ? value : nullptr;
+        const auto value = Member(key);
+        return value && Expect(key, *value, value->IsArray(), "a list") ? value : std::nullopt;
     }
 
-    // Every key of the object that no read asked for is a warning.
+    // Every key of the object that no read asked for is a warning, once, in byte order.
     void ReportUnknownKeys()
     {
         if (!ok()) {
             return;
         }
-        for (const auto& [key, value] : _value.items()) {
-            if (std::find(_known.begin(), _known.end(), key) == _known.end()) {
-                _report.Warning(_at / key, fmt::format("unknown key \"{}\"", key));
+        std::vector<std::string_view> unknown;  // allocates only when there is one
+        _value.ForEachKey([&](std::string_view key) {
+            if (std::find(_known.begin(), _known.begin() + _knownCount, key) ==
+                _known.begin() + _knownCount) {
+                unknown.push_back(key);
             }
+        });
+        std::sort(unknown.begin(), unknown.end());
+        unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
+        for (std::string_view key : unknown) {
+            _report.Warning(_at.Key(key), fmt::format("unknown key \"{}\"", key));
         }
     }
 
 private:
-    static bool FitsInt32(const Json& value)
+    template <class T, class Convert>
+    bool Number(const char* key, T& out, Convert convert, const char* expected)
     {
-        if (value.is_number_unsigned()) {
-            return value.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<std::int32_t>::max());
+        const auto value = Member(key);
+        if (!value) {
+            return false;
         }
-        if (value.is_number_integer()) {
-            const auto number = value.get<std::int64_t>();
-            return number >= std::numeric_limits<std::int32_t>::min() &&
-                   number <= std::numeric_limits<std::int32_t>::max();
+        const auto number = convert(*value);
+        if (!Expect(key, *value, number.has_value(), expected)) {
+            return false;
         }
-        return false;
+        out = *number;
+        return true;
     }
 
-    static bool FitsFloat(const Json& value)
-    {
-        return value.is_number() && std::abs(value.get<double>()) <= std::numeric_limits<float>::max();
-    }
-
-    bool Expect(const char* key, const Json& value, bool ok, const char* expected)
+    bool Expect(const char* key, const Value& value, bool ok, const char* expected)
     {
         if (!ok) {
-            _report.Error(_at / key,
-                          fmt::format("\"{}\" must be {} (found {})", key, expected, Found(value)));
+            _report.Error(_at.Key(key),
+                          fmt::format("\"{}\" must be {} (found {})", key, expected, value.Found()));
         }
         return ok;
     }
 
     FileReport& _report;
-    const Json& _value;
-    Pointer _at;
-    std::vector<std::string_view> _known;
+    Value _value;
+    Path _at;
+    std::array<std::string_view, 8> _known;
+    std::size_t _knownCount = 0;
 };
 
-// Reads a list of records: each element that maps to a record is passed to `add`.
-template <class Read, class Add>
-void ReadList(const Json* list, const Pointer& at, Read read, Add add)
+// Reads a list of records: `read` maps each element, given its place and index, and each record
+// made is passed to `add` with the same.
+template <class Value, class Read, class Add>
+void ReadList(const std::optional<Value>& list, const Path& at, Read read, Add add)
 {
     if (!list) {
         return;
     }
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        const Pointer where = at / i;
-        if (auto record = read((*list)[i], where)) {
-            add(std::move(*record), where);
+    list->ForEachElement([&](std::size_t i, Value element) {
+        const Path where = at.Index(i);
+        if (auto record = read(element, where, i)) {
+            add(std::move(*record), where, i);
         }
-    }
+    });
 }
 
-// Where the first holder of a key was read, for the message about a second one.
-struct FirstHolder
+// Where a POI was read: its category's and its own place in their lists.
+struct POIPlace
 {
-    Pointer at;
-    std::string title;
+    std::size_t category = 0;
+    std::size_t poi = 0;
+
+    Pointer Key(const char* key) const { return Pointer("/categories") / category / "pois" / poi / key; }
 };
 
+// The first holder of a beacon, for the message about a second one.
+struct BeaconHolder
+{
+    POIPlace place;
+    const std::string* title;  // the key of its entry in the map of titles, which stays in place
+};
+
+template <class Value>
 class GardenReader
 {
 public:
-    GardenReader(const JsonFile& file, DataFindings& findings, const ImageExists& imageExists)
+    GardenReader(const JsonText& file, DataFindings& findings, const ImageExists& imageExists)
         : _report(file, findings), _imageExists(imageExists)
     {}
 
-    GardenData Read()
+    GardenData Read(Value value)
     {
         GardenData garden;
-        ObjectReader root(_report, _report.file().json(), Pointer(), "the garden file");
+        const Path at;
+        ObjectReader root(_report, value, at, "the garden file");
         ReadList(
             root.Array("categories"), root.At("categories"),
-            [&](const Json& value, const Pointer& where) { return ReadCategory(value, where); },
-            [&](GardenCategory category, const Pointer&) {
+            [&](Value category, const Path& where, std::size_t i) {
+                return ReadCategory(category, where, i);
+            },
+            [&](GardenCategory category, const Path&, std::size_t) {
                 garden.categories.push_back(std::move(category));
             });
         root.ReportUnknownKeys();
@@ -204,7 +431,7 @@ public:
     }
 
 private:
-    std::optional<GardenCategory> ReadCategory(const Json& value, const Pointer& at)
+    std::optional<GardenCategory> ReadCategory(Value value, const Path& at, std::size_t index)
     {
         ObjectReader reader(_report, value, at, "a category");
         if (!reader.ok()) {
@@ -212,13 +439,13 @@ private:
         }
         GardenCategory category;
         if (reader.String("name", category.name)) {
-            CheckCategoryName(category.name, reader.At("name"));
+            CheckCategoryName(category.name, reader.At("name"), index);
         }
         ReadList(
             reader.Array("pois"), reader.At("pois"),
-            [&](const Json& poi, const Pointer& where) { return ReadPOI(poi, where); },
-            [&](GardenPOI poi, const Pointer& where) {
-                if (KeepPOI(poi, where)) {
+            [&](Value poi, const Path& where, std::size_t) { return ReadPOI(poi, where); },
+            [&](GardenPOI poi, const Path& where, std::size_t i) {
+                if (KeepPOI(poi, where, POIPlace{index, i})) {
                     category.pois.push_back(std::move(poi));
                 }
             });
@@ -226,7 +453,7 @@ private:
         return category;
     }
 
-    std::optional<GardenPOI> ReadPOI(const Json& value, const Pointer& at)
+    std::optional<GardenPOI> ReadPOI(Value value, const Path& at)
     {
         ObjectReader reader(_report, value, at, "a POI");
         if (!reader.ok()) {
@@ -237,11 +464,11 @@ private:
         reader.String("subtitle", poi.subtitle);
         reader.String("shortdescription", poi.shortdescription);
         reader.String("longdescription", poi.longdescription);
-        if (const Json* position = reader.Value("position")) {
+        if (const auto position = reader.Member("position")) {
             poi.position = ReadPosition(*position, reader.At("position"));
         }
         ReadPhotos(reader.Array("photos"), reader.At("photos"), poi.photos);
-        if (const Json* beacon = reader.Value("beacon")) {
+        if (const auto beacon = reader.Member("beacon")) {
             poi.beacon = ReadBeacon(*beacon, reader.At("beacon"));
         }
         reader.ReportUnknownKeys();
@@ -251,7 +478,7 @@ private:
         return poi;
     }
 
-    Vector2 ReadPosition(const Json& value, const Pointer& at)
+    Vector2 ReadPosition(Value value, const Path& at)
     {
         ObjectReader reader(_report, value, at, "\"position\"");
         Vector2 position;
@@ -267,27 +494,26 @@ private:
         return position;
     }
 
-    void ReadPhotos(const Json* list, const Pointer& at, std::vector<std::string>& photos)
+    void ReadPhotos(const std::optional<Value>& list, const Path& at, std::vector<std::string>& photos)
     {
         if (!list) {
             return;
         }
-        if (list->empty()) {
+        if (list->Empty()) {
             _report.Error(at, "\"photos\" is empty: the POI has no preview picture");
         }
-        for (std::size_t i = 0; i < list->size(); ++i) {
-            const Json& photo = (*list)[i];
-            if (!photo.is_string()) {
-                _report.Error(at / i,
-                              fmt::format("a photo must be a file name string (found {})", Found(photo)));
-                continue;
+        list->ForEachElement([&](std::size_t i, Value photo) {
+            if (!photo.IsString()) {
+                _report.Error(at.Index(i),
+                              fmt::format("a photo must be a file name string (found {})", photo.Found()));
+                return;
             }
-            photos.push_back(photo.get<std::string>());
-            CheckImages(photos.back(), at / i);
-        }
+            photos.emplace_back(photo.String());
+            CheckImages(photos.back(), at.Index(i));
+        });
     }
 
-    void CheckImages(const std::string& photo, const Pointer& at)
+    void CheckImages(const std::string& photo, const Path& at)
     {
         if (!_imageExists) {
             return;
@@ -299,7 +525,7 @@ private:
         }
     }
 
-    std::optional<BeaconItem> ReadBeacon(const Json& value, const Pointer& at)
+    std::optional<BeaconItem> ReadBeacon(Value value, const Path& at)
     {
         ObjectReader reader(_report, value, at, "\"beacon\"");
         BeaconItem beacon;
@@ -317,47 +543,68 @@ private:
 
     // A POI whose title is taken is left out; one whose beacon is taken is kept, and lookups find the
     // first holder.
-    bool KeepPOI(const GardenPOI& poi, const Pointer& at)
+    bool KeepPOI(const GardenPOI& poi, const Path& at, POIPlace place)
     {
-        auto [title, newTitle] = _titles.try_emplace(poi.title, FirstHolder{at / "title", poi.title});
+        auto [title, newTitle] = _titles.try_emplace(poi.title, place);
         if (!newTitle) {
-            _report.Error(at / "title",
+            _report.Error(at.Key("title"),
                           fmt::format("POI title \"{}\" is already used at {}; this POI is left out",
-                                      poi.title, _report.Where(title->second.at)));
+                                      poi.title, _report.Where(title->second.Key("title"))));
             return false;
         }
         if (poi.beacon) {
-            const auto key = fmt::format("{}:{}:{}", poi.beacon->UUID, poi.beacon->Major, poi.beacon->Minor);
-            auto [beacon, newBeacon] = _beacons.try_emplace(key, FirstHolder{at / "beacon", poi.title});
+            auto [beacon, newBeacon] =
+                _beacons.try_emplace(BeaconKey{poi.beacon->UUID, poi.beacon->Major, poi.beacon->Minor},
+                                     BeaconHolder{place, &title->first});
             if (!newBeacon) {
                 _report.Error(
-                    at / "beacon",
-                    fmt::format(
-                        "beacon {} is already placed at POI \"{}\" ({}); beacon lookups find that POI", key,
-                        beacon->second.title, _report.Where(beacon->second.at)));
+                    at.Key("beacon"),
+                    fmt::format("beacon {}:{}:{} is already placed at POI \"{}\" ({}); beacon lookups "
+                                "find that POI",
+                                poi.beacon->UUID, poi.beacon->Major, poi.beacon->Minor, *beacon->second.title,
+                                _report.Where(beacon->second.place.Key("beacon"))));
             }
         }
         return true;
     }
 
-    void CheckCategoryName(const std::string& name, const Pointer& at)
+    void CheckCategoryName(const std::string& name, const Path& at, std::size_t index)
     {
-        auto [first, added] = _categoryNames.try_emplace(name, FirstHolder{at, name});
+        auto [first, added] = _categoryNames.try_emplace(name, index);
         if (!added) {
+            const Pointer firstAt = Pointer("/categories") / first->second / "name";
             _report.Warning(
                 at, fmt::format("category name \"{}\" is already used at {}; its toggle finds that category",
-                                name, _report.Where(first->second.at)));
+                                name, _report.Where(firstAt)));
         }
     }
 
     FileReport _report;
     const ImageExists& _imageExists;
-    std::unordered_map<std::string, FirstHolder> _titles;
-    std::unordered_map<std::string, FirstHolder> _beacons;
-    std::unordered_map<std::string, FirstHolder> _categoryNames;
+    // A beacon's identity, owning its UUID.
+    struct BeaconKey
+    {
+        std::string UUID;
+        std::int32_t Major;
+        std::int32_t Minor;
+
+        friend bool operator==(const BeaconKey&, const BeaconKey&) = default;
+    };
+    struct BeaconKeyHash
+    {
+        std::size_t operator()(const BeaconKey& key) const
+        {
+            return BeaconIdentityHash()(BeaconIdentity(key.UUID, key.Major, key.Minor));
+        }
+    };
+
+    std::unordered_map<std::string, POIPlace> _titles;
+    std::unordered_map<BeaconKey, BeaconHolder, BeaconKeyHash> _beacons;
+    std::unordered_map<std::string, std::size_t> _categoryNames;  // the first category's index
 };
 
-std::optional<QRSign> ReadSign(FileReport& report, const Json& value, const Pointer& at)
+template <class Value>
+std::optional<QRSign> ReadSign(FileReport& report, Value value, const Path& at)
 {
     ObjectReader reader(report, value, at, "a sign");
     if (!reader.ok()) {
@@ -374,15 +621,70 @@ std::optional<QRSign> ReadSign(FileReport& report, const Json& value, const Poin
     return sign;
 }
 
-// Opens and parses a file; a failure becomes one error.
-std::optional<JsonFile> Open(const std::string& path, DataFindings& findings)
+template <class Value>
+QRSignData ReadSigns(const JsonText& file, Value value, DataFindings& findings, SeenQRCodes* seen)
 {
-    auto file = JsonFile::Read(path);
+    FileReport report(file, findings);
+    QRSignData data;
+    const Path at;
+    ObjectReader root(report, value, at, "a sign file");
+    ReadList(
+        root.Array("signs"), root.At("signs"),
+        [&](Value sign, const Path& where, std::size_t) { return ReadSign(report, sign, where); },
+        [&](QRSign sign, const Path& where, std::size_t) {
+            if (seen) {
+                auto [first, added] =
+                    seen->try_emplace(sign.qrcode, report.Where(where.Key("qrcode").ToPointer()));
+                if (!added) {
+                    report.Error(where.Key("qrcode"),
+                                 fmt::format("QR text \"{}\" is already used at {}; the first sign keeps it",
+                                             sign.qrcode, first->second));
+                }
+            }
+            data.signs.push_back(std::move(sign));
+        });
+    root.ReportUnknownKeys();
+    return data;
+}
+
+// Parses a file's text with simdjson and maps it with `map(file, TapeValue)`. A text that simdjson
+// refuses is parsed again by JsonFile, which gives the positioned error, or, for the few texts only
+// nlohmann reads (integers beyond 64 bits), a tree for `map(file, TreeValue)`: both parsers accept
+// the same files and give the same records and findings.
+// What a mapper of either parser's values makes: GardenData, QRSignData.
+template <class Map>
+using MappedData = decltype(std::declval<Map&>()(std::declval<const JsonText&>(), std::declval<TreeValue>()));
+
+template <class Map>
+MappedData<Map> ParseAndMap(std::string path, std::string text, DataFindings& findings, Map map)
+{
+    const std::size_t bom = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;  // which nlohmann skips too
+    const std::size_t size = text.size() - bom;
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    if (parser.allocate(std::max<std::size_t>(size, 1), engine::kMaxJsonDepth) == simdjson::SUCCESS &&
+        parser.parse(text.data() + bom, size, text.capacity() - text.size() < simdjson::SIMDJSON_PADDING)
+                .get(root) == simdjson::SUCCESS) {
+        return map(JsonText(std::move(path), std::move(text)), TapeValue(root));
+    }
+    auto file = JsonFile::Parse(std::move(path), std::move(text));
     if (!file) {
         findings.push_back({LogLevel::Error, file.error()});
-        return std::nullopt;
+        return {};
     }
-    return std::move(file).value();
+    return map(*file, TreeValue(file->json()));
+}
+
+// The same for a file on disk, read with the room simdjson reads past the end.
+template <class Map>
+MappedData<Map> ReadAndMap(const std::string& path, DataFindings& findings, Map map)
+{
+    auto text = engine::ReadTextFile(path, simdjson::SIMDJSON_PADDING);
+    if (!text) {
+        findings.push_back({LogLevel::Error, text.error()});
+        return {};
+    }
+    return ParseAndMap(path, std::move(text).value(), findings, map);
 }
 
 }  // namespace
@@ -395,42 +697,51 @@ std::string DataFinding::ToString() const
 
 GardenData ReadGardenData(const JsonFile& file, DataFindings& findings, const ImageExists& imageExists)
 {
-    return GardenReader(file, findings, imageExists).Read();
+    return GardenReader<TreeValue>(file, findings, imageExists).Read(TreeValue(file.json()));
 }
 
 QRSignData ReadSignData(const JsonFile& file, DataFindings& findings, SeenQRCodes* seen)
 {
-    FileReport report(file, findings);
-    QRSignData data;
-    ObjectReader root(report, file.json(), Pointer(), "a sign file");
-    ReadList(
-        root.Array("signs"), root.At("signs"),
-        [&](const Json& value, const Pointer& at) { return ReadSign(report, value, at); },
-        [&](QRSign sign, const Pointer& at) {
-            if (seen) {
-                auto [first, added] = seen->try_emplace(sign.qrcode, report.Where(at / "qrcode"));
-                if (!added) {
-                    report.Error(at / "qrcode",
-                                 fmt::format("QR text \"{}\" is already used at {}; the first sign keeps it",
-                                             sign.qrcode, first->second));
-                }
-            }
-            data.signs.push_back(std::move(sign));
-        });
-    root.ReportUnknownKeys();
-    return data;
+    return ReadSigns(file, TreeValue(file.json()), findings, seen);
+}
+
+namespace {
+
+// Maps a garden file, whichever parser read it.
+auto GardenMapper(DataFindings& findings, const ImageExists& imageExists)
+{
+    return [&findings = findings, &imageExists = imageExists](const JsonText& file, auto root) {
+        return GardenReader<decltype(root)>(file, findings, imageExists).Read(root);
+    };
+}
+
+auto SignMapper(DataFindings& findings, SeenQRCodes* seen)
+{
+    return
+        [&findings, seen](const JsonText& file, auto root) { return ReadSigns(file, root, findings, seen); };
+}
+
+}  // namespace
+
+GardenData ReadGardenText(std::string path, std::string text, DataFindings& findings,
+                          const ImageExists& imageExists)
+{
+    return ParseAndMap(std::move(path), std::move(text), findings, GardenMapper(findings, imageExists));
+}
+
+QRSignData ReadSignText(std::string path, std::string text, DataFindings& findings, SeenQRCodes* seen)
+{
+    return ParseAndMap(std::move(path), std::move(text), findings, SignMapper(findings, seen));
 }
 
 GardenData ReadGardenFile(const std::string& path, DataFindings& findings, const ImageExists& imageExists)
 {
-    auto file = Open(path, findings);
-    return file ? ReadGardenData(*file, findings, imageExists) : GardenData{};
+    return ReadAndMap(path, findings, GardenMapper(findings, imageExists));
 }
 
 QRSignData ReadSignFile(const std::string& path, DataFindings& findings, SeenQRCodes* seen)
 {
-    auto file = Open(path, findings);
-    return file ? ReadSignData(*file, findings, seen) : QRSignData{};
+    return ReadAndMap(path, findings, SignMapper(findings, seen));
 }
 
 }  // namespace garden

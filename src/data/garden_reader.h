@@ -21,6 +21,11 @@ struct DataFinding
 
     // "file:line:column: error: message"
     std::string ToString() const;
+
+    friend bool operator==(const DataFinding& a, const DataFinding& b)
+    {
+        return a.level == b.level && a.error.message == b.error.message && a.error.where == b.error.where;
+    }
 };
 using DataFindings = std::vector<DataFinding>;
 
@@ -50,9 +55,15 @@ GardenData ReadGardenData(const engine::JsonFile& file, DataFindings& findings,
 QRSignData ReadSignData(const engine::JsonFile& file, DataFindings& findings, SeenQRCodes* seen = nullptr);
 
 // The same, from a file on disk: a file that cannot be read or is no JSON is one error and gives
-// empty data.
+// empty data. Reads straight from the text into records (no tree of values is built), with the
+// same records and findings as the two above on what JsonFile parses of the same text.
 GardenData ReadGardenFile(const std::string& path, DataFindings& findings,
                           const ImageExists& imageExists = {});
 QRSignData ReadSignFile(const std::string& path, DataFindings& findings, SeenQRCodes* seen = nullptr);
+// The same, from a text already in memory that came from `path`.
+GardenData ReadGardenText(std::string path, std::string text, DataFindings& findings,
+                          const ImageExists& imageExists = {});
+QRSignData ReadSignText(std::string path, std::string text, DataFindings& findings,
+                        SeenQRCodes* seen = nullptr);
 
 }  // namespace garden

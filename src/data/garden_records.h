@@ -52,6 +52,8 @@ struct BeaconItem
 
     // "UUID: ..., Major: ..., ..., iOSProximity: Near", numbers in plain decimal form.
     std::string ToString() const;
+
+    friend bool operator==(const BeaconItem&, const BeaconItem&) = default;
 };
 
 // What identifies a beacon: its UUID, major and minor. Views the UUID of the beacon it was taken
@@ -87,17 +89,23 @@ struct GardenPOI
     std::vector<std::string> photos;  // file names with extension; the first is the preview
     // None when the garden file gives no usable beacon; such a POI is never found by a beacon.
     std::optional<BeaconItem> beacon;
+
+    friend bool operator==(const GardenPOI&, const GardenPOI&) = default;
 };
 
 struct GardenCategory
 {
     std::string name;  // also the label of the category's toggle on the map
     std::vector<GardenPOI> pois;
+
+    friend bool operator==(const GardenCategory&, const GardenCategory&) = default;
 };
 
 struct GardenData
 {
     std::vector<GardenCategory> categories;
+
+    friend bool operator==(const GardenData&, const GardenData&) = default;
 };
 
 struct QRSign
@@ -105,11 +113,15 @@ struct QRSign
     std::string name;
     std::string qrcode;  // the exact text of the sign's code; the sign's key
     std::string pdf;     // file name on the garden site's sign path
+
+    friend bool operator==(const QRSign&, const QRSign&) = default;
 };
 
 struct QRSignData
 {
     std::vector<QRSign> signs;
+
+    friend bool operator==(const QRSignData&, const QRSignData&) = default;
 };
 
 // The image resource of a photo: its name up to the last "." ("rose.jpg" -> "rose"); a name

@@ -234,3 +234,118 @@ TEST(SignReader, ATextSeenInAnEarlierFileIsAnError)
                     {LogLevel::Error, "4:33",
                      "QR text \"GATE\" is already used at {file}:4:33; the first sign keeps it"}});
 }
+
+namespace {
+
+// A garden file of one POI with `poi` as its members; `extra` goes into the root object.
+std::string OnePOI(const std::string& poi, const std::string& extra = "")
+{
+    return "{" + extra + R"("categories": [{"name": "Trees", "pois": [{)" + poi + "}]}]}";
+}
+
+std::string POIWithBeacon(const std::string& major, const std::string& minor = "2")
+{
+    return R"("title": "Oak", "subtitle": "Quercus", "shortdescription": "s", "longdescription": "l",
+              "position": {"x": 0.5, "y": 0.25}, "photos": ["oak.jpg"],
+              "beacon": {"UUID": "u", "Major": )" +
+           major + R"(, "Minor": )" + minor + R"(, "DistanceThreshold": 2.5, "iOSProximityThreshold": 1})";
+}
+
+struct ReaderText
+{
+    const char* name;
+    std::string text;
+    std::vector<std::string> findings;  // "line:column: level: message" ("" for the file name)
+};
+
+class GardenTextReader : public testing::TestWithParam<ReaderText>
+{
+};
+
+}  // namespace
+
+// The files are read straight from their text; whatever the text, that gives the records and
+// findings that mapping JsonFile's tree of the same text gives, and the table's findings.
+TEST_P(GardenTextReader, GivesWhatMappingTheTreeGives)
+{
+    const ReaderText& c = GetParam();
+    DataFindings findings;
+    const GardenData garden = ReadGardenText("g.json", c.text, findings);
+    std::vector<std::string> seen;
+    for (const DataFinding& finding : findings) {
+        seen.push_back(finding.ToString().substr(std::string("g.json:").size()));
+    }
+    EXPECT_EQ(seen, c.findings);
+
+    auto file = engine::JsonFile::Parse("g.json", c.text);
+    if (!file) {
+        EXPECT_TRUE(garden.categories.empty());
+        EXPECT_EQ(findings, (DataFindings{{LogLevel::Error, file.error()}}));
+        return;
+    }
+    DataFindings treeFindings;
+    EXPECT_EQ(ReadGardenData(file.value(), treeFindings), garden);
+    EXPECT_EQ(treeFindings, findings);
+    DataFindings signFindings, treeSignFindings;
+    EXPECT_EQ(ReadSignText("g.json", c.text, signFindings), ReadSignData(file.value(), treeSignFindings));
+    EXPECT_EQ(signFindings, treeSignFindings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GardenTextReader,
+    testing::Values(
+        ReaderText{"Valid", OnePOI(POIWithBeacon("1")), {}},
+        ReaderText{"AfterAByteOrderMark", "\xEF\xBB\xBF" + OnePOI(POIWithBeacon("1")), {}},
+        ReaderText{"TheLastOfEqualKeysCounts", OnePOI(R"("title": 7, )" + POIWithBeacon("1")), {}},
+        ReaderText{"KeysWithEscapes", OnePOI(R"("ti\u0074le": "Oak", )" + POIWithBeacon("1").substr(15)), {}},
+        ReaderText{"UnknownKeysOnceEachInByteOrder",
+                   OnePOI(R"("zeta": 1, "alpha": 2, "alpha": 3, )" + POIWithBeacon("1")),
+                   {"1:77: warning: unknown key \"alpha\"", "1:53: warning: unknown key \"zeta\""}},
+        ReaderText{"NegativeZeroIsAnInteger", OnePOI(POIWithBeacon("-0")), {}},
+        ReaderText{"AFractionIsNoInteger",
+                   OnePOI(POIWithBeacon("1", "1.0")),
+                   {"3:60: error: \"Minor\" must be a 32-bit integer (found 1.0)"}},
+        ReaderText{"TheLargestUnsigned",
+                   OnePOI(POIWithBeacon("18446744073709551615")),
+                   {"3:48: error: \"Major\" must be a 32-bit integer (found 18446744073709551615)"}},
+        ReaderText{"AnIntegerBeyond64Bits",
+                   OnePOI(POIWithBeacon("123456789012345678901234567890")),
+                   {"3:48: error: \"Major\" must be a 32-bit integer (found 1.2345678901234568e+29)"}},
+        ReaderText{"AnIntegerBelow64Bits",
+                   OnePOI(POIWithBeacon("-9223372036854775809")),
+                   {"3:48: error: \"Major\" must be a 32-bit integer (found -9.223372036854776e+18)"}},
+        ReaderText{
+            "NestingUpToTheLimit",
+            OnePOI(POIWithBeacon("1"), "\"deep\": " + std::string(255, '[') + std::string(255, ']') + ", "),
+            {"1:10: warning: unknown key \"deep\""}},
+        ReaderText{
+            "NestingBeyondTheLimit",
+            OnePOI(POIWithBeacon("1"), "\"deep\": " + std::string(256, '[') + std::string(256, ']') + ", "),
+            {"1:265: error: malformed JSON: nested deeper than 256 levels"}},
+        ReaderText{"ANumberBeyondADouble",
+                   OnePOI(POIWithBeacon("1e309")),
+                   {"3:48: error: malformed JSON: number overflow parsing '1e309'"}},
+        ReaderText{"AControlCharacterInAString",
+                   OnePOI("\"title\": \"O\x01k\""),
+                   {"1:56: error: malformed JSON: syntax error while parsing value - invalid string: control "
+                    "character U+0001 (SOH) must be escaped to \\u0001; last read: '\"O<U+0001>'"}},
+        ReaderText{
+            "ALoneSurrogate",
+            OnePOI(R"("title": "\ud800")"),
+            {"1:61: error: malformed JSON: syntax error while parsing value - invalid string: surrogate "
+             "U+D800..U+DBFF must be followed by U+DC00..U+DFFF; last read: '\"\\ud800\"'"}},
+        ReaderText{
+            "BytesThatAreNoUTF8",
+            OnePOI("\"title\": \"O\xFFk\""),
+            {"1:56: error: malformed JSON: syntax error while parsing value - invalid string: ill-formed "
+             "UTF-8 byte; last read: '\"O\xFF'"}},
+        ReaderText{"NoText",
+                   "",
+                   {"1:1: error: malformed JSON: syntax error while parsing value - unexpected "
+                    "end of input; expected '[', '{', or a literal"}},
+        ReaderText{
+            "TextAfterTheValue",
+            OnePOI(POIWithBeacon("1")) + " x",
+            {"3:122: error: malformed JSON: syntax error while parsing value - invalid literal; last read: "
+             "'1}}]}]} x'; expected end of input"}}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -2,11 +2,12 @@
 
 #include "platform/engine/hex_digit.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
-#include <fstream>
+#include <cstdio>
 #include <optional>
-#include <sstream>
 
 namespace engine {
 namespace {
@@ -368,7 +369,7 @@ private:
 
 }  // namespace
 
-struct JsonFile::Locator
+struct JsonText::Locator
 {
     explicit Locator(std::string_view text) : values(text), lines(text) {}
 
@@ -400,46 +401,72 @@ size_t OffsetOfPointer(std::string_view text, const Json::json_pointer& pointer)
     return ValueIndex(text).OffsetOf(text, pointer);
 }
 
-Result<JsonFile> JsonFile::Read(const std::string& path)
+Result<std::string> ReadTextFile(const std::string& path, size_t spare)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!in) {
         return Error{"cannot open file", path};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(path, text.str());
+    // A regular file is read in one piece into a text sized once; anything else (a pipe) in blocks.
+    struct stat info = {};
+    const bool regular = fstat(fileno(in.get()), &info) == 0 && S_ISREG(info.st_mode);
+    std::string text;
+    size_t size = 0;
+    for (size_t block = regular ? static_cast<size_t>(info.st_size) + 1 : 65536;; block = size) {
+        text.resize(size + block + spare);
+        const size_t read = std::fread(text.data() + size, 1, block, in.get());
+        size += read;
+        if (read < block) {
+            break;
+        }
+    }
+    if (std::ferror(in.get())) {
+        return Error{"cannot read file", path};
+    }
+    text.resize(size);  // keeps the capacity, and with it the spare bytes
+    return text;
+}
+
+Result<JsonFile> JsonFile::Read(const std::string& path)
+{
+    auto text = ReadTextFile(path);
+    if (!text) {
+        return text.error();
+    }
+    return Parse(path, std::move(text).value());
 }
 
 Result<JsonFile> JsonFile::Parse(std::string path, std::string text)
 {
-    JsonFile file;
-    file._path = std::move(path);
-    file._text = std::move(text);
+    JsonFile file(JsonText(std::move(path), std::move(text)));
     Reader reader(file._json);
-    if (Json::sax_parse(file._text, &reader)) {
+    if (Json::sax_parse(file.text(), &reader)) {
         return file;
     }
     const auto failure = reader.failure().value_or(
-        Reader::Failure{OffsetOfDepth(file._text, kMaxJsonDepth + 1),
+        Reader::Failure{OffsetOfDepth(file.text(), kMaxJsonDepth + 1),
                         "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"});
-    const auto at = PositionOfOffset(file._text, failure.offset);
+    const auto at = PositionOfOffset(file.text(), failure.offset);
     return Error{"malformed JSON: " + failure.message,
-                 file._path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column)};
+                 file.path() + ":" + std::to_string(at.line) + ":" + std::to_string(at.column)};
 }
 
-size_t JsonFile::OffsetOf(const Json::json_pointer& pointer) const
+const JsonText::Locator& JsonText::locator() const
 {
     if (!_locator) {
         _locator = std::make_shared<const Locator>(_text);
     }
-    return _locator->values.OffsetOf(_text, pointer);
+    return *_locator;
 }
 
-std::string JsonFile::Where(const Json::json_pointer& pointer) const
+size_t JsonText::OffsetOf(const Json::json_pointer& pointer) const
 {
-    const size_t offset = OffsetOf(pointer);  // builds the locator on the first call
-    const auto at = _locator->lines.At(offset);
+    return locator().values.OffsetOf(_text, pointer);
+}
+
+std::string JsonText::Where(const Json::json_pointer& pointer) const
+{
+    const auto at = locator().lines.At(OffsetOf(pointer));
     return _path + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
 }
 

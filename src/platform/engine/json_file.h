@@ -39,20 +39,20 @@ private:
 // first bracket too deep, so that nothing that walks a value runs out of stack.
 constexpr int kMaxJsonDepth = 256;
 
-// A parsed JSON file that still knows its text, so that any value can be located as
+// The whole text of a file; a file that cannot be opened or read is an error naming it. The text
+// keeps `spare` bytes of capacity beyond its end, for a parser that reads past the end in blocks.
+Result<std::string> ReadTextFile(const std::string& path, size_t spare = 0);
+
+// A JSON text that knows the file it came from, so that any value can be located as
 // "file:line:column" for an error message. Not for use from two threads at once.
-class JsonFile
+class JsonText
 {
 public:
-    // Reads and parses the file; a missing file, a syntax error, a number beyond a double and a
-    // nesting deeper than kMaxJsonDepth are errors with their position.
-    static Result<JsonFile> Read(const std::string& path);
-    // Parses text that came from `path` (used for texts already in memory).
-    static Result<JsonFile> Parse(std::string path, std::string text);
+    JsonText() = default;
+    JsonText(std::string path, std::string text) : _path(std::move(path)), _text(std::move(text)) {}
 
     const std::string& path() const { return _path; }
     const std::string& text() const { return _text; }
-    const Json& json() const { return _json; }
 
     // "path:line:column" of the value at `pointer` (for a missing key: of the object that lacks it).
     // The first call indexes the text once; later ones cost what the pointer's depth costs.
@@ -71,10 +71,29 @@ public:
 private:
     struct Locator;
 
+    const Locator& locator() const;
+
     std::string _path;
     std::string _text;
-    Json _json;
     mutable std::shared_ptr<const Locator> _locator;  // built at the first Where
+};
+
+// A parsed JSON file that still knows its text, so that any value can be located.
+class JsonFile : public JsonText
+{
+public:
+    // Reads and parses the file; a missing file, a syntax error, a number beyond a double and a
+    // nesting deeper than kMaxJsonDepth are errors with their position.
+    static Result<JsonFile> Read(const std::string& path);
+    // Parses text that came from `path` (used for texts already in memory).
+    static Result<JsonFile> Parse(std::string path, std::string text);
+
+    const Json& json() const { return _json; }
+
+private:
+    explicit JsonFile(JsonText text) : JsonText(std::move(text)) {}
+
+    Json _json;
 };
 
 // Byte offset in `text` of the value at `pointer`, or of the deepest value on its way that exists.

@@ -1,7 +1,10 @@
 #include "platform/engine/json_file.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 using namespace engine;
@@ -117,6 +120,36 @@ TEST(JsonFileTest, LineIndexPlacesOffsets)
         EXPECT_EQ(PositionOfOffset(text, c.offset).line, c.line) << c.offset;
         EXPECT_EQ(PositionOfOffset(text, c.offset).column, c.column) << c.offset;
     }
+}
+
+TEST(ReadTextFileTest, ReadsTheWholeFileWithTheSpareRoomAskedFor)
+{
+    TempDir dir;
+    const std::string text = std::string(100000, 'x') + std::string("\n\0end", 5);  // a NUL byte too
+    std::ofstream(dir / "big.json", std::ios::binary) << text;
+    std::ofstream(dir / "empty.json");
+    for (size_t spare : {0, 64}) {
+        auto read = ReadTextFile((dir / "big.json").string(), spare);
+        ASSERT_TRUE(read.ok()) << read.error().ToString();
+        EXPECT_EQ(read.value(), text);
+        EXPECT_GE(read->capacity(), text.size() + spare);
+        auto empty = ReadTextFile((dir / "empty.json").string(), spare);
+        ASSERT_TRUE(empty.ok());
+        EXPECT_EQ(empty.value(), "");
+        EXPECT_GE(empty->capacity(), spare);
+    }
+}
+
+TEST(ReadTextFileTest, AFileThatCannotBeReadIsAnErrorNamingIt)
+{
+    TempDir dir;
+    const std::string missing = (dir / "missing.json").string();
+    auto read = ReadTextFile(missing);
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().ToString(), missing + ": cannot open file");
+    auto folder = JsonFile::Read(dir.path().string());
+    ASSERT_FALSE(folder.ok());
+    EXPECT_EQ(folder.error().where, dir.path().string());
 }
 
 }  // namespace
