@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <thread>
@@ -26,6 +27,9 @@ namespace {
 
 constexpr double kHeadlessFrameSeconds = 1.0 / 60;
 constexpr double kLongestFrameSeconds = 0.25;  // a stall (window dragged) is not a leap in time
+
+// Taken while the program's statics are made, before main: --until-shown counts from here.
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
 
 using namespace backends::sdl;
 
@@ -246,9 +250,10 @@ App::FrameEnd App::Frame(double seconds)
     // A window shows a new frame only when it would differ from the one shown (or that one was
     // lost); headless, nobody sees a frame that is not captured.
     const bool capture = _script && _script->WantsScreenshot();
-    const bool draw =
-        capture || (_screen->realTime() &&
-                    (_screen->TakeFrameLost() || _renderer->NeedsDrawing(*_panel) || PulseNeedsDrawing()));
+    const bool awaited = ShowsAwaitedElement();
+    const bool draw = capture || awaited ||
+                      (_screen->realTime() &&
+                       (_screen->TakeFrameLost() || _renderer->NeedsDrawing(*_panel) || PulseNeedsDrawing()));
     if (draw) {
         DrawFrame();
     }
@@ -263,9 +268,24 @@ App::FrameEnd App::Frame(double seconds)
         _screen->Present();
         _renderer->EndFrame();  // the text caches age with the frames drawn
     }
+    if (awaited) {
+        const std::chrono::duration<double, std::milli> since =
+            std::chrono::steady_clock::now() - kProgramStart;
+        fmt::print("first frame showing \"{}\": {:.1f} ms after the start\n", _options.untilShown,
+                   since.count());
+        return FrameEnd::Quit;
+    }
     // A frame that drew nothing new waits for input as well as for the next frame's time.
     _screen->WaitForNextFrame(!draw);
     return FrameEnd::Next;
+}
+
+bool App::ShowsAwaitedElement()
+{
+    if (_options.untilShown.empty()) {
+        return false;
+    }
+    return FindVisibleElement(_options.untilShown).has_value();
 }
 
 bool App::PulseNeedsDrawing()

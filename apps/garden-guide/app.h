@@ -64,6 +64,8 @@ private:
     // differently, the script's captures, then the wait for the next frame.
     FrameEnd Frame(double seconds);
     void DrawFrame();
+    // With --until-shown: whether this frame shows the element, which is then printed.
+    bool ShowsAwaitedElement();
     // A vibration's flash is drawn over the UI while it lasts, and once more to take it away.
     bool PulseNeedsDrawing();
     engine::Result<void> FinalCaptures();

@@ -62,6 +62,9 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     app.add_option("--dump-tree", options.dumpTree, "JSON file of the UI tree written after the last frame");
     auto* framesOption = app.add_option("--frames", frames, "stop after N frames")
                              ->check(CLI::Range(int64_t(1), int64_t(1) << 40));
+    app.add_option("--until-shown", options.untilShown,
+                   "stop after the first frame that shows an element named NAME, printing the time "
+                   "since the start (for measuring)");
     app.add_option("--config", options.config, "deployment settings (JSON)")->check(CLI::ExistingFile);
     app.add_option(
            "--ble", ble,

@@ -25,6 +25,7 @@ struct AppOptions
     std::map<std::string, std::string>
         devices;                // --device FACILITY=BACKEND, facility -> backend; --ble X is ble=X
     std::string recordBeacons;  // --record-beacons: the advertisement log to write
+    std::string untilShown;     // --until-shown: the element whose first frame ends the run
     engine::LogLevel logLevel = engine::LogLevel::Info;
 };
 

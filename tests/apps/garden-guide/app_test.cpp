@@ -214,6 +214,34 @@ TEST_F(AppTest, HeadlessLandscapeSizeGivesALandscapePanel)
               (nlohmann::json{{"x", 0.0}, {"y", 0.0}, {"width", 1920.0}, {"height", 1080.0}}));
 }
 
+// --until-shown ends the run after the first frame that shows the element (a pin comes 0.1 s into
+// the map) and prints when that was; an element never shown leaves the run its frames.
+TEST_F(AppTest, UntilShownStopsAfterTheFirstFrameShowingTheElement)
+{
+    std::ifstream garden(std::string(GARDEN_ASSETS_DIR) + "/garden/garden.json");
+    const std::string pin = nlohmann::json::parse(garden)["categories"][0]["pois"][0]["title"];
+    struct Case
+    {
+        std::string name;
+        bool shown;
+    };
+    for (const Case& c : {Case{pin, true}, Case{"No such element", false}}) {
+        SCOPED_TRACE(c.name);
+        AppOptions options;
+        options.scene = "Map";
+        options.untilShown = c.name;
+        options.frames = 30;
+        options.dumpTree = File("tree.json");
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(Run(options), 0) << log.Dump();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("first frame showing \"" + c.name + "\": ") == 0, c.shown) << out;
+        std::ifstream tree(File("tree.json"));
+        const std::string dump(std::istreambuf_iterator<char>(tree), {});
+        EXPECT_NE(dump.find("\"" + pin + "\""), std::string::npos) << "the pins are built by then";
+    }
+}
+
 }  // namespace
 
 namespace {
