@@ -136,10 +136,12 @@ void MeasureFrames(benchmark::State& state, MapScreen& map, Move&& move)
     state.counters["p50_ms"] = frames[frames.size() / 2];
     state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
     state.counters["scale"] = garden::MapDirector::Instance()->currentScale();
-    // Pixels the plan holds beside the texture of map.png itself.
+    // What the plan's pixels take: map.png's own, its level tiles read and its screen tiles, or
+    // the texture of map.png alone when it has no tiles.
     const Picture* plan = map.pictures->Get("garden/map.png");
-    state.counters["plan_MB"] = plan && plan->tiled ? double(plan->tiled->bytes()) / 1e6 : 0;
-    state.counters["map_png_MB"] = plan ? double(plan->width) * plan->height * 4 / 1e6 : 0;
+    state.counters["plan_MB"] = !plan         ? 0
+                                : plan->tiled ? double(plan->tiled->bytes()) / 1e6
+                                              : double(plan->width) * plan->height * 4 / 1e6;
     state.counters["step_ms"] = map.step / double(frames.size());
     state.counters["draw_ms"] = map.draw / double(frames.size());
     state.counters["flush_ms"] = map.flush / double(frames.size());

@@ -89,12 +89,12 @@ void BM_HeadlessFramePrimitives(benchmark::State& state)
     for (auto _ : state) {
         SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
         SDL_RenderClear(renderer);
-        batch.Use(map->texture.get(), map->opaque);
+        batch.Use(map->Whole(), map->opaque);
         // Cover the screen, cropping the picture's sides.
         float shown = float(map->height) * kWidth / kHeight / float(map->width);
         UvMap cover{(1 - shown) / 2, 0, shown / kWidth, 1.0f / kHeight};
         batch.FillBox(Affine{}, kWidth, kHeight, {}, {255, 255, 255, 255}, &cover);
-        batch.Use(pin->texture.get(), pin->opaque);
+        batch.Use(pin->Whole(), pin->opaque);
         UvMap full{0, 0, 1.0f / 48, 1.0f / 36};
         for (int i = 0; i < 500; ++i) {
             float x = float((i * 97) % (kWidth - 48));

@@ -114,6 +114,21 @@ SurfacePtr Decode(const std::string& file, const PictureHeader& header)
 
 }  // namespace
 
+TexturePtr WholeTexture(SDL_Renderer* renderer, SDL_Surface& surface)
+{
+    TexturePtr texture(SDL_CreateTextureFromSurface(renderer, &surface));
+    if (texture) {
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+    }
+    return texture;
+}
+
+SDL_Texture* Picture::Whole() const
+{
+    return tiled ? tiled->Whole() : texture.get();
+}
+
 engine::Result<PictureHeader> ReadPictureHeader(const std::string& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -242,30 +257,31 @@ Picture PictureCache::Load(const std::string& path) const
         return picture;
     }
     SurfacePtr surface = Decode(file, header.value());
-    if (surface) {
-        picture.texture.reset(SDL_CreateTextureFromSurface(_renderer, surface.get()));
-    }
-    if (!picture.texture) {
-        engine::Log::Warning("Cannot read picture \"{}\": {}", file,
-                             surface ? SDL_GetError() : IMG_GetError());
+    if (!surface) {
+        engine::Log::Warning("Cannot read picture \"{}\": {}", file, IMG_GetError());
         return picture;
     }
-    SDL_SetTextureBlendMode(picture.texture.get(), SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(picture.texture.get(), SDL_ScaleModeLinear);
     picture.opaque = IsOpaque(*surface);
     picture.width = surface->w;
     picture.height = surface->h;
+    // A picture with tiles is drawn from them; its whole texture is made only if ever needed.
     std::filesystem::path tiles = file;
     tiles.replace_extension(".tiles");
     if (std::error_code error; std::filesystem::is_directory(tiles, error)) {
-        auto tiled =
-            TiledPicture::Open(_renderer, tiles.string(), std::move(surface), picture.opaque, _maxPixels);
+        auto tiled = TiledPicture::Open(
+            _renderer, tiles.string(),
+            SurfacePtr(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0)), picture.opaque,
+            _maxPixels);
         if (tiled) {
             picture.tiled = std::move(tiled.value());
-        } else {
-            engine::Log::Warning("Picture \"{}\" drawn without its tiles: {}", file,
-                                 tiled.error().ToString());
+            return picture;
         }
+        engine::Log::Warning("Picture \"{}\" drawn without its tiles: {}", file, tiled.error().ToString());
+    }
+    picture.texture = WholeTexture(_renderer, *surface);
+    if (!picture.texture) {
+        engine::Log::Warning("Cannot read picture \"{}\": {}", file, SDL_GetError());
+        return {};
     }
     return picture;
 }

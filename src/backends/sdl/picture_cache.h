@@ -17,7 +17,7 @@ class TiledPicture;
 
 struct Picture
 {
-    TexturePtr texture;
+    TexturePtr texture;  // none for a picture with tiles
     int width = 0;
     int height = 0;
     bool opaque = false;  // no pixel is see-through
@@ -25,11 +25,17 @@ struct Picture
     std::uint32_t handle = 0;
     // Sharper levels of a big picture (see TiledPicture), when it has them.
     std::shared_ptr<TiledPicture> tiled;
+
+    // The texture of the whole picture (of a tiled one made when first asked for).
+    SDL_Texture* Whole() const;
 };
 
 // Pictures with more pixels than this are refused before they are decoded: 4096 x 4096 pixels
 // take 64 MB as a texture, and a garden's map (2400 x 2030) fits well within.
 constexpr std::int64_t kDefaultMaxPicturePixels = 4096LL * 4096;
+
+// A texture of the surface's pixels, blended and scaled smoothly.
+TexturePtr WholeTexture(SDL_Renderer* renderer, SDL_Surface& surface);
 
 // What a picture file's header says, read without decoding it.
 struct PictureHeader
@@ -78,7 +84,7 @@ public:
     const Picture* Get(std::uint32_t handle) const
     {
         const Picture* picture = handle > 0 && handle <= _byHandle.size() ? _byHandle[handle - 1] : nullptr;
-        return picture && picture->texture ? picture : nullptr;
+        return picture && (picture->texture || picture->tiled) ? picture : nullptr;
     }
     // The handle of the path's entry (made when new), with or without a picture.
     std::uint32_t HandleOf(std::string_view path);

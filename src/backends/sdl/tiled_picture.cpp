@@ -361,12 +361,23 @@ SDL_Surface* TiledPicture::LevelTile(Level& level, int column, int row)
     return level.tiles[index].get();
 }
 
+SDL_Texture* TiledPicture::Whole()
+{
+    if (!_whole) {
+        _whole = WholeTexture(_renderer, *_base);
+        if (!_whole) {
+            engine::Log::Warning("Cannot draw a tiled picture: {}", SDL_GetError());
+        }
+    }
+    return _whole.get();
+}
+
 std::size_t TiledPicture::bytes() const
 {
     auto pixels = [](const SurfacePtr& surface) {
         return surface ? std::size_t(surface->w) * std::size_t(surface->h) : 0;
     };
-    std::size_t count = pixels(_base);
+    std::size_t count = pixels(_base) * (_whole ? 2 : 1);
     for (const Level& level : _levels) {
         for (const SurfacePtr& tile : level.tiles) {
             count += pixels(tile);

@@ -41,6 +41,9 @@ public:
     // Draws the picture stretched over the upright box (0,0)-(w,h) of `toScreen` in `color` (tint
     // and opacity), as far as it lies within `clip`.
     void Draw(const ui::Affine& toScreen, float w, float h, SDL_Color color, const SDL_Rect& clip);
+    // The whole picture as one texture, for drawing it other than upright and stretched; made when
+    // first asked for. Null when it cannot be made.
+    SDL_Texture* Whole();
     // Drops what no frame drew lately beyond the memory bound; once per drawn frame.
     void EndFrame();
 
@@ -49,7 +52,8 @@ public:
     int levelDrawn() const { return _levelDrawn; }
     // Screen tiles drawn since the last EndFrame.
     int tilesDrawn() const { return _tilesDrawn; }
-    // Bytes of pixels held: the picture's own, level tiles read and screen tiles made.
+    // Bytes of pixels held: the picture's own (and its whole texture once made), level tiles read
+    // and screen tiles made.
     std::size_t bytes() const;
 
 private:
@@ -100,6 +104,7 @@ private:
     bool _opaque = false;
     std::vector<Level> _levels;
     SurfacePtr _base;
+    TexturePtr _whole;
     Shown _shown;
     std::vector<ScreenTile> _screenTiles;  // of _shown
     std::vector<TexturePtr> _spare;        // screen tiles of a size no longer shown, to reuse

@@ -195,7 +195,7 @@ void UiRenderer::DrawPicture(const Picture* picture, ui::ScaleMode mode, ui::Col
         picture->tiled->Draw(toScreen, w, h, color, _clip);
         return;
     }
-    _batch.Use(picture->texture.get(), picture->opaque);
+    _batch.Use(picture->Whole(), picture->opaque);
     switch (mode) {
         case ui::ScaleMode::StretchToFill: {
             UvMap uv = flip({0, 0, 1 / w, 1 / h}, h);

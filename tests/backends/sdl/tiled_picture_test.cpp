@@ -256,13 +256,52 @@ INSTANTIATE_TEST_SUITE_P(
                               "\"folder\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TiledPictureTest, ThePictureCacheGivesAPictureItsTilesAndTheRendererDrawsThem)
+// Upright, the renderer draws a tiled picture from its tiles and never makes its whole texture;
+// turned, it draws the whole texture, made then.
+TEST_F(TiledPictureTest, TheRendererDrawsATiledPictureFromItsTilesOrTurnedWhole)
 {
     PictureCache cache(screen->renderer(), {folder.string()});
     const Picture* picture = cache.Get("plan");
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(picture->tiled, nullptr);
+    EXPECT_EQ(picture->texture, nullptr);
     EXPECT_EQ(picture->width, kWidth);
+    const std::size_t base = std::size_t(kWidth) * kHeight * 4;
+
+    FontLibrary& font = *fonts;
+    TextLayout layout(font);
+    TextTextures textures(screen->renderer(), font);
+    UiRenderer renderer(screen->renderer(), layout, textures, cache);
+    ui::Panel panel;
+    panel.SetScreenSize(kScreenWidth, kScreenHeight);
+    auto* box = panel.visualTree().Add(std::make_unique<ui::Element>("Plan"));
+    box->style().SetPosition(ui::Position::Absolute);
+    box->style().SetWidth(ui::Length::Px(kWidth));
+    box->style().SetHeight(ui::Length::Px(kHeight));
+    box->style().SetBackgroundImage(ui::Picture("plan"));
+    // Three screen pixels a picture pixel, at the top left.
+    box->SetScale(3 / panel.scaleFactor());
+    box->SetTransformOrigin({ui::Length::Px(0), ui::Length::Px(0), 0});
+    panel.UpdateLayout();
+    renderer.Draw(panel);
+    EXPECT_EQ(picture->tiled->levelDrawn(), 2);
+    EXPECT_EQ(picture->tiled->tilesDrawn(), 2);  // a 320 x 240 screen in 256-pixel tiles
+    EXPECT_EQ(screen->PixelAt(100, 50).b, 160);
+    renderer.EndFrame();
+    // map.png's pixels, two level tiles and two screen tiles of 256 x 256: no whole texture.
+    EXPECT_EQ(picture->tiled->bytes(), base + 4 * 256 * 256 * 4);
+
+    // Turned a quarter, the picture's middle at the screen's middle.
+    box->SetScale(1);
+    box->SetRotate(90);
+    box->SetTransformOrigin({});
+    panel.UpdateLayout();
+    const std::size_t before = picture->tiled->bytes();
+    renderer.Draw(panel);
+    EXPECT_EQ(picture->tiled->tilesDrawn(), 0);
+    EXPECT_EQ(picture->tiled->bytes(), before + base);
+    const ui::Vec2 middle = panel.PanelToScreenTopLeft(box->worldBound().center());
+    EXPECT_EQ(screen->PixelAt(int(middle.x), int(middle.y)).b, 0);
 }
 
 // The shipped plan as the map screen draws it, 2270 x 1920 panel pixels at a zoom, centred on a
