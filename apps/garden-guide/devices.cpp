@@ -1,11 +1,13 @@
 #include "garden-guide/devices.h"
 
+#include "account/quillo_config.h"
 #include "backends/linux/bluez_radio.h"
 #include "backends/linux/curl_http.h"
 #include "backends/linux/desktop_in_app_browser.h"
 #include "backends/linux/file_preferences.h"
 #include "backends/linux/sealed_credentials.h"
 #include "backends/linux/secret_service_credentials.h"
+#include "backends/linux/window_in_app_browser.h"
 #include "backends/linux/xdg_open_browser.h"
 #include "backends/sdl/pulse_vibration.h"
 #include "backends/sdl/sdl_sound.h"
@@ -168,6 +170,26 @@ engine::Result<std::unique_ptr<devices::HttpClient>> CurlHttpFrom(const DeviceCo
     return std::make_unique<backends::linux::CurlHttp>(std::move(settings));
 }
 
+// The garden-browser window, trusting the site's CA file ("ca_file") for the site's host only;
+// pages it cannot show go to the external browser.
+engine::Result<std::unique_ptr<devices::InAppBrowser>> BrowserWindowFrom(const DeviceContext& c)
+{
+    auto* external = c.player.Find<devices::ExternalBrowser>();
+    if (!external) {
+        return engine::Error{"the in-app browser's window needs the external browser", ""};
+    }
+    auto ca = c.configuration.Text("ca_file", "GARDEN_CA_FILE");
+    if (!ca) {
+        return ca.error();
+    }
+    backends::linux::WindowInAppBrowser::Settings settings{
+        .program = GARDEN_BROWSER_PROGRAM,
+        .site = {QuilloConfig::server, *ca ? (*ca)->value : ""},
+        .dataFolder = backends::linux::WindowInAppBrowser::DefaultDataFolder(),
+    };
+    return std::make_unique<backends::linux::WindowInAppBrowser>(std::move(settings), *external, c.record);
+}
+
 // SDL audio on `driver` ("dummy" plays into nothing), clips under the run's assets.
 std::unique_ptr<devices::SoundOutput> MakeSound(const char* driver, const DeviceContext& c)
 {
@@ -263,6 +285,10 @@ const std::vector<Facility>& Facilities()
         Serve<devices::InAppBrowser>(
             "in-app-browser",
             {
+                {"window", BrowserWindowFrom, true,
+                 [](const engine::Configuration&) {
+                     return linux::WindowInAppBrowser::Available(GARDEN_BROWSER_PROGRAM);
+                 }},
                 {"desktop",
                  [](const DeviceContext& c) -> engine::Result<std::unique_ptr<devices::InAppBrowser>> {
                      auto* external = c.player.Find<devices::ExternalBrowser>();

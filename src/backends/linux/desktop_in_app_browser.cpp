@@ -4,7 +4,7 @@
 
 namespace backends::linux {
 
-void DesktopInAppBrowser::Open(const std::string& url, const devices::BrowserOptions&)
+void DesktopInAppBrowser::Show(const std::string& url, const devices::BrowserOptions&)
 {
     if (!_told) {
         engine::Log::Info("In-app browser: not available here; pages open in the desktop's browser");

@@ -12,11 +12,12 @@ class DesktopInAppBrowser : public devices::InAppBrowser
 public:
     explicit DesktopInAppBrowser(devices::ExternalBrowser& external) : _external(external) {}
 
-    void Open(const std::string& url, const devices::BrowserOptions& options) override;
     // The desktop's browser keeps its own data; nothing of it is the app's to clear.
     void ClearCache() override {}
 
 private:
+    void Show(const std::string& url, const devices::BrowserOptions& options) override;
+
     devices::ExternalBrowser& _external;
     bool _told = false;
 };

@@ -77,7 +77,7 @@ void XdgOpenBrowser::Reap(bool wait)
         }
         if (done > 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
             engine::Log::Warning("External browser: {} failed to open {} (exit status {})", _program,
-                                 launch.url, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+                                 devices::WithoutToken(launch.url), WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         }
         return true;
     });

@@ -21,13 +21,14 @@ public:
 
     explicit RecordingInAppBrowser(devices::ActionRecord& record) : _record(record) {}
 
-    void Open(const std::string& url, const devices::BrowserOptions& options) override;
     void ClearCache() override;
 
     const std::vector<Opening>& opened() const { return _opened; }
     int cacheClears() const { return _cacheClears; }
 
 private:
+    void Show(const std::string& url, const devices::BrowserOptions& options) override;
+
     devices::ActionRecord& _record;
     std::vector<Opening> _opened;
     int _cacheClears = 0;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/devices/action_record.h"
 #include "platform/devices/device.h"
+#include "platform/engine/event.h"
 #include "platform/engine/json_file.h"
+#include "platform/engine/result.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace devices {
 
@@ -48,10 +52,20 @@ struct BrowserOptions
 // The one JSON form of the options (camelCase keys, unset ones omitted), for the record of device
 // actions and for the browser window.
 engine::Json ToJson(const BrowserOptions& options);
+// Reads that form back; a key left out keeps its default, a value of the wrong kind or an
+// unknown key is an error naming the key.
+engine::Result<BrowserOptions> BrowserOptionsFromJson(const engine::Json& json);
 
 // `url` with the value of a "mo_jwt_token" query parameter written as "<token>", for records and
 // log lines.
 std::string WithoutToken(const std::string& url);
+
+// The record lines of an opening (the token written as "<token>") and of a cache clearing.
+void RecordOpening(ActionRecord& record, const std::string& url, const BrowserOptions& options);
+void RecordCacheClearing(ActionRecord& record);
+
+// Whether `url` is an https address with a host ("https://" in any case, then a host).
+bool IsHttpsAddress(std::string_view url);
 
 // A browser inside the app that shows a page over it until the visitor goes back. Main thread
 // only; opening returns at once.
@@ -61,9 +75,20 @@ public:
     // The device's name in the record of device actions.
     static constexpr const char* kRecordName = "browser";
 
-    virtual void Open(const std::string& url, const BrowserOptions& options) = 0;
+    // Shows `url` over the app. Only an https address is shown: anything else (a QR text may name
+    // any address) is refused with a warning.
+    void Open(const std::string& url, const BrowserOptions& options);
     // Forgets the website data the browser kept (cookies, cache), as on a sign-out.
     virtual void ClearCache() = 0;
+
+    // Raised once, in the device phase, each time the visitor closed the page the browser showed
+    // (its back button, Escape, its window closed). A browser that hands pages elsewhere never
+    // raises it.
+    engine::Event<> Closed;
+
+protected:
+    // Shows an https address.
+    virtual void Show(const std::string& url, const BrowserOptions& options) = 0;
 };
 
 }  // namespace devices

@@ -67,17 +67,23 @@ TEST(XdgOpenBrowserTest, FailuresAreWarningsAndTheActionIsRecorded)
     {
         XdgOpenBrowser failing(*record, FakeOpener(temp, 3));
         failing.Open("https://shop.example/");
+        failing.Open("https://shop.example/mtours/?mo_jwt_token=eyJ.secret");
         ReapAll(failing);
     }
     EXPECT_TRUE(log.Has("External browser: " + (temp / "fake-xdg-open").string() +
                         " failed to open https://shop.example/ (exit status 3)"))
         << log.Dump();
+    EXPECT_TRUE(log.Has("External browser: " + (temp / "fake-xdg-open").string() +
+                        " failed to open https://shop.example/mtours/?mo_jwt_token=<token> (exit status 3)"))
+        << log.Dump();
+    EXPECT_EQ(log.CountContaining("eyJ.secret"), 0) << log.Dump();
 
     XdgOpenBrowser missing(*record, (temp / "no-such-program").string());
     missing.Open("https://shop.example/");
     EXPECT_EQ(log.CountContaining("External browser: cannot run"), 1) << log.Dump();
     EXPECT_EQ(Contents(temp / "record.jsonl"),
               "{\"device\":\"external-browser\",\"url\":\"https://shop.example/\"}\n"
+              "{\"device\":\"external-browser\",\"url\":\"https://shop.example/mtours/?mo_jwt_token=<token>\"}\n"
               "{\"device\":\"external-browser\",\"url\":\"https://shop.example/\"}\n");
 }
 

@@ -7,6 +7,8 @@
 // told so here, with the full stacks it needs to see whose block it is.
 #include "backends/sdl/window_screen.h"
 
+#include "support/xvfb_server.h"
+
 #include <SDL.h>
 
 #include <gtest/gtest.h>
@@ -39,68 +41,6 @@ namespace {
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 720;
 
-// An Xvfb server on a display it picks itself (-displayfd), so parallel runs never clash.
-class XvfbServer
-{
-public:
-    XvfbServer()
-    {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            _problem = "no pipe";
-            return;
-        }
-        const std::string fd = std::to_string(fds[1]);
-        const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                              screen.c_str(), "-nolisten",  "tcp",      nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const int spawned =
-            posix_spawnp(&_pid, "Xvfb", &actions, nullptr, const_cast<char* const*>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            _pid = 0;
-            _problem = "Xvfb is not installed (Debian package xvfb)";
-            close(fds[0]);
-            return;
-        }
-        // The server writes its display number once it accepts clients.
-        std::string number;
-        pollfd ready{fds[0], POLLIN, 0};
-        while (poll(&ready, 1, 10000) == 1) {
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') {
-                break;
-            }
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty()) {
-            _problem = "Xvfb did not start";
-            return;
-        }
-        _display = ":" + number;
-    }
-    ~XvfbServer()
-    {
-        if (_pid > 0) {
-            kill(_pid, SIGTERM);
-            waitpid(_pid, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return _display; }
-    const std::string& problem() const { return _problem; }
-
-private:
-    pid_t _pid = 0;
-    std::string _display;
-    std::string _problem;
-};
-
 class NoInput : public InputSink
 {
 public:
@@ -115,7 +55,7 @@ public:
 class WindowScreenTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(); }
+    static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(kScreenWidth, kScreenHeight); }
     static void TearDownTestSuite() { server.reset(); }
 
     void SetUp() override
