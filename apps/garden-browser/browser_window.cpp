@@ -375,8 +375,11 @@ void BrowserWindow::ReportShown()
     }
     _shownReported = true;
     engine::Json report = {{"event", event::kShown}};
-    if (_page.probe && gtk_widget_get_visible(_back) && gtk_widget_get_visible(_bar)) {
-        report["back"] = ScreenBox(_back);
+    if (_page.probe) {
+        report["window"] = ScreenBox(_content);
+        if (gtk_widget_get_visible(_back) && gtk_widget_get_visible(_bar)) {
+            report["back"] = ScreenBox(_back);
+        }
     }
     _report(report);
 }

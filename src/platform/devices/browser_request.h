@@ -47,7 +47,8 @@ std::string BrowserRequestLine(const BrowserRequest& request);
 
 // What the window reports, each {"event":NAME,...}:
 namespace browser_event {
-// The window is on the screen (with "back": its back button's box on the screen when probing).
+// The window is on the screen (when probing, with the screen boxes {x, y, width, height} of its
+// page area "window" and of its back button "back").
 constexpr const char* kShown = "shown";
 // A page finished loading: "title" (with "text" and "pdf" when probing).
 constexpr const char* kLoaded = "loaded";

@@ -85,6 +85,8 @@ TEST_F(DevicesTest, HeadlessTakesTheSimulatedOnesAWindowTheRealOnesWherePresent)
         ASSERT_TRUE(devices.ok()) << devices.error().ToString();
         EXPECT_EQ(devices.value()->BackendOf("browser"), c.browser);
         EXPECT_NE(player.Find<devices::ExternalBrowser>(), nullptr);
+        // The app's own browser window in a window, which hands pages on when it cannot start.
+        EXPECT_EQ(devices.value()->BackendOf("in-app-browser"), c.headless ? "sim" : "window");
         EXPECT_EQ(log.CountContaining(std::string("Devices: browser=") + c.browser + ", preferences=file, "),
                   1)
             << log.Dump();
@@ -150,7 +152,7 @@ TEST_F(DevicesTest, BadChoicesAreErrorsNamingWhereTheyWereMade)
          "credentials (secret-service, file, memory); ble "
          "(bluez, replay:FILE, none, sim); location (gpsd, none, sim); camera (v4l2, none, picture); qr "
          "(zxing); http (curl, offline); vibration (pulse, sim); sound (sdl, dummy); in-app-browser "
-         "(desktop, sim))"},
+         "(window, desktop, sim))"},
         {"{}",
          {{"ble", "replay"}},
          "--device: unknown backend 'replay' of device 'ble' (choose from bluez, replay:FILE, none, sim)"},
