@@ -423,6 +423,10 @@ TEST_F(ProfileTest, ABadCountryListIsAnErrorWithItsPlaceAndLeavesNoChoices)
 
 TEST_F(ProfileTest, PagesOpenInTheInAppBrowserWithTheProfileOptions)
 {
+    // A configured site: the in-app browser opens only its https addresses.
+    setenv("GARDEN_SERVER", "garden.test", 1);
+    ASSERT_TRUE(garden::QuilloConfig::Init(engine::Configuration()).ok());
+    unsetenv("GARDEN_SERVER");
     Open();
     Press("TermsButton");
     Press("PrivacyButton");

@@ -1,3 +1,4 @@
+#include "account/quillo_config.h"
 #include "shell/button_navigator.h"
 #include "shell/scene_changer.h"
 #include "shell_fixture.h"
@@ -101,6 +102,10 @@ TEST_F(SceneNavigationTest, WithoutAShopHostTheShopButtonIsHidden)
 
 TEST_F(SceneNavigationTest, ProfileToursAndEventsAreShownAndOpenTheOverlayAndTheBookingPages)
 {
+    // A configured site: the in-app browser opens only its https addresses.
+    setenv("GARDEN_SERVER", "garden.test", 1);
+    ASSERT_TRUE(garden::QuilloConfig::Init(engine::Configuration()).ok());
+    unsetenv("GARDEN_SERVER");
     Load("Menu");
     for (const char* name : {"ProfileButton", "ToursButton", "EventsButton"}) {
         auto* button = Find<ui::Button>(name);

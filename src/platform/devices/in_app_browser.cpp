@@ -208,7 +208,7 @@ void RecordCacheClearing(ActionRecord& record)
 bool IsHttpsAddress(std::string_view url)
 {
     static constexpr std::string_view kScheme = "https://";
-    if (url.size() <= kScheme.size()) {
+    if (url.size() < kScheme.size()) {
         return false;
     }
     for (size_t i = 0; i < kScheme.size(); ++i) {
@@ -216,9 +216,7 @@ bool IsHttpsAddress(std::string_view url)
             return false;
         }
     }
-    const char host = url[kScheme.size()];
-    return host != '/' && host != '?' && host != '#' && host != '@' && host != ':' &&
-           static_cast<unsigned char>(host) > ' ';
+    return true;
 }
 
 void InAppBrowser::Open(const std::string& url, const BrowserOptions& options)

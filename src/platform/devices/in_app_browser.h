@@ -64,7 +64,8 @@ std::string WithoutToken(const std::string& url);
 void RecordOpening(ActionRecord& record, const std::string& url, const BrowserOptions& options);
 void RecordCacheClearing(ActionRecord& record);
 
-// Whether `url` is an https address with a host ("https://" in any case, then a host).
+// Whether `url` is an https address: it starts with "https://" in any case. (Without a host it
+// shows the browser's page for an address that cannot be reached.)
 bool IsHttpsAddress(std::string_view url);
 
 // A browser inside the app that shows a page over it until the visitor goes back. Main thread

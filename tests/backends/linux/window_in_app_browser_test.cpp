@@ -148,7 +148,7 @@ TEST_F(WindowInAppBrowserTest, OnlyHttpsAddressesAreOpened)
 {
     auto browser = Browser(Program("echo '{\"event\":\"shown\"}'"));
     for (const char* url : {"http://garden.test/mtours/?mo_jwt_token=eyJ.secret.sig", "file:///etc/passwd",
-                            "javascript:alert(1)", "https://", "garden.test/mtours/"}) {
+                            "javascript:alert(1)", "ftp://garden.test/", "garden.test/mtours/"}) {
         browser->Open(url, SignOptions());
     }
     EXPECT_FALSE(browser->running());

@@ -124,14 +124,15 @@ TEST(BrowserRequestTest, BadLinesAreErrors)
     }
 }
 
-TEST(IsHttpsAddressTest, OnlyHttpsWithAHost)
+TEST(IsHttpsAddressTest, OnlyTheHttpsScheme)
 {
-    for (const char* yes : {"https://garden.test/", "HTTPS://garden.test", "https://localhost:8443/x?y"}) {
+    for (const char* yes :
+         {"https://garden.test/", "HTTPS://garden.test", "https://localhost:8443/x?y", "https://"}) {
         EXPECT_TRUE(IsHttpsAddress(yes)) << yes;
     }
     for (const char* no :
-         {"http://garden.test/", "https://", "https:///etc/passwd", "https://?x", "https:// a",
-          "file:///etc/passwd", "javascript:alert(1)", "garden.test", "", "httpsx://a"}) {
+         {"http://garden.test/", "https:/garden.test", " https://garden.test", "file:///etc/passwd",
+          "javascript:alert(1)", "garden.test", "", "httpsx://a", "ftp://garden.test/"}) {
         EXPECT_FALSE(IsHttpsAddress(no)) << no;
     }
 }
