@@ -17,7 +17,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <thread>
@@ -107,6 +109,33 @@ engine::Result<void> App::ReadFiles()
         }
         _scriptFile = std::move(script.value());
     }
+    return OpenStats();
+}
+
+engine::Result<void> App::OpenStats()
+{
+    if (_options.stats.empty()) {
+        return {};
+    }
+    _statsFile.open(_options.stats, std::ios::out | std::ios::trunc);
+    if (!_statsFile) {
+        return engine::Error{fmt::format("cannot write the frame statistics: {}", std::strerror(errno)),
+                             _options.stats};
+    }
+    _stats = std::make_unique<engine::FrameStats>();
+    return {};
+}
+
+engine::Result<void> App::WriteStats()
+{
+    if (!_stats) {
+        return {};
+    }
+    _statsFile << _stats->Report().dump(2) << '\n';
+    _statsFile.close();
+    if (!_statsFile) {
+        return engine::Error{"cannot write the frame statistics", _options.stats};
+    }
     return {};
 }
 
@@ -130,6 +159,7 @@ engine::Result<void> App::StartDrawing()
     _pictures = std::make_unique<PictureCache>(
         _screen->renderer(), PictureCache::AssetFolders(_config.assetsRoot), _config.maxPicturePixels);
     _renderer = std::make_unique<UiRenderer>(_screen->renderer(), *_layout, *_textures, *_pictures);
+    _renderer->rasterTime().SetCounting(_stats != nullptr);
     _measurer = std::make_unique<SdlTextMeasurer>(*_layout);
     _pictureSource = std::make_unique<SdlPictureSource>(*_pictures);
     return {};
@@ -144,6 +174,7 @@ engine::Result<void> App::StartPlayer()
     _panel->SetPictureSource(_pictureSource.get());
     _player = std::make_unique<engine::Player>(engine::PlayerOptions{_config.assetsRoot});
     _player->SetScreenSize(_screen->width(), _screen->height());
+    _player->SetFrameStats(_stats.get());
     ui::InstallUi(*_player, *_panel);
     RegisterComponents(_player->registry());
     if (auto provided = ProvideDevices(); !provided) {
@@ -230,15 +261,20 @@ int App::Run()
         }
     }
     int code = end == FrameEnd::Failed ? 1 : 0;
-    if (auto captured = FinalCaptures(); !captured) {
-        engine::Log::Error("{}", captured.error().ToString());
-        code = 1;
+    for (auto written : {FinalCaptures(), WriteStats()}) {
+        if (!written) {
+            engine::Log::Error("{}", written.error().ToString());
+            code = 1;
+        }
     }
     return code;
 }
 
 App::FrameEnd App::Frame(double seconds)
 {
+    if (_stats) {
+        _stats->BeginFrame();
+    }
     if (!_screen->PumpEvents(*_input, seconds)) {
         return FrameEnd::Quit;
     }
@@ -248,17 +284,28 @@ App::FrameEnd App::Frame(double seconds)
     _player->SetScreenSize(_screen->width(), _screen->height());
     _player->Step(seconds);
     // A window shows a new frame only when it would differ from the one shown (or that one was
-    // lost); headless, nobody sees a frame that is not captured.
+    // lost); headless, nobody sees a frame that is not captured, but frames timed for --stats are
+    // drawn as a window would draw them.
     const bool capture = _script && _script->WantsScreenshot();
     const bool awaited = ShowsAwaitedElement();
     const bool draw = capture || awaited ||
-                      (_screen->realTime() &&
+                      ((_screen->realTime() || _stats) &&
                        (_screen->TakeFrameLost() || _renderer->NeedsDrawing(*_panel) || PulseNeedsDrawing()));
     if (draw) {
         DrawFrame();
+        Mark(engine::FramePart::DrawWalk);
+        if (_stats) {
+            _stats->Move(engine::FramePart::DrawWalk, engine::FramePart::Raster,
+                         _renderer->rasterTime().Take());
+        }
+        _screen->Flush();  // what the renderer queued rather than rastered at once
+        Mark(engine::FramePart::Raster);
     }
     if (_script) {
         _script->AfterFrame();
+        if (_stats) {
+            _stats->Skip();  // screenshots and dumps are no part of the frame
+        }
         if (_script->error()) {
             engine::Log::Error("{}", _script->error()->ToString());
             return FrameEnd::Failed;
@@ -267,6 +314,10 @@ App::FrameEnd App::Frame(double seconds)
     if (draw) {
         _screen->Present();
         _renderer->EndFrame();  // the text caches age with the frames drawn
+        Mark(engine::FramePart::Present);
+    }
+    if (_stats) {
+        _stats->EndFrame();
     }
     if (awaited) {
         const std::chrono::duration<double, std::milli> since =

@@ -13,10 +13,12 @@
 #include "garden-guide/bluetooth.h"
 #include "garden-guide/devices.h"
 #include "garden-guide/script_player.h"
+#include "platform/engine/frame_stats.h"
 #include "platform/engine/player.h"
 #include "platform/ui/input_queue.h"
 #include "platform/ui/panel.h"
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +71,15 @@ private:
     // A vibration's flash is drawn over the UI while it lasts, and once more to take it away.
     bool PulseNeedsDrawing();
     engine::Result<void> FinalCaptures();
+    // --stats: the file is opened at start, so a bad path costs no run, and written at exit.
+    engine::Result<void> OpenStats();
+    engine::Result<void> WriteStats();
+    void Mark(engine::FramePart part)
+    {
+        if (_stats) {
+            _stats->Mark(part);
+        }
+    }
 
     // ScriptHost
     ui::InputSink& input() override { return *_input; }
@@ -94,6 +105,8 @@ private:
     AppOptions _options;
     AppConfig _config;
     std::optional<Script> _scriptFile;
+    std::unique_ptr<engine::FrameStats> _stats;  // with --stats
+    std::ofstream _statsFile;
     std::optional<backends::sdl::SdlLibraries> _libraries;
     std::unique_ptr<backends::sdl::Screen> _screen;
     std::unique_ptr<backends::sdl::FontLibrary> _fonts;

@@ -60,6 +60,10 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
         ->check(CLI::ExistingFile);
     app.add_option("--screenshot", options.screenshot, "PNG file written after the last frame");
     app.add_option("--dump-tree", options.dumpTree, "JSON file of the UI tree written after the last frame");
+    app.add_option(
+        "--stats", options.stats,
+        "JSON file of the frame count and each frame phase's p50, p99 and max in ms, written at exit "
+        "(headless, the frames a window would draw are drawn)");
     auto* framesOption = app.add_option("--frames", frames, "stop after N frames")
                              ->check(CLI::Range(int64_t(1), int64_t(1) << 40));
     app.add_option("--until-shown", options.untilShown,

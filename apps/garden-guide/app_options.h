@@ -20,6 +20,7 @@ struct AppOptions
     std::string script;
     std::string screenshot;  // written after the last frame
     std::string dumpTree;    // written after the last frame
+    std::string stats;       // frame times of the run, written as JSON at exit
     std::optional<int64_t> frames;
     std::string config;
     std::map<std::string, std::string>

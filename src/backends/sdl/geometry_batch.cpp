@@ -157,7 +157,7 @@ void GeometryBatch::FillUprightBox(const Affine& toScreen, float w, float h, con
     add(w - r.bottomRight, h - bottom, w, h - r.bottomRight);
     SDL_SetRenderDrawBlendMode(_renderer, translucent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
-    SDL_RenderFillRects(_renderer, rects, count);
+    _rasterTime.Count([&] { return SDL_RenderFillRects(_renderer, rects, count); });
     ++_drawCalls;
     if (segments == 0) {
         return;
@@ -237,9 +237,11 @@ void GeometryBatch::Flush()
     } else {
         SDL_SetRenderDrawBlendMode(_renderer, mode);
     }
-    if (SDL_RenderGeometry(_renderer, _texture, _vertices.data(), int(_vertices.size()), _indices.data(),
-                           int(_indices.size())) != 0 &&
-        !_failureLogged) {
+    const int drawn = _rasterTime.Count([&] {
+        return SDL_RenderGeometry(_renderer, _texture, _vertices.data(), int(_vertices.size()),
+                                  _indices.data(), int(_indices.size()));
+    });
+    if (drawn != 0 && !_failureLogged) {
         engine::Log::Warning("Drawing failed: {}", SDL_GetError());
         _failureLogged = true;
     }

@@ -4,6 +4,9 @@
 
 #include <SDL_render.h>
 
+#include <chrono>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace backends::sdl {
@@ -42,6 +45,39 @@ struct UvMap
     float u0 = 0, v0 = 0, du = 0, dv = 0;
 };
 
+// The time spent in SDL's raster calls, counted only while asked for (frame statistics): the
+// software renderer of a headless screen rasters at once rather than when the frame is flushed.
+class RasterTime
+{
+public:
+    void SetCounting(bool on) { _counting = on; }
+    template <class Call>
+    decltype(auto) Count(Call&& call)
+    {
+        if (!_counting) {
+            return call();
+        }
+        struct Stopwatch
+        {
+            std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+            std::int64_t& spent;
+            ~Stopwatch()
+            {
+                spent += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
+            }
+        } stopwatch{.spent = _nanoseconds};
+        return call();
+    }
+    // Nanoseconds counted since the last call.
+    std::int64_t Take() { return std::exchange(_nanoseconds, 0); }
+
+private:
+    bool _counting = false;
+    std::int64_t _nanoseconds = 0;
+};
+
 // Triangles for SDL_RenderGeometry, gathered while they share one texture and one clip
 // rectangle, then drawn in one call. Shapes are given in a box's local space (0,0)-(w,h) and
 // mapped to the screen by an Affine. Keeps its buffers between frames (no allocation once warm).
@@ -65,6 +101,7 @@ public:
 
     size_t drawCalls() const { return _drawCalls; }
     void ResetCounters() { _drawCalls = 0; }
+    RasterTime& rasterTime() { return _rasterTime; }
 
 private:
     // The outline of a box with elliptic corners in local space, clockwise from the top-left
@@ -85,6 +122,7 @@ private:
     std::vector<ui::Vec2> _inner;
     bool _failureLogged = false;
     size_t _drawCalls = 0;
+    RasterTime _rasterTime;
 };
 
 }  // namespace backends::sdl

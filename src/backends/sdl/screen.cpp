@@ -53,6 +53,11 @@ engine::Result<void> WritePng(const std::string& path, const SDL_Surface& rgba)
 
 }  // namespace
 
+void Screen::Flush()
+{
+    SDL_RenderFlush(renderer());
+}
+
 engine::Result<void> Screen::SaveScreenshot(const std::string& path) const
 {
     // Bytes R, G, B, A in memory whatever the machine's byte order.

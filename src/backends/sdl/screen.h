@@ -28,6 +28,8 @@ public:
     // Hands the input that arrived since the last call to `input`, with `seconds` passed since
     // then. False once the user asked to quit.
     virtual bool PumpEvents(InputSink& input, double seconds) = 0;
+    // Turns the drawing queued since the last call into pixels (Present does it too).
+    void Flush();
     // Shows the frame drawn since the last call.
     virtual void Present() = 0;
     // Whether the frame shown was lost since the last call (a window uncovered, restored or

@@ -62,10 +62,10 @@ void UiRenderer::Draw(const ui::Panel& panel)
     SDL_GetRendererOutputSize(_renderer, &screenWidth, &screenHeight);
     if (_clip.x > 0 || _clip.y > 0 || _clip.x + _clip.w < screenWidth || _clip.y + _clip.h < screenHeight) {
         SDL_SetRenderDrawColor(_renderer, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
-        SDL_RenderClear(_renderer);
+        _batch.rasterTime().Count([&] { return SDL_RenderClear(_renderer); });
     }
     SDL_SetRenderDrawColor(_renderer, kPanelBackground.r, kPanelBackground.g, kPanelBackground.b, 255);
-    SDL_RenderFillRect(_renderer, &_clip);
+    _batch.rasterTime().Count([&] { return SDL_RenderFillRect(_renderer, &_clip); });
     SDL_RenderSetClipRect(_renderer, &_clip);
 
     DrawElement(panel.visualTree(), panelToScreen, 1);

@@ -39,6 +39,8 @@ public:
     void EndFrame();
 
     size_t drawCalls() const { return _batch.drawCalls(); }
+    // The time Draw spent in SDL's raster calls, when counted.
+    RasterTime& rasterTime() { return _batch.rasterTime(); }
 
     static constexpr SDL_Color kLetterbox{24, 24, 24, 255};
     static constexpr SDL_Color kPanelBackground{255, 255, 255, 255};

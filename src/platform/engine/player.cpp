@@ -572,10 +572,13 @@ void Player::Step(double unscaledDelta)
     _time.time += _time.deltaTime;
 
     RunHooks(FramePhase::Input);
+    Mark(FramePart::Input);
     RunHooks(FramePhase::Devices);
+    Mark(FramePart::Devices);
     RunStarts();
     RunFixedUpdates();
     RunUpdates();
+    Mark(FramePart::Update);
     RunTasks();
     RunDelayedCalls();
     RunDestroys();
@@ -586,7 +589,9 @@ void Player::Step(double unscaledDelta)
             Log::Error("LoadScene failed: {}", loaded.error().ToString());
         }
     }
+    Mark(FramePart::Tasks);
     RunHooks(FramePhase::Layout);
+    Mark(FramePart::Layout);
     RunHooks(FramePhase::Render);
 }
 

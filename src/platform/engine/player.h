@@ -2,6 +2,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/component_registry.h"
+#include "platform/engine/frame_stats.h"
 #include "platform/engine/result.h"
 #include "platform/engine/task.h"
 #include "platform/engine/time.h"
@@ -83,6 +84,8 @@ public:
 
     // Registers a hook run every frame at `phase`, in registration order.
     void AddFrameHook(FramePhase phase, std::function<void()> hook);
+    // Times each part of Step into `stats` (not owned) while it is in a frame; nullptr: untimed.
+    void SetFrameStats(FrameStats* stats) { _stats = stats; }
 
     // Platform services (devices, the UI panel, the configuration) reachable by components: not
     // owned. A service provided as `const T` is found as `const T`, read-only.
@@ -151,6 +154,12 @@ private:
     void RunDelayedCalls();
     void RunDestroys();
     void RunHooks(FramePhase phase);
+    void Mark(FramePart part)
+    {
+        if (_stats) {
+            _stats->Mark(part);
+        }
+    }
     void DestroyNow(Component* component);
     void ForgetComponent(Component* component);
 
@@ -193,6 +202,7 @@ private:
 
     std::vector<std::pair<FramePhase, std::function<void()>>> _hooks;
     std::unordered_map<std::type_index, void*> _services;
+    FrameStats* _stats = nullptr;
 };
 
 template <class T>

@@ -117,6 +117,58 @@ TEST_F(AppTest, UnknownSceneIsAnError)
     EXPECT_EQ(log.CountContaining("cannot load scene \"Nowhere\""), 1) << log.Dump();
 }
 
+// --stats: every frame counted, each phase's figures ordered, the phases within the frame and
+// covering it; the draw phases in the frames a window would draw (the first and those the tap
+// changes), not in every frame.
+TEST_F(AppTest, StatsReportEachFramePhaseOfAHeadlessRun)
+{
+    AppOptions options;
+    options.script = Script("frames 2\ntap StartButton\n");
+    options.frames = 30;
+    options.stats = File("stats.json");
+    ASSERT_EQ(Run(options), 0) << log.Dump();
+    std::ifstream file(options.stats);
+    const auto stats = nlohmann::json::parse(file);
+    EXPECT_EQ(stats["frames"], 30);
+    const auto& frame = stats["frame"];
+    EXPECT_EQ(frame["frames"], 30);
+    double sumOfMaxima = 0;
+    for (const char* phase :
+         {"input", "devices", "update", "tasks", "layout", "drawWalk", "raster", "present"}) {
+        SCOPED_TRACE(phase);
+        const auto& times = stats["phases"][phase];
+        ASSERT_TRUE(times.is_object()) << stats.dump(2);
+        const double p50 = times["p50"];
+        const double p99 = times["p99"];
+        const double max = times["max"];
+        EXPECT_LE(0, p50);
+        EXPECT_LE(p50, p99);
+        EXPECT_LE(p99, max);
+        EXPECT_LE(max, frame["max"].get<double>());
+        sumOfMaxima += max;
+    }
+    EXPECT_GE(sumOfMaxima, frame["p50"].get<double>()) << stats.dump(2);
+    for (const char* everyFrame : {"input", "devices", "update", "tasks", "layout"}) {
+        EXPECT_EQ(stats["phases"][everyFrame]["frames"], 30) << everyFrame;
+    }
+    const int drawn = stats["phases"]["drawWalk"]["frames"];
+    EXPECT_GE(drawn, 2);
+    EXPECT_LT(drawn, 30);
+    EXPECT_EQ(stats["phases"]["raster"]["frames"], drawn);
+    EXPECT_EQ(stats["phases"]["present"]["frames"], drawn);
+}
+
+TEST_F(AppTest, AStatsFileThatCannotBeWrittenStopsTheStart)
+{
+    AppOptions options;
+    options.script = Script("frames 1\nscreenshot " + File("shot.png") + "\n");
+    options.stats = File("missing/stats.json");
+    EXPECT_EQ(Run(options), 1);
+    EXPECT_TRUE(log.Has(options.stats + ": cannot write the frame statistics: No such file or directory"))
+        << log.Dump();
+    EXPECT_FALSE(std::filesystem::exists(File("shot.png")));
+}
+
 // The map screen's GPS on the run's location service: the script's gps lines drive the simulated
 // one; --location none leaves it without a service that starts.
 TEST_F(AppTest, GpsLinesAndTheLocationFlagReachTheMapScreensGps)
