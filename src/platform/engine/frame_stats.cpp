@@ -138,25 +138,10 @@ void FrameStats::EndFrame()
 
 const char* FrameStats::PartName(FramePart part)
 {
-    switch (part) {
-        case FramePart::Input:
-            return "input";
-        case FramePart::Devices:
-            return "devices";
-        case FramePart::Update:
-            return "update";
-        case FramePart::Tasks:
-            return "tasks";
-        case FramePart::Layout:
-            return "layout";
-        case FramePart::DrawWalk:
-            return "drawWalk";
-        case FramePart::Raster:
-            return "raster";
-        case FramePart::Present:
-            return "present";
-    }
-    return "?";
+    // In the order of FramePart.
+    static constexpr const char* kNames[kFramePartCount] = {"input",  "devices",  "update", "tasks",
+                                                            "layout", "drawWalk", "raster", "present"};
+    return kNames[static_cast<std::size_t>(part)];
 }
 
 nlohmann::ordered_json FrameStats::Report() const
