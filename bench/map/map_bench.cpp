@@ -91,7 +91,7 @@ struct MapScene
         }
         if (pois > 0) {
             // Before the pins are built and anything has looked a point up.
-            garden::DataManager::Instance()->gardenData = bench::GeneratedGarden(pois);
+            garden::DataManager::Instance()->gardenData = garden::GeneratedGardenData(pois);
         }
     }
 };

@@ -13,11 +13,11 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
-constexpr int kPOIsPerCategory = 50;
 
 // The map screen with a generated garden of `pois` points, its toggles and pins built.
 struct MapScreen
@@ -25,6 +25,7 @@ struct MapScreen
     ui::Panel panel;
     engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}};
     garden::MapDirector* director = nullptr;
+    std::string firstCategory;
 
     explicit MapScreen(int pois)
     {
@@ -34,7 +35,8 @@ struct MapScreen
         screen->AddComponent(std::make_unique<ui::UIDocument>(document.value()));
         auto* data = screen->AddComponent<garden::DataManager>();
         // Before anything has looked a point up, so no index holds the shipped garden.
-        data->gardenData = bench::GeneratedGarden(pois, (pois + kPOIsPerCategory - 1) / kPOIsPerCategory);
+        data->gardenData = garden::GeneratedGardenData(pois);
+        firstCategory = data->gardenData.categories.front().name;
         auto viewer = std::make_unique<garden::MediaViewer>();
         viewer->SetEnabled(false);
         screen->AddComponent(std::move(viewer));
@@ -48,7 +50,7 @@ struct MapScreen
             player.Step(kFrame);
         }
     }
-    garden::ToggleButton* FirstToggle() { return panel.visualTree().Q<garden::ToggleButton>("Category 0"); }
+    garden::ToggleButton* FirstToggle() { return panel.visualTree().Q<garden::ToggleButton>(firstCategory); }
 };
 
 void BM_BuildTogglesAndPins(benchmark::State& state)

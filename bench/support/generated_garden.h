@@ -1,44 +1,41 @@
-// Gardens of any size for the benchmarks: the records a garden file of that many POIs gives.
 #pragma once
 
 #include "data/garden_records.h"
 
-#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
-#include <random>
+#include <filesystem>
 #include <string>
 
-namespace bench {
+namespace garden {
 
-// `pois` POIs spread evenly over `categories` categories, at random places over the whole map
-// (the same for the same numbers), each with two of the shipped photos and drawer texts of
-// realistic length.
-inline garden::GardenData GeneratedGarden(int pois, int categories = 12)
+// The shipped garden grown (or cut) to `pois` POIs. The shipped POIs come first, unchanged; then
+// copies of them in turn, each in its original's category with its texts and photos, its own title
+// ("Damask Rose 2"), beacon and place on the map. The places keep clear of the shipped pins, so a
+// tap on a shipped pin finds it at any size. The same `pois` always gives the same garden, and it
+// passes garden-validate (the photos are the shipped ones).
+nlohmann::ordered_json GeneratedGarden(int pois);
+std::string GeneratedGardenText(int pois);
+// The same garden as the records DataManager reads from it.
+GardenData GeneratedGardenData(int pois);
+
+// An assets folder that is the shipped one with a generated garden.json of `pois` POIs: every other
+// file is a link to the shipped one. Removed with everything in it when the object goes.
+class GeneratedAssets
 {
-    static const char* const kPhotos[] = {"ginkgo_tree.jpg",  "ginkgo_leaves.jpg",   "banana_plant.jpg",
-                                          "banana_bunch.jpg", "aloe_vera_plant.jpg", "aloe_vera_leaves.jpg"};
-    constexpr int kPhotoCount = sizeof(kPhotos) / sizeof(kPhotos[0]);
-    garden::GardenData data;
-    for (int c = 0; c < categories; ++c) {
-        data.categories.push_back({fmt::format("Category {}", c), {}});
-    }
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> place(0, 1);
-    std::string description;
-    while (description.size() < 600) {
-        description += "Its leaves turn a clear yellow in autumn and fall within a few days. ";
-    }
-    for (int i = 0; i < pois; ++i) {
-        garden::GardenPOI poi;
-        poi.title = fmt::format("Plant number {}", i);
-        poi.subtitle = "Plantus exemplaris";
-        poi.shortdescription = "A short description of the plant, one sentence long.";
-        poi.longdescription = description;
-        poi.position = {place(random), place(random)};
-        poi.photos = {kPhotos[i % kPhotoCount], kPhotos[(i + 1) % kPhotoCount]};
-        data.categories[static_cast<size_t>(i * categories / pois)].pois.push_back(std::move(poi));
-    }
-    return data;
-}
+public:
+    explicit GeneratedAssets(int pois);
+    ~GeneratedAssets();
+    GeneratedAssets(const GeneratedAssets&) = delete;
+    GeneratedAssets& operator=(const GeneratedAssets&) = delete;
 
-}  // namespace bench
+    // The assets root (for --config's "assets" or engine::PlayerOptions) and the content folder
+    // (for garden-validate).
+    const std::filesystem::path& root() const { return _root; }
+    std::filesystem::path contentFolder() const { return _root / "garden"; }
+
+private:
+    std::filesystem::path _root;
+};
+
+}  // namespace garden
