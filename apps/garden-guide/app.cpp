@@ -158,6 +158,11 @@ engine::Result<void> App::StartDrawing()
     _textures = std::make_unique<TextTextures>(_screen->renderer(), *_fonts);
     _pictures = std::make_unique<PictureCache>(
         _screen->renderer(), PictureCache::AssetFolders(_config.assetsRoot), _config.maxPicturePixels);
+    // In a window a zoom that needs the map's sharper tiles keeps the frames coming while they are
+    // read, two a frame; headless, each frame drawn is captured and shows them at once.
+    if (_screen->realTime()) {
+        _pictures->SetTileReadBudget(2);
+    }
     _renderer = std::make_unique<UiRenderer>(_screen->renderer(), *_layout, *_textures, *_pictures);
     _renderer->rasterTime().SetCounting(_stats != nullptr);
     _measurer = std::make_unique<SdlTextMeasurer>(*_layout);

@@ -40,6 +40,8 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 constexpr int kWidth = 1080;
 constexpr int kHeight = 1920;
+// Level tiles of the plan read in a frame, as the app's window reads them.
+constexpr int kWindowTileReads = 2;
 
 // The Map scene with the shipped garden on a headless 1080 x 1920 screen, as the app runs it.
 struct MapScreen
@@ -159,6 +161,7 @@ void BM_MapPanFrame(benchmark::State& state)
     }
     auto* director = garden::MapDirector::Instance();
     if (state.range(0) == 1) {
+        map.pictures->SetTileReadBudget(kWindowTileReads);
         map.touches->FingerDown(0, 440, 960);
         map.touches->FingerDown(1, 640, 960);
         map.Frame();
@@ -204,6 +207,7 @@ void BM_MapPinchFrame(benchmark::State& state)
     if (!map.ok) {
         return;
     }
+    map.pictures->SetTileReadBudget(kWindowTileReads);
     map.touches->FingerDown(0, 440, 960);
     map.touches->FingerDown(1, 640, 960);
     map.Frame();

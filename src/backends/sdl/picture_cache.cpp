@@ -197,6 +197,7 @@ std::uint32_t PictureCache::HandleOf(std::string_view path)
         _byHandle.push_back(&it->second);
         it->second.handle = static_cast<std::uint32_t>(_byHandle.size());
         if (it->second.tiled) {
+            it->second.tiled->SetReadBudget(_tileReadBudget);
             _tiled.push_back(it->second.tiled.get());
         }
     }
@@ -208,6 +209,20 @@ void PictureCache::EndFrame()
     for (TiledPicture* tiled : _tiled) {
         tiled->EndFrame();
     }
+}
+
+void PictureCache::SetTileReadBudget(int tilesPerFrame)
+{
+    _tileReadBudget = tilesPerFrame;
+    for (TiledPicture* tiled : _tiled) {
+        tiled->SetReadBudget(tilesPerFrame);
+    }
+}
+
+bool PictureCache::Pending() const
+{
+    return std::any_of(_tiled.begin(), _tiled.end(),
+                       [](const TiledPicture* tiled) { return tiled->pending(); });
 }
 
 std::vector<std::string> PictureCache::AssetFolders(const std::string& assetsRoot)

@@ -90,6 +90,10 @@ public:
     std::uint32_t HandleOf(std::string_view path);
     // Lets the tiled pictures drop what no frame drew lately; once per drawn frame.
     void EndFrame();
+    // Level tiles a tiled picture reads in a frame at most (see TiledPicture::SetReadBudget).
+    void SetTileReadBudget(int tilesPerFrame);
+    // Whether a tiled picture drawn lately waits for tiles to show sharper.
+    bool Pending() const;
 
 private:
     // The file a resource path names, or empty when none exists.
@@ -101,7 +105,8 @@ private:
     std::int64_t _maxPixels;
     std::map<std::string, Picture, std::less<>> _pictures;  // a miss is kept as an empty picture
     std::vector<const Picture*> _byHandle;                  // the entries of _pictures, by handle - 1
-    std::vector<TiledPicture*> _tiled;                      // of those pictures
+    std::vector<TiledPicture*> _tiled;
+    int _tileReadBudget = 0;  // of those pictures
 };
 
 }  // namespace backends::sdl

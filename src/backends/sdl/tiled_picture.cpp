@@ -159,7 +159,19 @@ void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color 
     if (box.width <= 0 || box.height <= 0 || color.a == 0) {
         return;
     }
-    const Shown shown{LevelFor(box.width / float(_base->w)), box.width, box.height};
+    const SDL_Rect area{int(std::lround(box.x)), int(std::lround(box.y)),
+                        std::max(1, int(std::lround(box.width))), std::max(1, int(std::lround(box.height)))};
+    SDL_Rect visible;
+    if (!SDL_IntersectRect(&area, &clip, &visible)) {
+        return;
+    }
+    // The screen tiles on the screen.
+    const SDL_Rect tiles{(visible.x - area.x) / kScreenTile, (visible.y - area.y) / kScreenTile,
+                         (visible.x + visible.w - 1 - area.x) / kScreenTile,
+                         (visible.y + visible.h - 1 - area.y) / kScreenTile};
+    const int want = LevelFor(box.width / float(_base->w));
+    const Shown shown{ReadyLevel(want, tiles, area, box), box.width, box.height};
+    _pending = shown.level < want;
     if (shown != _shown) {
         for (ScreenTile& tile : _screenTiles) {
             _spare.push_back(std::move(tile.texture));
@@ -168,16 +180,10 @@ void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color 
         _shown = shown;
     }
     _levelDrawn = shown.level;
-    const SDL_Rect area{int(std::lround(box.x)), int(std::lround(box.y)),
-                        std::max(1, int(std::lround(box.width))), std::max(1, int(std::lround(box.height)))};
-    SDL_Rect visible;
-    if (!SDL_IntersectRect(&area, &clip, &visible)) {
-        return;
-    }
-    const int firstColumn = (visible.x - area.x) / kScreenTile;
-    const int lastColumn = (visible.x + visible.w - 1 - area.x) / kScreenTile;
-    const int firstRow = (visible.y - area.y) / kScreenTile;
-    const int lastRow = (visible.y + visible.h - 1 - area.y) / kScreenTile;
+    const int firstColumn = tiles.x;
+    const int lastColumn = tiles.w;
+    const int firstRow = tiles.y;
+    const int lastRow = tiles.h;
     const SDL_BlendMode blend = color.a == 255 && _opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
     for (int row = firstRow; row <= lastRow; ++row) {
         for (int column = firstColumn; column <= lastColumn; ++column) {
@@ -201,6 +207,49 @@ void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color 
             ++_tilesDrawn;
         }
     }
+}
+
+int TiledPicture::ReadyLevel(int want, const SDL_Rect& tiles, const SDL_Rect& area, const ui::Rect& box)
+{
+    // Tiles are read for the sharpest level that has not failed.
+    bool reading = true;
+    for (int index = want; index > 0; --index) {
+        Level& level = _levels[size_t(index)];
+        if (level.broken) {
+            continue;
+        }
+        // The level pixels the screen tiles sample, as Resample finds them.
+        auto range = [&](int first, int last, int shown, float size, int levelSize) {
+            std::vector<Sample>& samples = _columns;
+            const int start = first * kScreenTile;
+            const int end = std::min((last + 1) * kScreenTile, shown);
+            Samples(start, 1, double(levelSize) / double(size), levelSize, samples);
+            const int from = samples.front().first;
+            Samples(end - 1, 1, double(levelSize) / double(size), levelSize, samples);
+            return std::pair{from / _tileSize, samples.front().second / _tileSize};
+        };
+        const auto [column0, column1] = range(tiles.x, tiles.w, area.w, box.width, level.width);
+        const auto [row0, row1] = range(tiles.y, tiles.h, area.h, box.height, level.height);
+        bool ready = true;
+        for (int row = row0; row <= row1 && ready; ++row) {
+            for (int column = column0; column <= column1 && ready; ++column) {
+                const size_t tile = size_t(row) * size_t(level.columns) + size_t(column);
+                if (level.tiles[tile]) {
+                    level.used[tile] = _frame;
+                } else if (reading && (_readBudget == 0 || _readThisFrame < _readBudget)) {
+                    ++_readThisFrame;
+                    ready = LevelTile(level, column, row) != nullptr;
+                } else {
+                    ready = false;
+                }
+            }
+        }
+        if (ready) {
+            return index;
+        }
+        reading = level.broken;
+    }
+    return 0;
 }
 
 const TiledPicture::ScreenTile* TiledPicture::Tile(int column, int row, int width, int height)
@@ -391,6 +440,7 @@ void TiledPicture::EndFrame()
 {
     const std::int64_t drawn = _frame++;
     _tilesDrawn = 0;
+    _readThisFrame = 0;
     if (bytes() <= _memoryBound) {
         return;
     }

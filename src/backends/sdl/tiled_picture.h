@@ -47,6 +47,13 @@ public:
     // Drops what no frame drew lately beyond the memory bound; once per drawn frame.
     void EndFrame();
 
+    // At most this many level tiles are read in a frame (0: no limit); until the screen's are read,
+    // it shows from the sharpest level whose tiles are read. A window sets it so that a zoom
+    // needing a new level does not stop the frames while the tiles are read.
+    void SetReadBudget(int tilesPerFrame) { _readBudget = tilesPerFrame; }
+    // Whether the last frame drew from a level below the one its zoom needs, for want of tiles
+    // not yet read: a later frame draws it sharper.
+    bool pending() const { return _pending; }
     // Which level the last frame drew from: 0 for the picture itself, then the larger levels in
     // order of size.
     int levelDrawn() const { return _levelDrawn; }
@@ -90,6 +97,10 @@ private:
     {}
 
     int LevelFor(float density) const;
+    // The sharpest level up to `want` whose tiles under the screen tiles `tiles` (columns x to w,
+    // rows y to h) of the picture shown at `area` are read, reading those of `want` as the budget
+    // allows.
+    int ReadyLevel(int want, const SDL_Rect& tiles, const SDL_Rect& area, const ui::Rect& box);
     const ScreenTile* Tile(int column, int row, int width, int height);
     bool Resample(Level& level, int x0, int y0, int width, int height, std::uint32_t* out, int pitch);
     // The level's pixels of the rectangle (x0, y0)-(x1, y1), inclusive; null when a tile is missing.
@@ -122,6 +133,9 @@ private:
     std::vector<std::uint32_t> _mixedRow;  // two level rows mixed
     std::int64_t _frame = 1;
     int _levelDrawn = 0;
+    int _readBudget = 0;
+    int _readThisFrame = 0;
+    bool _pending = false;
     int _tilesDrawn = 0;
 };
 

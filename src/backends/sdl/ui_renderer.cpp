@@ -75,7 +75,8 @@ void UiRenderer::Draw(const ui::Panel& panel)
 
 bool UiRenderer::NeedsDrawing(const ui::Panel& panel) const
 {
-    return &panel != _drawnPanel || panel.revision() != _drawnRevision || _live.Changed();
+    return &panel != _drawnPanel || panel.revision() != _drawnRevision || _live.Changed() ||
+           _pictures.Pending();
 }
 
 void UiRenderer::EndFrame()

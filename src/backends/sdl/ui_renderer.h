@@ -33,7 +33,8 @@ public:
     // Clears the screen and draws the tree as of its last layout.
     void Draw(const ui::Panel& panel);
     // Whether a frame of `panel` would differ from the last one drawn: the panel changed since
-    // (see Panel::revision), or a live picture drawn then has new pixels.
+    // (see Panel::revision), a live picture drawn then has new pixels, or a tiled one waits for
+    // its sharper tiles.
     bool NeedsDrawing(const ui::Panel& panel) const;
     // Forgets text and live pictures no frame drew lately; once per drawn frame.
     void EndFrame();

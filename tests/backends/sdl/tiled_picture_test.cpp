@@ -195,6 +195,30 @@ TEST_F(TiledPictureTest, PanningKeepsWithinTheMemoryBoundAndMakesNothingTwiceWhi
     EXPECT_EQ(screen->PixelAt(100, 100).r, Coded(100, 100, 2).r);
 }
 
+// With a budget of one tile read a frame, the frames show the sharpest level read so far and say
+// they wait, until the screen's tiles of the level the zoom needs are read.
+TEST_F(TiledPictureTest, ABudgetOfTileReadsShowsALowerLevelUntilTheTilesAreRead)
+{
+    auto picture = Open();
+    picture->SetReadBudget(1);
+    // Three times at (-500, -400): six level tiles of 3x under the screen.
+    std::vector<int> levels;
+    for (int frame = 0; frame < 8; ++frame) {
+        Draw(*picture, 3, -500, -400);
+        levels.push_back(picture->levelDrawn());
+        EXPECT_EQ(picture->pending(), picture->levelDrawn() < 2);
+        picture->EndFrame();
+    }
+    EXPECT_THAT(levels, ::testing::ElementsAre(0, 0, 0, 0, 0, 2, 2, 2));
+    EXPECT_EQ(screen->PixelAt(10, 10).b, 160);
+
+    // Unlimited, the first frame shows the level.
+    auto unlimited = Open();
+    Draw(*unlimited, 3, -500, -400);
+    EXPECT_EQ(unlimited->levelDrawn(), 2);
+    EXPECT_FALSE(unlimited->pending());
+}
+
 TEST_F(TiledPictureTest, ABadTileLeavesItsLevelOutWithOneWarning)
 {
     engine::CaptureLog log;
@@ -279,11 +303,19 @@ TEST_F(TiledPictureTest, TheRendererDrawsATiledPictureFromItsTilesOrTurnedWhole)
     box->style().SetWidth(ui::Length::Px(kWidth));
     box->style().SetHeight(ui::Length::Px(kHeight));
     box->style().SetBackgroundImage(ui::Picture("plan"));
-    // Three screen pixels a picture pixel, at the top left.
+    // Three screen pixels a picture pixel, at the top left, reading a level tile a frame: the
+    // renderer wants to draw again, unchanged as the panel is, until the level shows.
+    cache.SetTileReadBudget(1);
     box->SetScale(3 / panel.scaleFactor());
     box->SetTransformOrigin({ui::Length::Px(0), ui::Length::Px(0), 0});
     panel.UpdateLayout();
     renderer.Draw(panel);
+    int frames = 1;
+    for (; renderer.NeedsDrawing(panel) && frames < 10; ++frames) {
+        renderer.EndFrame();
+        renderer.Draw(panel);
+    }
+    EXPECT_EQ(frames, 2);
     EXPECT_EQ(picture->tiled->levelDrawn(), 2);
     EXPECT_EQ(picture->tiled->tilesDrawn(), 2);  // a 320 x 240 screen in 256-pixel tiles
     EXPECT_EQ(screen->PixelAt(100, 50).b, 160);
