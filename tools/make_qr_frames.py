@@ -2,8 +2,9 @@
 """Writes tests/backends/linux/data/qr_frames/*.jpg: camera frames (1080 x 768) of the garden's
 QR signs as a visitor's phone would see them, for the decoder's table test. Each frame is a
 garden photo with a printed sign on it, then one trouble: perspective, blur, noise, low
-contrast, glare, a code partly outside the central crop, two codes, or none at all. The sign
-codes come from assets/garden/qrsigns*.json; the same run gives the same files."""
+contrast, glare, a code partly outside the central crop, two codes, a code that is no sign, or
+none at all. The sign codes come from assets/garden/qrsigns*.json; the same run gives the same
+files."""
 
 import json
 import random
@@ -110,6 +111,8 @@ def main():
                                       (mid[0] - 120, mid[1])), sign(codes[8], 170), (mid[0] + 120, mid[1]))
     frames["full_address"] = place(background("aloe_vera_leaves.jpg"), sign(codes[11] if len(codes) > 11 else codes[-1], 330), mid)
     frames["none"] = background("olive_tree.jpg")
+    # A code that is no garden sign (a poster's web address), as clear as "clean".
+    frames["unknown_code"] = place(background("banana_plant.jpg"), sign("https://example.org/summer-concerts", 300), mid)
 
     OUT.mkdir(parents=True, exist_ok=True)
     for old in OUT.glob("*.jpg"):

@@ -9,6 +9,7 @@
 #include "garden-guide/register_components.h"
 #include "garden-guide/tree_dump.h"
 #include "garden-site/reset_mail.h"
+#include "platform/devices/preference_store.h"
 #include "platform/devices/vibration.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
@@ -483,7 +484,20 @@ engine::Result<void> App::ShowCamera(const std::string& source)
     if (!camera) {
         return engine::Error{"camera lines need the picture camera (--camera picture)", ""};
     }
-    return camera->Show(source);
+    return camera->Show(source == "none" ? source : ScriptFilePath(source, _config.assetsRoot));
+}
+
+engine::Result<void> App::SetPreference(const script::Preference& preference)
+{
+    auto* store = _player->Find<devices::PreferenceStore>();
+    if (!store) {
+        return engine::Error{"preference lines need a preference store", ""};
+    }
+    store->SetInt(preference.key, preference.value);
+    if (!store->Flush()) {
+        return engine::Error{"cannot save the preferences", ""};
+    }
+    return {};
 }
 
 engine::Result<void> App::DumpTree(const std::string& file)

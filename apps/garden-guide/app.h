@@ -100,6 +100,7 @@ private:
     void FollowWalk();
     engine::Result<void> SetLocation(const script::Gps& gps) override;
     engine::Result<void> ShowCamera(const std::string& source) override;
+    engine::Result<void> SetPreference(const script::Preference& preference) override;
 
     // Declared in the order they are needed; destroyed in reverse (the player first, by hand).
     AppOptions _options;

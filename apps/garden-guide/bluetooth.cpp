@@ -3,6 +3,7 @@
 #include "backends/linux/bluez_radio.h"
 #include "backends/sim/advertisement_log.h"
 #include "data/garden_reader.h"
+#include "garden-guide/script.h"
 #include "platform/engine/log.h"
 
 #include <fmt/format.h>
@@ -146,10 +147,8 @@ engine::Result<void> Bluetooth::StartWalk(const std::string& file)
     if (!radio) {
         return radio.error();
     }
-    std::error_code ignored;
     const std::string& assets = _player.options().assetsRoot;
-    const std::string path =
-        std::filesystem::exists(file, ignored) ? file : (std::filesystem::path(assets) / file).string();
+    const std::string path = ScriptFilePath(file, assets);
     auto plan = backends::sim::ReadWalkFile(path);
     if (!plan) {
         return plan.error();

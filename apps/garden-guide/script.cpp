@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -183,6 +184,14 @@ LineResult ParseLine(std::string_view command, std::string_view arguments)
         }
         return Bad("bluetooth takes on, off or absent");
     }
+    if (command == "preference") {
+        const auto words = Words(arguments);
+        auto n = words.size() == 2 ? Numbers(words[1], 1) : std::nullopt;
+        if (!n || (*n)[0] != std::floor((*n)[0]) || std::abs((*n)[0]) > std::numeric_limits<int>::max()) {
+            return Bad("preference takes a KEY and a whole NUMBER");
+        }
+        return ScriptCommand(Preference{std::string(words[0]), int((*n)[0])});
+    }
     if (command == "gps") {
         if (Trim(arguments) == "fail") {
             return ScriptCommand(Gps{Gps::Kind::Fail});
@@ -280,6 +289,13 @@ engine::Result<Script> ReadScript(const std::string& path)
     std::stringstream text;
     text << file.rdbuf();
     return ParseScript(text.str(), path);
+}
+
+std::string ScriptFilePath(const std::string& file, const std::string& assetsRoot)
+{
+    std::error_code ignored;
+    return std::filesystem::exists(file, ignored) ? file
+                                                  : (std::filesystem::path(assetsRoot) / file).string();
 }
 
 }  // namespace garden

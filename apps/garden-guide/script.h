@@ -122,6 +122,12 @@ struct Camera
 {
     std::string source;
 };
+// A stored preference set (and saved) now, as the app's own screens would.
+struct Preference
+{
+    std::string key;
+    int value;
+};
 
 }  // namespace script
 
@@ -129,7 +135,7 @@ using ScriptCommand =
     std::variant<script::Wait, script::Frames, script::Await, script::Until, script::TypeResetCode,
                  script::TapElement, script::TapPoint, script::Drag, script::Pinch, script::Key, script::Type,
                  script::Scene, script::Screenshot, script::Dump, script::Beacon, script::Walk,
-                 script::Bluetooth, script::Gps, script::Camera>;
+                 script::Bluetooth, script::Gps, script::Camera, script::Preference>;
 
 struct ScriptLine
 {
@@ -162,5 +168,9 @@ struct Script
 // Reads every line before anything runs: the first bad line is an error at "path:line".
 engine::Result<Script> ParseScript(std::string_view text, std::string path);
 engine::Result<Script> ReadScript(const std::string& path);
+
+// A file a line names (a walk, a camera's picture or folder): as given when it is there, else
+// under the assets.
+std::string ScriptFilePath(const std::string& file, const std::string& assetsRoot);
 
 }  // namespace garden

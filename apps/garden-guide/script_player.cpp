@@ -195,6 +195,9 @@ ScriptPlayer::Outcome ScriptPlayer::Run(const ScriptCommand& command, double sec
             },
             [&](const script::Gps& gps) { return NextUnless(_host.SetLocation(gps), line); },
             [&](const script::Camera& camera) { return NextUnless(_host.ShowCamera(camera.source), line); },
+            [&](const script::Preference& preference) {
+                return NextUnless(_host.SetPreference(preference), line);
+            },
         },
         command);
 }

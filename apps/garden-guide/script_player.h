@@ -47,6 +47,7 @@ public:
     // The simulated location service and the picture camera; an error where the run has others.
     virtual engine::Result<void> SetLocation(const script::Gps& gps) = 0;
     virtual engine::Result<void> ShowCamera(const std::string& source) = 0;
+    virtual engine::Result<void> SetPreference(const script::Preference& preference) = 0;
 };
 
 // Plays a script against the frame loop, one line after the other. A line that moves fingers

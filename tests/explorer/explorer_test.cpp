@@ -545,6 +545,31 @@ INSTANTIATE_TEST_SUITE_P(Fixes, ExplorerGpsTest,
                                            FixCase{"OutsideSouthEast", 1.5f, 1.25f}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The whole way from the location service: its fixes reach the map screen's GPS component,
+// which raises LocationChanged every frame; the marker moves with each new fix, and the frames
+// that raise the same fix again move and log nothing.
+TEST_F(ExplorerTest, TheLocationServicesFixesWalkTheMarkerThroughTheGpsComponent)
+{
+    Open({1000, 800});
+    Step();
+    const struct
+    {
+        float fx, fy;
+    } walk[] = {{0.5f, 0.97f}, {0.48f, 0.75f}, {0.45f, 0.5f}, {1.2f, -0.1f}};
+    for (const auto& fix : walk) {
+        SCOPED_TRACE(::testing::Message() << fix.fx << ", " << fix.fy);
+        utcNow += 1;
+        const garden::GeoPoint at = garden::GardenPointAt(fix.fx, fix.fy);
+        location.Feed(at.x, at.y);
+        StepSeconds(0.5);
+        const ui::Rect marker = Own("MapScrollView", "GpsMarker")->layout();
+        EXPECT_NEAR(marker.x, fix.fx * 1000, 2);
+        EXPECT_NEAR(marker.y, fix.fy * 800, 2);
+        EXPECT_EQ(explorer->lastUpdate, utcNow);
+    }
+    EXPECT_EQ(log.CountContaining("Location, lat:"), 4) << log.Dump();
+}
+
 TEST_F(ExplorerTest, FixOfAnEqualTimeStampNeitherMovesTheMarkerNorLogs)
 {
     Open({1000, 800});

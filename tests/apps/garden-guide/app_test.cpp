@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 using namespace garden;
 
@@ -515,6 +516,56 @@ TEST_F(AppTest, BeaconWalkScriptShowsThreeCardsInOrderWithVibrationAndSound)
         EXPECT_GT(std::filesystem::file_size(folder / "out/beacon_walk" / shot), 1000u) << shot;
     }
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 0) << log.Dump();
+}
+
+// The shipped sign-and-marker script: the marker follows the gps lines, the code that is no
+// sign flashes the frame at each sampling point, the welcome sign opens its page through the
+// site's PDF viewer in the in-app browser, and the panel is closed again.
+TEST_F(AppTest, QRAndGpsScriptOpensTheSignsPageAndWalksTheMarker)
+{
+    setenv("GARDEN_RECORD", File("record.jsonl").c_str(), 1);
+    setenv("GARDEN_SERVER", "anthemiongarden.gr", 1);
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(folder);  // the script writes under out/
+    AppOptions options;
+    options.script = std::string(GARDEN_ASSETS_DIR) + "/scripts/qr_and_gps.txt";
+    options.scene = "";
+    options.headless = true;
+    options.dumpTree = File("final.json");
+    const int code = App(std::move(options)).Run();
+    std::filesystem::current_path(here);
+    unsetenv("GARDEN_RECORD");
+    unsetenv("GARDEN_SERVER");
+    ASSERT_EQ(code, 0) << log.Dump();
+
+    std::vector<nlohmann::json> opened;
+    std::istringstream record(Contents(folder / "record.jsonl"));
+    for (std::string line; std::getline(record, line);) {
+        if (auto action = nlohmann::json::parse(line); action["device"] == "browser") {
+            opened.push_back(action);
+        }
+    }
+    ASSERT_EQ(opened.size(), 1u) << Contents(folder / "record.jsonl");
+    EXPECT_EQ(opened[0]["action"], "open");
+    EXPECT_EQ(opened[0]["url"],
+              "https://anthemiongarden.gr/pdfjs/web/viewer.html?file=/data/quillo/signs/pdf/welcome-map.pdf");
+    EXPECT_EQ(opened[0]["options"]["backButtonText"], "< BACK TO MAP");
+    EXPECT_GE(log.Count("qr not found"), 2) << log.Dump();
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), log.Count("qr not found")) << log.Dump();
+    EXPECT_EQ(log.CountContaining("Location, lat:"), 5) << log.Dump();
+
+    const auto tree = nlohmann::json::parse(Contents(folder / "final.json"));
+    // The last fix, 38.0759 23.81387: halfway down the 1920 px map and 0.454 of its 2270 px across
+    // (a float's step at 38 degrees is about 3 px).
+    const nlohmann::json marker = Named(tree["root"], "GpsMarker")["layout"];
+    EXPECT_NEAR(marker["x"].get<double>(), (23.81387 - 23.8121) / 0.0039 * 2270, 4);
+    EXPECT_NEAR(marker["y"].get<double>(), (38.0772 - 38.0759) / 0.0026 * 1920, 4);
+    EXPECT_EQ(Named(tree["root"], "QRCamera")["display"], "none");
+    EXPECT_EQ(Named(tree["root"], "BackLabel")["text"], "BACK TO MAIN MENU");
+    for (const char* shot : {"01-marker.png", "02-instructions.png", "03-camera.png", "04-not-a-sign.png",
+                             "05-back-on-the-map.png"}) {
+        EXPECT_GT(std::filesystem::file_size(folder / "out/qr_and_gps" / shot), 1000u) << shot;
+    }
 }
 
 }  // namespace

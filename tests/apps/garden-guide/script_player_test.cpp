@@ -83,6 +83,11 @@ public:
         Note("camera " + source);
         return {};
     }
+    engine::Result<void> SetPreference(const script::Preference& preference) override
+    {
+        Note(fmt::format("preference {} {}", preference.key, preference.value));
+        return {};
+    }
     engine::Result<void> Capture(const char* what, const std::string& file)
     {
         if (failCaptures) {
@@ -351,11 +356,13 @@ TEST_F(ScriptPlayerTest, SceneLoadsAtOnceAndCapturesComeAfterTheFrame)
 
 TEST_F(ScriptPlayerTest, GpsAndCameraLinesTakeNoFrameAndAFailureStopsTheScript)
 {
-    int frames = Play("gps 38.0759 23.814\ncamera sign.png\nframes 1\ncamera missing.png\nkey a");
-    EXPECT_THAT(host.journal, ElementsAre("1: gps 38.0759 23.814", "1: camera sign.png"));
+    int frames =
+        Play("gps 38.0759 23.814\ncamera sign.png\npreference Key 1\nframes 1\ncamera missing.png\nkey a");
+    EXPECT_THAT(host.journal,
+                ElementsAre("1: gps 38.0759 23.814", "1: camera sign.png", "1: preference Key 1"));
     EXPECT_EQ(frames, 2);
     ASSERT_TRUE(player->error());
-    EXPECT_EQ(player->error()->ToString(), "test.txt:4: missing.png: cannot read the picture");
+    EXPECT_EQ(player->error()->ToString(), "test.txt:5: missing.png: cannot read the picture");
 }
 
 TEST_F(ScriptPlayerTest, FailedSceneOrCaptureStopsTheScript)

@@ -171,6 +171,11 @@ TEST(ScriptTest, BadLineIsAnErrorWithItsLineNumber)
         {"gps 38.07 23.81 5 6", kGpsUsage},
         {"gps lost", kGpsUsage},
         {"camera", "camera takes a picture FILE, a folder DIR or none"},
+        {"preference", "preference takes a KEY and a whole NUMBER"},
+        {"preference DidShowQRCameraInstructions", "preference takes a KEY and a whole NUMBER"},
+        {"preference DidShowQRCameraInstructions 0.5", "preference takes a KEY and a whole NUMBER"},
+        {"preference DidShowQRCameraInstructions 3000000000", "preference takes a KEY and a whole NUMBER"},
+        {"preference A 1 2", "preference takes a KEY and a whole NUMBER"},
     };
     for (const Case& c : cases) {
         auto script = ParseScript(std::string("# start\nwait 1\n") + c.line + "\nframes 1\n", "bad.txt");
@@ -184,10 +189,10 @@ TEST(ScriptTest, GpsAndCameraLinesDriveTheSimulatedDevices)
 {
     auto script = ParseScript(
         "gps 38.0759 23.8140\ngps 38.0772 23.8121 2.5\ngps fail\ngps initializing\n"
-        "camera frames/sign 1.png\ncamera none\n",
+        "camera frames/sign 1.png\ncamera none\npreference DidShowQRCameraInstructions -1\n",
         "sensing.txt");
     ASSERT_TRUE(script.ok()) << script.error().ToString();
-    ASSERT_EQ(script->lines.size(), 6u);
+    ASSERT_EQ(script->lines.size(), 7u);
     const auto& fix = std::get<script::Gps>(script->lines[0].command);
     EXPECT_EQ(fix.kind, script::Gps::Kind::Fix);
     EXPECT_FLOAT_EQ(fix.latitude, 38.0759f);
@@ -198,6 +203,9 @@ TEST(ScriptTest, GpsAndCameraLinesDriveTheSimulatedDevices)
     EXPECT_EQ(std::get<script::Gps>(script->lines[3].command).kind, script::Gps::Kind::Initializing);
     EXPECT_EQ(std::get<script::Camera>(script->lines[4].command).source, "frames/sign 1.png");
     EXPECT_EQ(std::get<script::Camera>(script->lines[5].command).source, "none");
+    const auto& preference = std::get<script::Preference>(script->lines[6].command);
+    EXPECT_EQ(preference.key, "DidShowQRCameraInstructions");
+    EXPECT_EQ(preference.value, -1);
     EXPECT_TRUE(script->Uses<script::Gps>());
     EXPECT_TRUE(script->Uses<script::Camera>());
     EXPECT_FALSE(ParseScript("wait 1", "plain.txt")->Uses<script::Gps>());

@@ -84,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                           "full_address",
                           "https://anthemiongarden.gr/pdfjs/web/viewer.html?file=/data/quillo/signs/pdf/"
                           "tree-trail-2025.pdf"},
+                      FrameCase{"unknown_code", "https://example.org/summer-concerts"},
                       FrameCase{"none", ""}),
     [](const auto& info) { return std::string(info.param.frame); });
 
