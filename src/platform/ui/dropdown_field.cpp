@@ -47,6 +47,24 @@ void DropdownField::SetValueWithoutNotify(std::string value)
     BaseField<std::string>::SetValueWithoutNotify(std::move(value));
 }
 
+namespace {
+
+// The chosen item at the top of the list (as far as the list scrolls) once it has its place: the
+// list's own range update for the same layout runs first.
+void ScrollToOnFirstLayout(ScrollView& list, Element& item)
+{
+    auto done = std::make_shared<bool>(false);
+    list.contentContainer()->RegisterCallback<GeometryChangedEvent>(
+        [&list, chosen = ElementRef(&item), done](GeometryChangedEvent&) {
+            if (Element* e = chosen.get(); e && !*done) {
+                *done = true;
+                list.SetScrollOffset({0, e->layout().y});
+            }
+        });
+}
+
+}  // namespace
+
 void DropdownField::OpenMenu()
 {
     if (_menu || !panel()) {
@@ -84,7 +102,10 @@ void DropdownField::OpenMenu()
             CloseMenu();
             SetIndex(static_cast<int>(i));
         });
-        list->Add(std::move(item));
+        Element* added = list->Add(std::move(item));
+        if (static_cast<int>(i) == _index) {
+            ScrollToOnFirstLayout(*list, *added);
+        }
     }
     backdrop->Add(std::move(list));
     // The menu looks as its document says: the sheets in force at the field, outer ones first.

@@ -2,6 +2,7 @@
 #include "platform/ui/dropdown_field.h"
 
 #include "platform/ui/panel.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/style_sheet.h"
 #include "platform/ui/ui_test_support.h"
 
@@ -81,6 +82,41 @@ TEST(DropdownField, TheMenuTakesTheStyleSheetsOfItsFieldsDocument)
     EXPECT_NEAR(items[1]->computedStyle().color.b, 0x56 / 255.0f, 1e-3);
     EXPECT_EQ(dropdown->computedStyle().fontSize, panel.visualTree().computedStyle().fontSize)
         << "the field itself is not an item";
+}
+
+TEST(DropdownField, TheMenuOpensScrolledToTheChosenItem)
+{
+    Panel panel;
+    std::vector<std::string> choices;
+    for (int i = 0; i < 100; ++i) {
+        choices.push_back("Country " + std::to_string(i));
+    }
+    auto* dropdown = AddChild<DropdownField>(panel.visualTree(), "d", "height: 100px", "", choices, 20);
+    auto open = [&] {
+        dropdown->CloseMenu();
+        dropdown->OpenMenu();
+        panel.UpdateLayout();
+        auto items = panel.visualTree().Query<Label>({}, DropdownField::itemUssClassName);
+        EXPECT_EQ(items.size(), 100u);
+        return items;
+    };
+    panel.UpdateLayout();
+    auto items = open();
+    auto* list = static_cast<ScrollView*>(items[20]->parent()->parent()->parent());
+    ASSERT_EQ(list->typeName(), "ScrollView");
+    EXPECT_NEAR(items[20]->worldBound().y, list->worldBound().y, 1.0f) << "the chosen one heads the list";
+
+    // Near the end the list scrolls as far as it goes: the last item at its bottom.
+    dropdown->SetIndex(99);
+    items = open();
+    list = static_cast<ScrollView*>(items[99]->parent()->parent()->parent());
+    EXPECT_NEAR(items[99]->worldBound().yMax(), list->worldBound().yMax(), 1.0f);
+
+    // Nothing chosen: the list starts at its top.
+    dropdown->SetIndex(-1);
+    items = open();
+    list = static_cast<ScrollView*>(items[0]->parent()->parent()->parent());
+    EXPECT_EQ(list->scrollOffset().y, 0);
 }
 
 TEST(DropdownField, AnOpenMenuGoesWithItsField)
