@@ -292,6 +292,12 @@ engine::Task QuilloServer::RegisterAmeliaUser(CustomerRef customer, TextCallback
 
 engine::Task QuilloServer::DeleteAmeliaUser(CustomerRef customer, TextCallback callback)
 {
+    if (!customer) {
+        // Nobody signed in: there is no booking customer to delete.
+        engine::Log::Error("DeleteAmeliaUser: nobody is signed in");
+        Call(callback, "nobody is signed in", false);
+        co_return;
+    }
     devices::HttpResult answer;
     devices::HttpRequest request{devices::HttpMethod::Post,
                                  QuilloConfig::amelia_customer_url + "/delete/" + customer->id.value_or(""),

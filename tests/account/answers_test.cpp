@@ -180,3 +180,20 @@ TEST_F(TokenAnswerTest, SearchesAndIdsAreEncodedAndDecimal)
 }
 
 }  // namespace
+
+TEST_F(TokenAnswerTest, DeletingWithNobodySignedInFailsOnceAndSendsNothing)
+{
+    int calls = 0;
+    std::pair<std::string, bool> got{"", true};
+    caller->StartTask(server->DeleteAmeliaUser(nullptr, [&](std::string message, bool ok) {
+        ++calls;
+        got = {message, ok};
+    }));
+    for (int frame = 0; frame < 3; ++frame) {
+        player.Step(1.0 / 60);
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(got.second);
+    EXPECT_EQ(got.first, "nobody is signed in");
+    EXPECT_TRUE(http.sent.empty());
+}
