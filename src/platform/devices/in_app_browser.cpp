@@ -136,7 +136,10 @@ engine::Result<BrowserOptions> BrowserOptionsFromJson(const engine::Json& json)
         return engine::Error{"browser options must be an object", ""};
     }
     BrowserOptions options;
-    for (const auto& [key, value] : json.items()) {
+    // Named, not bound: clang before 16 lets no lambda capture a structured binding.
+    for (const auto& item : json.items()) {
+        const std::string& key = item.key();
+        const engine::Json& value = item.value();
         bool known = false, taken = false;
         const char* kind = "";
         auto take = [&](const auto& fields) {
