@@ -5,7 +5,9 @@
 #include "platform/ui/text_element.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <memory>
 #include <random>
 
 using namespace ui;
@@ -117,6 +119,25 @@ void BM_BuildAndFirstLayoutWithPins(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BuildAndFirstLayoutWithPins)->Arg(kPins)->Unit(benchmark::kMillisecond);
+
+// What each pin of the screen costs in memory: the heap the screen's pins take, over their number
+// (the element, its name, styles, callbacks and layout state; sizeof(Element) is its fixed part).
+void BM_BytesPerPin(benchmark::State& state)
+{
+    const int pins = static_cast<int>(state.range(0));
+    double bytes = 0;
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        auto screen = std::make_unique<MapScreen>(pins);
+        bytes = static_cast<double>(mallinfo2().uordblks - before) / pins;
+        state.PauseTiming();
+        screen.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_pin"] = bytes;
+    state.counters["sizeof_element"] = sizeof(Element);
+}
+BENCHMARK(BM_BytesPerPin)->Arg(kPins)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // 1,000 pointer moves of a finger dragged across the map: each picks the element under it
 // through the map's transforms, sends pointer out when it crosses into another element, and

@@ -191,7 +191,7 @@ void Element::InlineChanged(Property property)
         MarkStyleDirty();  // the sheets' value comes back: resolve again
     } else if (!_styleDirty) {
         // An inline value always wins, so it can be put in place without a new cascade.
-        CopyProperty(property, _inline.declared().values(), _computed);
+        _inline.declared().ApplyTo(property, _computed);
         if (property == Property::BackgroundImage) {
             ResolvePicture(_computed.backgroundImage);
         }

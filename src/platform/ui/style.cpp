@@ -114,22 +114,65 @@ void CopyProperty(Property p, const ComputedStyle& from, ComputedStyle& to)
     }
 }
 
+namespace {
+
+// Puts a declared value in its property's field.
+void Assign(Property p, const StyleValue& value, ComputedStyle& target)
+{
+    switch (p) {
+#define GARDEN_UI_X(id, field, css, type, init, flags, parser) \
+    case Property::id:                                         \
+        target.field = std::get<type>(value);                  \
+        break;
+        GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
+#undef GARDEN_UI_X
+        case Property::Count:
+            break;
+    }
+}
+
+}  // namespace
+
+void StyleValues::Put(Property p, StyleValue value)
+{
+    const auto at = _values.begin() + static_cast<std::ptrdiff_t>(Slot(p));
+    if (IsSet(p)) {
+        *at = std::move(value);
+    } else {
+        _values.insert(at, std::move(value));
+        _set |= Bit(p);
+    }
+}
+
+void StyleValues::Unset(Property p)
+{
+    if (IsSet(p)) {
+        _values.erase(_values.begin() + static_cast<std::ptrdiff_t>(Slot(p)));
+        _set &= ~Bit(p);
+    }
+}
+
 void StyleValues::ApplyTo(ComputedStyle& target) const
 {
-    if (_set.none()) {
-        return;
+    size_t slot = 0;
+    for (std::uint64_t bits = _set; bits != 0; bits &= bits - 1) {
+        Assign(static_cast<Property>(std::countr_zero(bits)), _values[slot++], target);
     }
-    for (int i = 0; i < kPropertyCount; ++i) {
-        if (_set.test(i)) {
-            CopyProperty(static_cast<Property>(i), _values, target);
-        }
+}
+
+void StyleValues::ApplyTo(Property p, ComputedStyle& target) const
+{
+    if (IsSet(p)) {
+        Assign(p, _values[Slot(p)], target);
     }
 }
 
 void StyleValues::Merge(const StyleValues& other)
 {
-    other.ApplyTo(_values);
-    _set |= other._set;
+    size_t slot = 0;
+    for (std::uint64_t bits = other._set; bits != 0; bits &= bits - 1) {
+        Put(static_cast<Property>(std::countr_zero(bits)), other._values[slot++]);
+    }
 }
 
 std::optional<std::string> StyleValues::Declare(std::string_view name, std::string_view value)

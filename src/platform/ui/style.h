@@ -4,11 +4,13 @@
 #include "platform/ui/picture.h"
 #include "platform/ui/style_types.h"
 
-#include <bitset>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 namespace ui {
 
@@ -110,6 +112,9 @@ struct ComputedStyle
 #undef GARDEN_UI_X
 };
 
+// The initial value of every property.
+const ComputedStyle& InitialStyle();
+
 struct PropertyInfo
 {
     std::string_view name;
@@ -119,27 +124,38 @@ const PropertyInfo& InfoOf(Property property);
 // The property of a CSS name, if any (shorthands are not properties: see StyleValues::Declare).
 std::optional<Property> PropertyNamed(std::string_view name);
 
-// Declared values of some properties: a style sheet rule's declarations or an inline style.
+// One declared value, of any property's type.
+using StyleValue = std::variant<Display, Visibility, Position, Length, FlexDirection, FlexWrap, float,
+                                Justify, Align, AlignContent, Color, Overflow, Picture, ScaleMode, TextAlign,
+                                VerticalAlign, WhiteSpace, Vec3, TransformOrigin>;
+
+// Declared values of some properties: a style sheet rule's declarations or an inline style. Only
+// the declared values are held (most elements declare a few of the properties, or none).
 class StyleValues
 {
 public:
-    bool IsSet(Property p) const { return _set.test(static_cast<size_t>(p)); }
-    bool empty() const { return _set.none(); }
-    void Unset(Property p) { _set.reset(static_cast<size_t>(p)); }
-    // The declared value, or the property's initial value when none is declared.
-    const ComputedStyle& values() const { return _values; }
+    bool IsSet(Property p) const { return _set & Bit(p); }
+    bool empty() const { return _set == 0; }
+    void Unset(Property p);
 
-#define GARDEN_UI_X(id, field, css, type, init, flags, parser) \
-    void Set##id(const type& value)                            \
-    {                                                          \
-        _values.field = value;                                 \
-        _set.set(static_cast<size_t>(Property::id));           \
+    // SetWidth(Length::Percent(100)), ...; width(), ...: the declared value, or the property's
+    // initial value when none is declared.
+#define GARDEN_UI_X(id, field, css, type, init, flags, parser)                                           \
+    void Set##id(const type& value)                                                                      \
+    {                                                                                                    \
+        Put(Property::id, StyleValue(std::in_place_type<type>, value));                                  \
+    }                                                                                                    \
+    const type& field() const                                                                            \
+    {                                                                                                    \
+        return IsSet(Property::id) ? std::get<type>(_values[Slot(Property::id)]) : InitialStyle().field; \
     }
     GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
 #undef GARDEN_UI_X
 
     // Copies each declared value onto `target`.
     void ApplyTo(ComputedStyle& target) const;
+    // Copies the declared value of `p`, if any, onto `target`.
+    void ApplyTo(Property p, ComputedStyle& target) const;
     // Declares every value declared in `other`, replacing ours.
     void Merge(const StyleValues& other);
 
@@ -152,12 +168,22 @@ public:
     std::optional<std::string> DeclareBlock(std::string_view block, size_t* errorAt = nullptr);
 
 private:
-    ComputedStyle _values;
-    std::bitset<kPropertyCount> _set;
+    static_assert(kPropertyCount <= 64, "one bit per property");
+    static std::uint64_t Bit(Property p)
+    {
+        return std::uint64_t(1) << static_cast<int>(p);
+    }
+    // Where the value of a declared property is: after those of the declared properties before it.
+    size_t Slot(Property p) const
+    {
+        return static_cast<size_t>(std::popcount(_set & (Bit(p) - 1)));
+    }
+    void Put(Property p, StyleValue value);
+
+    std::uint64_t _set = 0;           // one bit per declared property
+    std::vector<StyleValue> _values;  // of the declared properties, in the order of Property
 };
 
-// The initial value of every property.
-const ComputedStyle& InitialStyle();
 // Copies one property's value.
 void CopyProperty(Property p, const ComputedStyle& from, ComputedStyle& to);
 
@@ -180,18 +206,18 @@ public:
     // SetWidth(Length::Percent(100)), SetDisplay(Display::None), SetTranslate({x, y, 0}), ...;
     // width(), display(), translate(), ...: the inline value, or the initial value when unset.
     // Setting the value already set changes nothing (and asks for no layout or drawing).
-#define GARDEN_UI_X(id, field, css, type, init, flags, parser)                \
-    void Set##id(const type& value)                                           \
-    {                                                                         \
-        if (_values.IsSet(Property::id) && _values.values().field == value) { \
-            return;                                                           \
-        }                                                                     \
-        _values.Set##id(value);                                               \
-        Changed(Property::id);                                                \
-    }                                                                         \
-    const type& field() const                                                 \
-    {                                                                         \
-        return _values.values().field;                                        \
+#define GARDEN_UI_X(id, field, css, type, init, flags, parser)         \
+    void Set##id(const type& value)                                    \
+    {                                                                  \
+        if (_values.IsSet(Property::id) && _values.field() == value) { \
+            return;                                                    \
+        }                                                              \
+        _values.Set##id(value);                                        \
+        Changed(Property::id);                                         \
+    }                                                                  \
+    const type& field() const                                          \
+    {                                                                  \
+        return _values.field();                                        \
     }
     GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
 #undef GARDEN_UI_X

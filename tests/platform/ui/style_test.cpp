@@ -205,7 +205,7 @@ TEST(StyleValues, ABlockIsDeclaredWholeOrNotAtAll)
     EXPECT_EQ(at, block.find("colour"));
     EXPECT_TRUE(values.empty());
     EXPECT_FALSE(values.DeclareBlock("background-image: url(\"a;b.png\"); width: 5px"));
-    EXPECT_EQ(values.values().backgroundImage.path, "a;b.png");
+    EXPECT_EQ(values.backgroundImage().path, "a;b.png");
 }
 
 class Cascade : public ::testing::Test
@@ -291,6 +291,49 @@ TEST(StylePictures, ThePanelResolvesPicturesOncePerPath)
     EXPECT_EQ(pictures.asked, 1);
     a->style().SetBackgroundImage(panel.LoadPicture("missing/photo"));
     EXPECT_TRUE(a->computedStyle().backgroundImage.empty());
+}
+
+// Declared values are kept apart from the ones never declared: set, replaced, dropped and merged in
+// any order, each property keeps its own value and the others keep theirs (or the initial one).
+TEST(StyleValues, KeepEachDeclaredValueThroughSetsUnsetsAndMerges)
+{
+    StyleValues values;
+    values.SetTop(Length::Px(2));
+    values.SetDisplay(Display::None);
+    values.SetTransformOrigin({Length::Px(1), Length::Px(3)});
+    values.SetBackgroundImage(Picture("pin"));
+    values.SetLeft(Length::Px(1));
+    values.SetTop(Length::Px(5));
+    values.Unset(Property::Display);
+    values.Unset(Property::Width);  // never declared
+    StyleValues later;
+    later.SetLeft(Length::Percent(50));
+    later.SetOpacity(0.5f);
+    values.Merge(later);
+
+    EXPECT_FALSE(values.IsSet(Property::Display));
+    EXPECT_EQ(values.display(), Display::Flex) << "the initial value once dropped";
+    EXPECT_EQ(values.top(), Length::Px(5));
+    EXPECT_EQ(values.left(), Length::Percent(50));
+    EXPECT_EQ(values.backgroundImage().path, "pin");
+    EXPECT_EQ(values.opacity(), 0.5f);
+    ComputedStyle style;
+    style.display = Display::None;
+    style.width = Length::Px(7);
+    values.ApplyTo(style);
+    EXPECT_EQ(style.display, Display::None) << "an undeclared property is left as it was";
+    EXPECT_EQ(style.width, Length::Px(7));
+    EXPECT_EQ(style.top, Length::Px(5));
+    EXPECT_EQ(style.left, Length::Percent(50));
+    EXPECT_EQ(style.transformOrigin.x, Length::Px(1));
+    EXPECT_EQ(style.backgroundImage.path, "pin");
+    EXPECT_EQ(style.opacity, 0.5f);
+    ComputedStyle one;
+    values.ApplyTo(Property::Opacity, one);
+    values.ApplyTo(Property::Width, one);
+    EXPECT_EQ(one.opacity, 0.5f);
+    EXPECT_EQ(one.width, Length::Auto());
+    EXPECT_EQ(one.top, Length::Auto());
 }
 
 }  // namespace
