@@ -13,8 +13,12 @@
 #include "platform/ui/text_element.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -177,5 +181,56 @@ void BM_HeadlessFrameUiTree(benchmark::State& state)
     state.counters["drawCalls"] = double(ui.drawCalls());
 }
 BENCHMARK(BM_HeadlessFrameUiTree)->Unit(benchmark::kMillisecond);
+
+// Writing a headless screenshot of a frame of the map (1080 x 1920) as the app does; and the same
+// pixels written by SDL_image's IMG_SavePNG, the writer screenshots had before, for comparison.
+template <class Write>
+void ScreenshotBenchmark(benchmark::State& state, Write write)
+{
+    HeadlessDrawing drawing(state);
+    if (!drawing.ok) {
+        return;
+    }
+    const Picture* map = drawing.pictures->Get("garden/map");
+    if (!map) {
+        state.SkipWithError("the garden's map is missing");
+        return;
+    }
+    SDL_RenderCopy(drawing.renderer, map->texture.get(), nullptr, nullptr);
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("garden_bench_shot_" + std::to_string(getpid()) + ".png"))
+            .string();
+    for (auto _ : state) {
+        if (!write(*drawing.screen.value(), file)) {
+            state.SkipWithError("the screenshot was not written");
+            break;
+        }
+    }
+    std::error_code ignored;
+    state.counters["bytes"] = double(std::filesystem::file_size(file, ignored));
+    std::filesystem::remove(file, ignored);
+}
+
+void BM_SaveScreenshot(benchmark::State& state)
+{
+    ScreenshotBenchmark(state, [](const Screen& screen, const std::string& file) {
+        return screen.SaveScreenshot(file).ok();
+    });
+}
+BENCHMARK(BM_SaveScreenshot)->Unit(benchmark::kMillisecond);
+
+void BM_SaveScreenshotWithSdlImage(benchmark::State& state)
+{
+    ScreenshotBenchmark(state, [](const Screen& screen, const std::string& file) {
+        std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> shot(
+            SDL_CreateRGBSurfaceWithFormat(0, screen.width(), screen.height(), 32, SDL_PIXELFORMAT_RGBA32),
+            SDL_FreeSurface);
+        return shot &&
+               SDL_RenderReadPixels(screen.renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels,
+                                    shot->pitch) == 0 &&
+               IMG_SavePNG(shot.get(), file.c_str()) == 0;
+    });
+}
+BENCHMARK(BM_SaveScreenshotWithSdlImage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
