@@ -253,7 +253,30 @@ std::string PictureCache::FileOf(std::string_view path) const
     return {};
 }
 
-Picture PictureCache::Load(const std::string& path) const
+void PictureCache::Prefetch(std::string_view path)
+{
+    if (path.empty() || _pictures.count(path) || _decoding.count(path)) {
+        return;
+    }
+    const std::string file = FileOf(path);
+    if (file.empty()) {
+        return;
+    }
+    const auto header = ReadPictureHeader(file);
+    if (!header || header->pixels() > _maxPixels) {
+        return;
+    }
+    // SDL_image's decoders may run on any thread; its error text is the thread's own.
+    _decoding.emplace(std::string(path), std::async(std::launch::async, [file, header = header.value()] {
+                          Decoded decoded{Decode(file, header), {}};
+                          if (!decoded.surface) {
+                              decoded.error = IMG_GetError();
+                          }
+                          return decoded;
+                      }));
+}
+
+Picture PictureCache::Load(const std::string& path)
 {
     Picture picture;
     std::string file = FileOf(path);
@@ -271,9 +294,17 @@ Picture PictureCache::Load(const std::string& path) const
         engine::Log::Warning("Picture \"{}\" not shown: {}", file, TooBig(header.value(), _maxPixels));
         return picture;
     }
-    SurfacePtr surface = Decode(file, header.value());
+    Decoded decoded;
+    if (auto prefetched = _decoding.find(path); prefetched != _decoding.end()) {
+        decoded = prefetched->second.get();
+        _decoding.erase(prefetched);
+    } else {
+        decoded.surface = Decode(file, header.value());
+        decoded.error = decoded.surface ? "" : IMG_GetError();
+    }
+    SurfacePtr surface = std::move(decoded.surface);
     if (!surface) {
-        engine::Log::Warning("Cannot read picture \"{}\": {}", file, IMG_GetError());
+        engine::Log::Warning("Cannot read picture \"{}\": {}", file, decoded.error);
         return picture;
     }
     picture.opaque = IsOpaque(*surface);

@@ -4,6 +4,7 @@
 #include "platform/engine/result.h"
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,6 +89,10 @@ public:
     }
     // The handle of the path's entry (made when new), with or without a picture.
     std::uint32_t HandleOf(std::string_view path);
+    // Starts decoding the picture at `path` on a worker thread, so that its first Get finds it
+    // decoded (or waits for the rest); nothing when it is loaded or being decoded already. A path
+    // that names no readable picture of allowed size is left to Get, which reports it.
+    void Prefetch(std::string_view path);
     // Lets the tiled pictures drop what no frame drew lately; once per drawn frame.
     void EndFrame();
     // Level tiles a tiled picture reads in a frame at most (see TiledPicture::SetReadBudget).
@@ -98,7 +103,14 @@ public:
 private:
     // The file a resource path names, or empty when none exists.
     std::string FileOf(std::string_view path) const;
-    Picture Load(const std::string& path) const;
+    Picture Load(const std::string& path);
+
+    // A picture decoded on a worker thread, or why it did not decode.
+    struct Decoded
+    {
+        SurfacePtr surface;
+        std::string error;
+    };
 
     SDL_Renderer* _renderer;
     std::vector<std::string> _folders;
@@ -107,6 +119,8 @@ private:
     std::vector<const Picture*> _byHandle;                  // the entries of _pictures, by handle - 1
     std::vector<TiledPicture*> _tiled;
     int _tileReadBudget = 0;  // of those pictures
+    // Prefetched pictures being decoded, until their Load takes them.
+    std::map<std::string, std::future<Decoded>, std::less<>> _decoding;
 };
 
 }  // namespace backends::sdl

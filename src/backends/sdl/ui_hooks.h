@@ -35,6 +35,7 @@ public:
         const Picture* picture = _pictures.Get(_pictures.HandleOf(path));
         return picture ? ui::Picture(path, picture->width, picture->height, picture->handle) : ui::Picture();
     }
+    void Prefetch(const std::string& path) override { _pictures.Prefetch(path); }
 
 private:
     PictureCache& _pictures;

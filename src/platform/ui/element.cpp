@@ -426,6 +426,10 @@ void Element::SetPanel(Panel* panel)
     }
     for (const ElementRef& ref : subtree) {
         if (Element* e = ref.get(); e && panel) {
+            // The sheets' pictures load while the rest of the start goes on; styles find them later.
+            for (const auto& sheet : e->_sheets) {
+                panel->PrefetchPictures(*sheet);
+            }
             e->OnAttachedToPanel();
         }
     }

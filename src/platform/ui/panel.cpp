@@ -5,6 +5,7 @@
 #include "platform/ui/event_dispatcher.h"
 #include "platform/ui/layout_engine.h"
 #include "platform/ui/pick_grid.h"
+#include "platform/ui/style_sheet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -162,6 +163,18 @@ Picture Panel::LoadPicture(const std::string& path)
         it = _pictureCache.emplace(path, _pictures ? _pictures->Find(path) : Picture(path)).first;
     }
     return it->second;
+}
+
+void Panel::PrefetchPictures(const StyleSheet& sheet)
+{
+    if (!_pictures) {
+        return;
+    }
+    for (const std::string& path : sheet.pictures()) {
+        if (!_pictureCache.count(path)) {
+            _pictures->Prefetch(path);
+        }
+    }
 }
 
 // ---- Layout ----

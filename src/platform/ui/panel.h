@@ -92,6 +92,8 @@ public:
     // The picture at a resource path with its size, or an empty picture when there is none;
     // asked of the source once per path.
     Picture LoadPicture(const std::string& path);
+    // Lets the picture source start loading the pictures a sheet names that are not loaded yet.
+    void PrefetchPictures(const StyleSheet& sheet);
 
     // ---- Layout ----
     bool layoutDirty() const { return _layoutDirty; }

@@ -35,6 +35,9 @@ public:
     virtual ~PictureSource() = default;
     // The picture at `path` with its size, or an empty picture when there is none.
     virtual Picture Find(const std::string& path) = 0;
+    // A picture that is likely to be found soon (a style sheet names it): a source may start
+    // loading it meanwhile.
+    virtual void Prefetch(const std::string& /*path*/) {}
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 #include "platform/ui/element.h"
 #include "platform/ui/style_parser.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -241,6 +242,11 @@ engine::Result<StyleSheet> StyleSheet::Parse(const std::string& path, std::strin
             return errorAt(open + 1 + bad, *error);
         }
         const auto declarations = static_cast<std::uint32_t>(sheet._declarations.size());
+        if (const Picture& picture = values.backgroundImage();
+            !picture.empty() && std::find(sheet._pictures.begin(), sheet._pictures.end(), picture.path) ==
+                                    sheet._pictures.end()) {
+            sheet._pictures.push_back(picture.path);
+        }
         sheet._declarations.push_back(std::move(values));
         // One rule per selector of the list.
         std::string_view list = std::string_view(text).substr(at, open - at);

@@ -54,6 +54,8 @@ public:
 
     const std::string& path() const { return _path; }
     size_t ruleCount() const { return _rules.size(); }
+    // The pictures its rules name, each once, in the sheet's order.
+    const std::vector<std::string>& pictures() const { return _pictures; }
 
     // Appends the rules that match `element`; `sheetOrder` ranks this sheet among those that
     // apply to the element.
@@ -74,6 +76,7 @@ private:
     std::string _path;
     std::vector<Rule> _rules;  // one per selector of a list, in the sheet's order
     std::vector<StyleValues> _declarations;
+    std::vector<std::string> _pictures;
     // Rules by the most telling part of their last compound: its name, else a class, else its
     // type; rules with none of them (*) match every element.
     Index _byName;

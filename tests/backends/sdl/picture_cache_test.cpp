@@ -58,6 +58,41 @@ TEST_F(PictureCacheTest, MissingOrBrokenPictureIsOneWarningAndNothing)
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 3) << log.Dump();
 }
 
+// A prefetched picture is decoded meanwhile and then found as if it had not been: the same size and
+// pixels, and the same single warning for a path that names no readable picture.
+TEST_F(PictureCacheTest, PrefetchedPicturesAreFoundAsOthersAre)
+{
+    PictureCache plain(screen->renderer(), {folder.string()});
+    engine::CaptureLog log;
+    PictureCache cache(screen->renderer(), {folder.string()});
+    for (const char* path : {"photos/rose", "photos/fern", "photos/tulip", "photos/broken", ""}) {
+        cache.Prefetch(path);
+        cache.Prefetch(path);
+    }
+    for (const char* path : {"photos/rose", "photos/fern"}) {
+        const Picture* picture = cache.Get(path);
+        ASSERT_NE(picture, nullptr) << path;
+        EXPECT_EQ(picture->width, 40);
+        EXPECT_EQ(picture->height, 30);
+        EXPECT_EQ(picture->opaque, plain.Get(path)->opaque) << path;
+        cache.Prefetch(path);  // loaded: nothing to do
+        EXPECT_EQ(cache.Get(path), picture);
+    }
+    EXPECT_EQ(cache.Get("photos/tulip"), nullptr);
+    EXPECT_EQ(cache.Get("photos/broken"), nullptr);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "Missing picture \"photos/tulip\""), 1) << log.Dump();
+    EXPECT_EQ(log.CountContaining("Cannot read picture"), 1) << log.Dump();
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 2) << log.Dump();
+}
+
+// A cache that goes with pictures still being decoded waits for them, and nothing leaks.
+TEST_F(PictureCacheTest, ACacheGoesSafelyWithPicturesBeingDecoded)
+{
+    PictureCache cache(screen->renderer(), {folder.string()});
+    cache.Prefetch("photos/rose");
+    cache.Prefetch("photos/fern");
+}
+
 // The first `bytes` bytes of a file, as another file.
 void WriteCut(const std::filesystem::path& from, const std::filesystem::path& to, size_t bytes)
 {

@@ -274,7 +274,9 @@ public:
         ++asked;
         return path == "pins/pin" ? Picture(path, 94, 135) : Picture();
     }
+    void Prefetch(const std::string& path) override { prefetched.push_back(path); }
     int asked = 0;
+    std::vector<std::string> prefetched;
 };
 
 TEST(StylePictures, ThePanelResolvesPicturesOncePerPath)
@@ -291,6 +293,33 @@ TEST(StylePictures, ThePanelResolvesPicturesOncePerPath)
     EXPECT_EQ(pictures.asked, 1);
     a->style().SetBackgroundImage(panel.LoadPicture("missing/photo"));
     EXPECT_TRUE(a->computedStyle().backgroundImage.empty());
+}
+
+// A tree that joins the panel has the pictures its sheets name prefetched (each once, in the
+// sheet's order), unless the panel has them already.
+TEST(StylePictures, AttachedSheetsHaveTheirPicturesPrefetched)
+{
+    Panel panel;
+    FakePictures pictures;
+    panel.SetPictureSource(&pictures);
+    auto sheet = std::make_shared<StyleSheet>(
+        StyleSheet::Parse("s.uss",
+                          R"(#a { background-image: url("map"); } .pin { background-image: url("pins/pin"); }
+                                      #b { background-image: url("map"); width: 5px; } #c { width: 5px; })")
+            .value());
+    EXPECT_EQ(sheet->pictures(), (std::vector<std::string>{"map", "pins/pin"}));
+    auto tree = std::make_unique<Element>();
+    tree->AddStyleSheet(sheet);
+    EXPECT_TRUE(pictures.prefetched.empty()) << "not on a panel yet";
+    panel.visualTree().Add(std::move(tree));
+    EXPECT_EQ(pictures.prefetched, (std::vector<std::string>{"map", "pins/pin"}));
+
+    panel.LoadPicture("pins/pin");
+    pictures.prefetched.clear();
+    auto again = std::make_unique<Element>();
+    again->AddStyleSheet(sheet);
+    panel.visualTree().Add(std::move(again));
+    EXPECT_EQ(pictures.prefetched, (std::vector<std::string>{"map"})) << "the loaded one is not asked for";
 }
 
 // Declared values are kept apart from the ones never declared: set, replaced, dropped and merged in
