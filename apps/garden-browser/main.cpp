@@ -10,6 +10,13 @@
 #include <cstdio>
 #include <memory>
 
+// Fontconfig and JavaScriptCore keep blocks to the end of the process, which the sanitizer
+// build's leak check would report at every exit; the program's own blocks are still checked.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libjavascriptcoregtk-4.1.so\n";
+}
+
 namespace {
 
 struct Program

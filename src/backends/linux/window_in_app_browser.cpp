@@ -222,8 +222,10 @@ void WindowInAppBrowser::Ended(int status)
         Fallback(_lastUrl, _settings.program + " ended before its window showed (" + ExitText(status) + ")");
         return;
     }
-    if (!_closedSeen) {
-        engine::Log::Warning("In-app browser: the window ended unexpectedly ({})", ExitText(status));
+    const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!_closedSeen || !clean) {
+        engine::Log::Warning("In-app browser: the window ended {} ({})",
+                             _closedSeen ? "with a failure" : "unexpectedly", ExitText(status));
     }
     engine::Log::Info("In-app browser: closed");
     Closed.Raise();

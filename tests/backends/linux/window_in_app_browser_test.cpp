@@ -172,6 +172,16 @@ TEST_F(WindowInAppBrowserTest, WindowEndingWithoutClosingIsAWarningAndStillClose
     EXPECT_TRUE(external.opened().empty());
 }
 
+TEST_F(WindowInAppBrowserTest, WindowFailingAfterItClosedIsAWarning)
+{
+    auto browser = Browser(Program("echo '{\"event\":\"shown\"}'\necho '{\"event\":\"closed\"}'\nexit 23"));
+    browser->Open(kSignedIn, SignOptions());
+    UntilEnded(*browser);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(log.CountContaining("In-app browser: the window ended with a failure (exit status 23)"), 1)
+        << log.Dump();
+}
+
 TEST_F(WindowInAppBrowserTest, ASecondPageGoesToTheOpenWindow)
 {
     auto browser =
