@@ -95,7 +95,7 @@ engine::Result<void> App::Start()
 // The configuration and the whole script, before anything runs: a bad line costs nothing.
 engine::Result<void> App::ReadFiles()
 {
-    auto config = AppConfig::Read(_options.config, GARDEN_ASSETS_DIR);
+    auto config = AppConfig::Read(AppConfig::FileToRead(_options.config), GARDEN_ASSETS_DIR);
     if (!config) {
         return config.error();
     }

@@ -1,8 +1,24 @@
 #include "garden-guide/app_config.h"
 
+#include "backends/linux/xdg_folders.h"
+
+#include <filesystem>
+#include <system_error>
 #include <tuple>
 
 namespace garden {
+
+std::string AppConfig::FileToRead(const std::string& given)
+{
+    if (!given.empty()) {
+        return given;
+    }
+    const auto desktop =
+        backends::linux::XdgFolder("XDG_CONFIG_HOME", ".config") / "garden-guide" / "config.json";
+    std::error_code error;
+    // A missing file is no error: the desktop need not have one. Any other entry there is read.
+    return std::filesystem::exists(desktop, error) || error ? desktop.string() : std::string();
+}
 
 engine::Result<AppConfig> AppConfig::Read(const std::string& path, std::string defaultAssetsRoot)
 {

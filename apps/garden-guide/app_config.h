@@ -9,12 +9,13 @@
 
 namespace garden {
 
-// Deployment settings read at start: a JSON object from --config FILE, then environment
-// variables, which win. The player's own are "assets" (GARDEN_ASSETS), the folder of scenes,
-// documents and pictures; "font" (GARDEN_FONT), a font file used instead of DejaVu Sans;
-// "fullscreen" (GARDEN_FULLSCREEN), a kiosk's window filling its screen from the start; and
-// "maxPicturePixels" (GARDEN_MAX_PICTURE_PIXELS), the most pixels a picture may have to be shown.
-// The whole configuration stays readable for the devices and subsystems that own other keys.
+// Deployment settings read at start: a JSON object from --config FILE (else the desktop's
+// $XDG_CONFIG_HOME/garden-guide/config.json when there is one), then environment variables, which win. The
+// player's own are "assets" (GARDEN_ASSETS), the folder of scenes, documents and pictures; "font"
+// (GARDEN_FONT), a font file used instead of DejaVu Sans; "fullscreen" (GARDEN_FULLSCREEN), a kiosk's window
+// filling its screen from the start; and "maxPicturePixels" (GARDEN_MAX_PICTURE_PIXELS), the most pixels a
+// picture may have to be shown. The whole configuration stays readable for the devices and subsystems that
+// own other keys.
 struct AppConfig
 {
     std::string assetsRoot;
@@ -25,6 +26,8 @@ struct AppConfig
 
     // Reads `path` (none when empty) over the defaults; a bad file is an error at its position.
     static engine::Result<AppConfig> Read(const std::string& path, std::string defaultAssetsRoot);
+    // The file to read: `given` (--config), else the desktop's one when it exists, else none.
+    static std::string FileToRead(const std::string& given);
 };
 
 }  // namespace garden

@@ -69,7 +69,10 @@ std::variant<AppOptions, int> ParseCommandLine(int argc, const char* const* argv
     app.add_option("--until-shown", options.untilShown,
                    "stop after the first frame that shows an element named NAME, printing the time "
                    "since the start (for measuring)");
-    app.add_option("--config", options.config, "deployment settings (JSON)")->check(CLI::ExistingFile);
+    app.add_option(
+           "--config", options.config,
+           "deployment settings (JSON); default: $XDG_CONFIG_HOME/garden-guide/config.json when it exists")
+        ->check(CLI::ExistingFile);
     app.add_option(
            "--ble", ble,
            "Bluetooth LE plug-in: bluez, sim (a simulated garden walk), replay:FILE (an advertisement "

@@ -22,7 +22,7 @@ struct AppOptions
     std::string dumpTree;    // written after the last frame
     std::string stats;       // frame times of the run, written as JSON at exit
     std::optional<int64_t> frames;
-    std::string config;
+    std::string config;  // empty: the desktop's file, when there is one
     std::map<std::string, std::string>
         devices;                // --device FACILITY=BACKEND, facility -> backend; --ble X is ble=X
     std::string recordBeacons;  // --record-beacons: the advertisement log to write

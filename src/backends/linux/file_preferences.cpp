@@ -1,11 +1,11 @@
 #include "backends/linux/file_preferences.h"
 
 #include "backends/linux/atomic_file.h"
+#include "backends/linux/xdg_folders.h"
 
 #include "platform/engine/log.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,19 +67,7 @@ engine::Result<PreferenceValues> ParsePreferences(const std::string& path, std::
 
 std::string FilePreferences::DefaultPath()
 {
-    fs::path config;
-    // The desktop's rule: a relative XDG_CONFIG_HOME is ignored.
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/') {
-        config = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || !*home) {
-            const passwd* user = getpwuid(getuid());
-            home = user && user->pw_dir ? user->pw_dir : ".";
-        }
-        config = fs::path(home) / ".config";
-    }
-    return (config / "garden-guide" / "preferences.json").string();
+    return (XdgFolder("XDG_CONFIG_HOME", ".config") / "garden-guide" / "preferences.json").string();
 }
 
 FilePreferences::FilePreferences(std::string path) : _path(std::move(path))

@@ -1,10 +1,10 @@
 #include "backends/linux/sealed_credentials.h"
 
 #include "backends/linux/atomic_file.h"
+#include "backends/linux/xdg_folders.h"
 #include "platform/engine/json_file.h"
 #include "platform/engine/log.h"
 
-#include <pwd.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,25 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kMagic = "GGC1";
-
-fs::path Home()
-{
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-        const passwd* user = getpwuid(getuid());
-        home = user && user->pw_dir ? user->pw_dir : ".";
-    }
-    return home;
-}
-
-// The desktop's rule: a relative XDG_* folder is ignored.
-fs::path XdgFolder(const char* variable, const char* fallback)
-{
-    if (const char* xdg = std::getenv(variable); xdg && *xdg == '/') {
-        return xdg;
-    }
-    return Home() / fallback;
-}
 
 std::optional<std::string> ReadBytes(const std::string& path)
 {

@@ -23,7 +23,10 @@ struct AppConfigTest : ::testing::Test
         unsetenv("GARDEN_FONT");
         unsetenv("GARDEN_FULLSCREEN");
         unsetenv("GARDEN_MAX_PICTURE_PIXELS");
+        unsetenv("XDG_CONFIG_HOME");
+        setenv("HOME", home.c_str(), 1);
     }
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
 };
 
 TEST_F(AppConfigTest, FileSettingsOverDefaultsAndEnvironmentOverFile)
@@ -62,6 +65,39 @@ TEST_F(AppConfigTest, PicturePixelLimitFromFileOrEnvironment)
             AppConfig::Read(file.string(), "assets").error().ToString(),
             std::string("GARDEN_MAX_PICTURE_PIXELS: must be a whole number above 0, not \"") + bad + "\"");
     }
+}
+
+// Without --config the desktop's file is read: under $XDG_CONFIG_HOME, else under $HOME/.config.
+TEST_F(AppConfigTest, WithoutAFileGivenTheDesktopsOneIsRead)
+{
+    EXPECT_EQ(AppConfig::FileToRead(file.string()), file.string());
+    const auto xdg = temp / "xdg";
+    const auto desktop = xdg / "garden-guide" / "config.json";
+    setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+    EXPECT_EQ(AppConfig::FileToRead(""), "") << "a desktop without the file needs none";
+
+    std::filesystem::create_directories(desktop.parent_path());
+    std::ofstream(desktop) << R"({"server": "garden.example.org", "font": "/fonts/desktop.ttf"})";
+    ASSERT_EQ(AppConfig::FileToRead(""), desktop.string());
+    auto config = AppConfig::Read(AppConfig::FileToRead(""), "assets");
+    ASSERT_TRUE(config.ok()) << config.error().ToString();
+    EXPECT_EQ(config->fontFile, "/fonts/desktop.ttf");
+    EXPECT_EQ(*config->configuration.Find("server"), "garden.example.org");
+
+    std::ofstream(desktop) << "{\n  \"server\": \"garden.example.org\",\n  oops\n}";
+    auto bad = AppConfig::Read(AppConfig::FileToRead(""), "assets");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error().where.rfind(desktop.string() + ":3:", 0), 0u) << bad.error().ToString();
+
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", (temp / "home").c_str(), 1);
+    EXPECT_EQ(AppConfig::FileToRead(""), "");
+    const auto underHome = temp / "home" / ".config" / "garden-guide" / "config.json";
+    std::filesystem::create_directories(underHome.parent_path());
+    std::ofstream(underHome) << "{}";
+    EXPECT_EQ(AppConfig::FileToRead(""), underHome.string());
+    setenv("XDG_CONFIG_HOME", "relative/config", 1);
+    EXPECT_EQ(AppConfig::FileToRead(""), underHome.string()) << "a relative XDG_CONFIG_HOME is ignored";
 }
 
 TEST_F(AppConfigTest, BadFileIsAnErrorAtItsPosition)

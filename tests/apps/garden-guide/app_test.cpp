@@ -450,6 +450,25 @@ TEST_F(AppTest, ABadSiteHostStopsTheStartNamingTheSetting)
         << log.Dump();
 }
 
+// Without --config the app reads the desktop's configuration file (XDG_CONFIG_HOME is the
+// fixture's folder/config): its site is the one the app checks and uses.
+TEST_F(AppTest, WithoutConfigTheDesktopsFileIsTheConfiguration)
+{
+    std::filesystem::create_directories(folder / "config/garden-guide");
+    std::ofstream(folder / "config/garden-guide/config.json") << "{\n  \"server\": \"garden.test/x\"\n}\n";
+    AppOptions options;
+    EXPECT_EQ(Run(options), 1);
+    EXPECT_EQ(log.CountContaining("config/garden-guide/config.json:2:13: setting 'server' (GARDEN_SERVER)"),
+              1)
+        << log.Dump();
+
+    log.Clear();
+    std::ofstream(folder / "config/garden-guide/config.json") << R"({"server": "garden.test:8443"})";
+    options.script = Script("frames 2\n");
+    EXPECT_EQ(Run(options), 0) << log.Dump();
+    EXPECT_EQ(log.CountContaining("setting 'server' (GARDEN_SERVER) is not set"), 0) << log.Dump();
+}
+
 // A whole run with known secrets in the environment and in an owner-only secrets file: none of
 // them, nor the authorization made of them, reaches a log line.
 TEST_F(AppTest, NoSecretOfTheConfigurationReachesTheLog)
