@@ -153,7 +153,7 @@ TEST(GardenReader, AFileThatCannotBeUsedGivesAnEmptyGarden)
          {{E, "3:24",
            "malformed JSON: syntax error while parsing object key - unexpected '}'; expected string "
            "literal"}}},
-        {"number_beyond_double.json", {{E, "11:30", "malformed JSON: number overflow parsing '1e309'"}}},
+        {"number_beyond_double.json", {{E, "11:30", "malformed JSON: number overflow"}}},
         {"root_array.json", {{E, "1:1", "the garden file must be an object (found array)"}}},
         {"categories_object.json", {{E, "2:17", "\"categories\" must be a list (found object)"}}},
         {"category_string.json", {{E, "2:18", "a category must be an object (found string)"}}},
@@ -324,21 +324,21 @@ INSTANTIATE_TEST_SUITE_P(
             {"1:265: error: malformed JSON: nested deeper than 256 levels"}},
         ReaderText{"ANumberBeyondADouble",
                    OnePOI(POIWithBeacon("1e309")),
-                   {"3:48: error: malformed JSON: number overflow parsing '1e309'"}},
+                   {"3:48: error: malformed JSON: number overflow"}},
         ReaderText{"AControlCharacterInAString",
                    OnePOI("\"title\": \"O\x01k\""),
                    {"1:56: error: malformed JSON: syntax error while parsing value - invalid string: control "
-                    "character U+0001 (SOH) must be escaped to \\u0001; last read: '\"O<U+0001>'"}},
+                    "character U+0001 (SOH) must be escaped to \\u0001"}},
         ReaderText{
             "ALoneSurrogate",
             OnePOI(R"("title": "\ud800")"),
             {"1:61: error: malformed JSON: syntax error while parsing value - invalid string: surrogate "
-             "U+D800..U+DBFF must be followed by U+DC00..U+DFFF; last read: '\"\\ud800\"'"}},
+             "U+D800..U+DBFF must be followed by U+DC00..U+DFFF"}},
         ReaderText{
             "BytesThatAreNoUTF8",
             OnePOI("\"title\": \"O\xFFk\""),
             {"1:56: error: malformed JSON: syntax error while parsing value - invalid string: ill-formed "
-             "UTF-8 byte; last read: '\"O\xFF'"}},
+             "UTF-8 byte"}},
         ReaderText{"NoText",
                    "",
                    {"1:1: error: malformed JSON: syntax error while parsing value - unexpected "
@@ -346,6 +346,6 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderText{
             "TextAfterTheValue",
             OnePOI(POIWithBeacon("1")) + " x",
-            {"3:122: error: malformed JSON: syntax error while parsing value - invalid literal; last read: "
-             "'1}}]}]} x'; expected end of input"}}),
+            {"3:122: error: malformed JSON: syntax error while parsing value - invalid literal; expected end "
+             "of input"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -333,7 +333,7 @@ public:
         // nlohmann places a syntax error after the offending byte, a number too big after the number.
         const bool number = std::is_same_v<Exception, nlohmann::detail::out_of_range>;
         const size_t back = number ? token.size() : 1;
-        _failure = Failure{position >= back ? position - back : 0, Clean(error.what())};
+        _failure = Failure{position >= back ? position - back : 0, Clean(error.what(), token)};
         return false;
     }
 
@@ -348,9 +348,11 @@ public:
 private:
     bool Deeper() { return ++_depth <= kMaxJsonDepth; }
 
-    // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ..." and
-    // "[json.exception.out_of_range.406] number overflow parsing '1e309'" -> the readable part.
-    static std::string Clean(std::string message)
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error ... - invalid
+    // literal; last read: 'TOKEN'; expected ..." and "[json.exception.out_of_range.406] number
+    // overflow parsing 'TOKEN'" -> the readable part without the token: that is the file's own text
+    // (a password's characters in a secrets file), and the position already says where.
+    static std::string Clean(std::string message, const std::string& token)
     {
         if (auto close = message.find("] "); close != std::string::npos) {
             message = message.substr(close + 2);
@@ -358,6 +360,11 @@ private:
         if (message.rfind("parse error", 0) == 0) {
             if (auto colon = message.find(": "); colon != std::string::npos) {
                 message = message.substr(colon + 2);
+            }
+        }
+        for (const std::string& quoted : {"; last read: '" + token + "'", " parsing '" + token + "'"}) {
+            if (auto at = message.rfind(quoted); at != std::string::npos) {
+                message.erase(at, quoted.size());
             }
         }
         return message;

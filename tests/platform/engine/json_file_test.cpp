@@ -44,7 +44,7 @@ std::string Nested(int depth)
 INSTANTIATE_TEST_SUITE_P(
     Cases, JsonFileRefuses,
     ::testing::Values(
-        BadText{"NumberBeyondADouble", "{\"x\":\n  1e309}", "f.json:2:3", "number overflow parsing '1e309'"},
+        BadText{"NumberBeyondADouble", "{\"x\":\n  1e309}", "f.json:2:3", "number overflow"},
         BadText{"NegativeNumberBeyondADouble", "[1, -2e400]", "f.json:1:5", "number overflow"},
         BadText{"NumberBeyondADoubleBeforeASyntaxError", "{\"x\": 1e309, }", "f.json:1:7", "number overflow"},
         BadText{"SyntaxErrorBeforeANumberBeyondADouble", "{\"x\": , \"y\": 1e309}", "f.json:1:7",
@@ -55,6 +55,35 @@ INSTANTIATE_TEST_SUITE_P(
                 "nested deeper"},
         BadText{"SyntaxErrorBeforeDeepNesting", "[1 2, " + Nested(1000) + "]", "f.json:1:4", "syntax error"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A secrets file is refused with its position and the parser's reason, never with the text it
+// read: no part of a password may reach an error line.
+TEST(JsonFileTest, NoTextOfTheFileReachesTheMessage)
+{
+    const std::string secret = "TopSecretPass";
+    const std::string texts[] = {
+        "{\"wp_admin_password\": \"TopSecretPass\tx\"}",
+        "{\"wp_admin_password\": \"TopSecretPass",
+        "{\"wp_admin_password\": \"TopSecretPass\\q\"}",
+        "{\"wp_admin_password\": \"TopSecretPass\\u12G4\"}",
+        "{\"wp_admin_password\": \"TopSecretPass\xC3\"}",
+        "{\"wp_admin_password\": TopSecretPass}",
+        "{\"a\": 1, TopSecretPass: 2}",
+        "{\"wp_admin_password\": 1234567e99999}",
+        "{\"wp_admin_password\": -TopSecretPass}",
+    };
+    for (const std::string& text : texts) {
+        Result<JsonFile> file = JsonFile::Parse("secrets.json", text);
+        ASSERT_FALSE(file.ok()) << text;
+        const std::string message = file.error().ToString();
+        EXPECT_EQ(message.rfind("secrets.json:1:", 0), 0u) << message;
+        EXPECT_NE(message.find("malformed JSON: "), std::string::npos) << message;
+        for (const std::string& part :
+             {secret.substr(0, 3), secret.substr(3, 6), secret.substr(9), std::string("1234567")}) {
+            EXPECT_EQ(message.find(part), std::string::npos) << part << " in " << message;
+        }
+    }
+}
 
 TEST(JsonFileTest, NestingUpToTheLimitIsRead)
 {
