@@ -87,6 +87,26 @@ TEST(XdgOpenBrowserTest, FailuresAreWarningsAndTheActionIsRecorded)
               "{\"device\":\"external-browser\",\"url\":\"https://shop.example/\"}\n");
 }
 
+// A booking page opened with the visitor's access token: the launch that fails logs the page,
+// never the token.
+TEST(XdgOpenBrowserTest, AFailedLaunchLogsTheAddressWithoutItsToken)
+{
+    TempDir temp;
+    engine::CaptureLog log;
+    devices::ActionRecord record;
+    {
+        XdgOpenBrowser failing(record, FakeOpener(temp, 4));
+        failing.Open("https://shop.example/mtours/?mo_jwt_token=eyJ.secret-part.sig");
+        ReapAll(failing);
+    }
+    EXPECT_EQ(Contents(temp / "args"), "https://shop.example/mtours/?mo_jwt_token=eyJ.secret-part.sig\n")
+        << "the browser itself gets the whole address";
+    EXPECT_TRUE(log.Has("External browser: " + (temp / "fake-xdg-open").string() +
+                        " failed to open https://shop.example/mtours/?mo_jwt_token=<token> (exit status 4)"))
+        << log.Dump();
+    EXPECT_EQ(log.CountContaining("secret-part"), 0) << log.Dump();
+}
+
 TEST(XdgOpenBrowserTest, AvailableOnlyWhenOnThePath)
 {
     TempDir temp;
