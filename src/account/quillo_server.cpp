@@ -81,6 +81,38 @@ std::string FirstCharacter(const std::optional<std::string>& text)
     return text->substr(0, length);
 }
 
+// The answer's text with the value of every "jwt_token" written as "<token>", for a log line: an
+// answer refused for another reason may still carry a token.
+std::string WithoutJwtTokens(std::string body)
+{
+    static constexpr std::string_view kKey = "\"jwt_token\"";
+    static constexpr std::string_view kMask = "\"<token>\"";
+    static constexpr const char* kSpace = " \t\r\n";
+    for (size_t at = body.find(kKey); at != std::string::npos; at = body.find(kKey, at)) {
+        at += kKey.size();
+        size_t value = body.find_first_not_of(kSpace, at);
+        if (value == std::string::npos || body[value] != ':') {
+            continue;
+        }
+        value = body.find_first_not_of(kSpace, value + 1);
+        if (value == std::string::npos) {
+            break;
+        }
+        size_t end = value + 1;
+        if (body[value] == '"') {
+            while (end < body.size() && body[end] != '"') {
+                end += body[end] == '\\' ? 2 : 1;
+            }
+            end = std::min(end + 1, body.size());
+        } else {
+            end = std::min(body.find_first_of(",}]", value), body.size());
+        }
+        body.replace(value, end - value, kMask);
+        at = value + kMask.size();
+    }
+    return body;
+}
+
 devices::HttpHeaders SiteAdmin()
 {
     return {{"AUTHORIZATION", QuilloConfig::authorization}};
@@ -418,7 +450,7 @@ engine::Task QuilloServer::RequestJwtToken(std::string email, std::string passwo
             co_return;
         }
     }
-    engine::Log::Error("RequestJwtToken failed, response: " + answer.body);
+    engine::Log::Error("RequestJwtToken failed, response: " + WithoutJwtTokens(answer.body));
     Call(callback, MyToken("", 0), false);
 }
 
