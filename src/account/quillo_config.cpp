@@ -40,12 +40,13 @@ struct SecretSetting
     const char* key;
     const char* variable;
     std::string Values::*value;
+    bool basic;  // a part of the HTTP Basic authorization, so ISO-8859-1 text
 };
 
 constexpr SecretSetting kSecretSettings[] = {
-    {"wp_admin_user", "GARDEN_WP_ADMIN_USER", &Values::wp_admin_user},
-    {"wp_admin_password", "GARDEN_WP_ADMIN_PASSWORD", &Values::wp_admin_password},
-    {"amelia_key", "GARDEN_AMELIA_KEY", &Values::amelia_key},
+    {"wp_admin_user", "GARDEN_WP_ADMIN_USER", &Values::wp_admin_user, true},
+    {"wp_admin_password", "GARDEN_WP_ADMIN_PASSWORD", &Values::wp_admin_password, true},
+    {"amelia_key", "GARDEN_AMELIA_KEY", &Values::amelia_key, false},
 };
 
 // The secrets file, when one is named: a JSON object that only its owner may read.
@@ -83,13 +84,14 @@ engine::Result<std::optional<engine::JsonFile>> ReadSecretsFile(const engine::Co
     return std::optional<engine::JsonFile>(std::move(file.value()));
 }
 
-// A secret: its variable, else the secrets file, else the configuration file; never in an error.
-engine::Result<std::string> ReadSecret(const SecretSetting& secret,
-                                       const engine::Configuration& configuration,
-                                       const std::optional<engine::JsonFile>& secrets)
+// A secret with where it came from: its variable, else the secrets file, else the configuration
+// file (unset: empty); never in an error.
+engine::Result<engine::Setting> ReadSecret(const SecretSetting& secret,
+                                           const engine::Configuration& configuration,
+                                           const std::optional<engine::JsonFile>& secrets)
 {
     if (const char* set = std::getenv(secret.variable); set && *set) {
-        return std::string(set);
+        return engine::Setting{set, secret.variable};
     }
     if (secrets) {
         auto it = secrets->json().find(secret.key);
@@ -98,14 +100,15 @@ engine::Result<std::string> ReadSecret(const SecretSetting& secret,
                 return secrets->ErrorAt(engine::Json::json_pointer() / secret.key,
                                         fmt::format("setting '{}' must be a text", secret.key));
             }
-            return it->get<std::string>();
+            return engine::Setting{it->get<std::string>(),
+                                   secrets->Where(engine::Json::json_pointer() / secret.key)};
         }
     }
     auto setting = configuration.Text(secret.key, nullptr);
     if (!setting) {
         return setting.error();
     }
-    return *setting ? (*setting)->value : std::string();
+    return setting->value_or(engine::Setting{});
 }
 
 engine::Result<std::optional<std::string>> ReadServer(const engine::Configuration& configuration)
@@ -119,6 +122,8 @@ engine::Result<std::optional<std::string>> ReadServer(const engine::Configuratio
     return configuration.Host(kServerKey, kServerVariable, "the garden site's bare host name",
                               "garden.example.org or localhost:8443");
 }
+
+constexpr const char* kNotLatin1 = "must be ISO-8859-1 text for HTTP Basic authorization";
 
 // Appends the UTF-8 text's code points as ISO-8859-1 bytes; false at a character beyond U+00FF
 // or a byte that is no UTF-8.
@@ -171,11 +176,14 @@ void Derive(Values& v)
 engine::Result<std::string> QuilloConfig::authenticate(std::string_view username, std::string_view password)
 {
     std::string bytes;
-    if (!AppendLatin1(username, bytes) || !(bytes.push_back(':'), AppendLatin1(password, bytes))) {
-        return engine::Error{
-            "the site administrator's user name and password must be ISO-8859-1 text for "
-            "HTTP Basic authorization",
-            "wp_admin_user"};
+    if (!AppendLatin1(username, bytes)) {
+        return engine::Error{fmt::format("the site administrator's user name {}", kNotLatin1),
+                             "wp_admin_user"};
+    }
+    bytes.push_back(':');
+    if (!AppendLatin1(password, bytes)) {
+        return engine::Error{fmt::format("the site administrator's password {}", kNotLatin1),
+                             "wp_admin_password"};
     }
     std::string encoded(4 * ((bytes.size() + 2) / 3), '\0');
     EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
@@ -199,7 +207,12 @@ engine::Result<void> QuilloConfig::Init(const engine::Configuration& configurati
         if (!value) {
             return value.error();
         }
-        values.*secret.value = std::move(value.value());
+        // Named at its own place: the user name and the password are read apart.
+        if (std::string bytes; secret.basic && !AppendLatin1(value->value, bytes)) {
+            return engine::Error{fmt::format("setting '{}' ({}) {}", secret.key, secret.variable, kNotLatin1),
+                                 value->where};
+        }
+        values.*secret.value = std::move(value->value);
     }
     values.configured = server->has_value();
     values.server = server->value_or("");

@@ -74,6 +74,48 @@ TEST(Authenticate, RefusesCharactersWithoutAnIso88591Byte)
         auto value = QuilloConfig::authenticate("admin", password);
         ASSERT_FALSE(value.ok());
         EXPECT_EQ(value.error().message.find(password), std::string::npos);
+        EXPECT_EQ(value.error().where, "wp_admin_password");
+        EXPECT_EQ(QuilloConfig::authenticate(password, "secret").error().where, "wp_admin_user");
+    }
+}
+
+// The setting that holds a character without an ISO-8859-1 byte is named at its own place: its
+// variable, or its position in the secrets or configuration file.
+TEST_F(QuilloConfigTest, AUserNameOrPasswordWithoutIso88591BytesIsRefusedWhereItIsSet)
+{
+    const std::string euro = "pa\xe2\x82\xacss";
+    const auto secrets = Write("secrets.json", "{\n  \"wp_admin_password\": \"" + euro + "\"\n}");
+    struct Case
+    {
+        std::string config;
+        const char* variable;  // set to the euro text, or none
+        std::string setting;   // in the message
+        std::string where;     // a prefix of the error's place
+    };
+    const Case cases[] = {
+        {R"({"server": "garden.test", "wp_admin_password": ")" + euro + "\"}", nullptr,
+         "'wp_admin_password' (GARDEN_WP_ADMIN_PASSWORD)", (temp / "config.json").string() + ":1:48"},
+        {R"({"server": "garden.test", "wp_admin_user": ")" + euro + "\"}", nullptr,
+         "'wp_admin_user' (GARDEN_WP_ADMIN_USER)", (temp / "config.json").string() + ":1:44"},
+        {R"({"server": "garden.test", "secrets_file": ")" + secrets + "\"}", nullptr,
+         "'wp_admin_password' (GARDEN_WP_ADMIN_PASSWORD)", secrets + ":2:24"},
+        {R"({"server": "garden.test"})", "GARDEN_WP_ADMIN_PASSWORD",
+         "'wp_admin_password' (GARDEN_WP_ADMIN_PASSWORD)", "GARDEN_WP_ADMIN_PASSWORD"},
+        {R"({"server": "garden.test"})", "GARDEN_WP_ADMIN_USER", "'wp_admin_user' (GARDEN_WP_ADMIN_USER)",
+         "GARDEN_WP_ADMIN_USER"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config);
+        ClearVariables();
+        if (c.variable) {
+            setenv(c.variable, euro.c_str(), 1);
+        }
+        auto init = InitFrom(c.config);
+        ASSERT_FALSE(init.ok());
+        EXPECT_EQ(init.error().message,
+                  "setting " + c.setting + " must be ISO-8859-1 text for HTTP Basic authorization");
+        EXPECT_EQ(init.error().where, c.where);
+        EXPECT_EQ(init.error().ToString().find("\xe2\x82\xac"), std::string::npos) << init.error().ToString();
     }
 }
 
