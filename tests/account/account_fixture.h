@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -104,10 +105,13 @@ protected:
         }
         return done();
     }
+    // One frame as the frame loop runs it; `longestFrame` keeps the longest wall time of one.
     void Frame()
     {
+        const auto start = std::chrono::steady_clock::now();
         http->Deliver();
         player.Step(1.0 / 60);
+        longestFrame = std::max(longestFrame, std::chrono::steady_clock::now() - start);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // Frames after an end, so that a second callback would show.
@@ -213,6 +217,7 @@ protected:
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     std::vector<std::string> secrets;
+    std::chrono::steady_clock::duration longestFrame{};
 };
 
 }  // namespace account::test

@@ -22,7 +22,7 @@ class AccountFaultTest : public AccountTest, public ::testing::WithParamInterfac
 };
 
 // Each operation against a site that answers every request with the fault: it ends on the path
-// its answer leads to, its callback runs once, and the frames go on meanwhile.
+// its answer leads to, its callback runs once, and no frame waits for the site meanwhile.
 TEST_P(AccountFaultTest, EveryOperationEndsOnItsPathWithOneCallback)
 {
     const FaultCase& fault = GetParam();
@@ -33,6 +33,7 @@ TEST_P(AccountFaultTest, EveryOperationEndsOnItsPathWithOneCallback)
     totalTimeoutMs = 500;
     Restart(fault.plan);
     const int frames = player.time().frameCount;
+    longestFrame = {};
 
     // Run until its callback, with whether it reported success.
     auto outcome = [&](auto start) {
@@ -83,6 +84,38 @@ TEST_P(AccountFaultTest, EveryOperationEndsOnItsPathWithOneCallback)
          },
          false},
         {"ResetPassword", [&](auto done) { return server->ResetPassword("fault@garden.test", done); }, true},
+        {"AddJwtTokenToURLAndRefreshIfNeeded",
+         [&](auto done) {
+             // The sign-in's token has expired, so the link waits for a renewal that fails.
+             return server->AddJwtTokenToURLAndRefreshIfNeeded(
+                 QuilloConfig::amelia_tours, person, [done](std::string url, bool ok) {
+                     EXPECT_EQ(url, QuilloConfig::amelia_tours + "?mo_jwt_token=t0ken-of-the-test");
+                     done(ok);
+                 });
+         },
+         false},
+        {"LoadLastLoggedInUserToPrefs",
+         [&](auto done) -> engine::Task {
+             const auto before = server->loggedInUser;
+             server->LoadLastLoggedInUserDone = false;
+             co_await server->LoadLastLoggedInUserToPrefs();
+             EXPECT_TRUE(server->LoadLastLoggedInUserDone);
+             done(server->loggedInUser != before);
+         },
+         false},
+        // The code mailed by the latest reset, if any reached the site; before the deletions,
+        // which may remove the site user.
+        {"ValidateCode",
+         [&](auto done) {
+             return server->ValidateCode("fault@garden.test", CodeFor("fault@garden.test"), done);
+         },
+         true},
+        {"SetPassword",
+         [&](auto done) {
+             return server->SetPassword("fault@garden.test", CodeFor("fault@garden.test"), "Fault-secret-9",
+                                        done);
+         },
+         true},
         {"DeleteAmeliaUser",
          [&](auto done) {
              return server->DeleteAmeliaUser(person, [done](std::string, bool ok) { done(ok); });
@@ -90,6 +123,7 @@ TEST_P(AccountFaultTest, EveryOperationEndsOnItsPathWithOneCallback)
          false},
         {"DeleteWordpressUser", [&](auto done) { return server->DeleteWordpressUser(userId, done); }, true},
     };
+    secrets.push_back("Fault-secret-9");
     secrets.push_back("New-secret-6");
     secrets.push_back(report.staff.front().password);
     const auto signedIn = server->loggedInUser;
@@ -101,6 +135,9 @@ TEST_P(AccountFaultTest, EveryOperationEndsOnItsPathWithOneCallback)
     EXPECT_EQ(server->loggedInUser, signedIn) << "a failed search changes nobody";
     EXPECT_EQ(credentials.commits(), commits);
     EXPECT_GT(player.time().frameCount, frames);
+    // Generous for a loaded machine, far below a client that waits for the site (500 ms here).
+    EXPECT_LT(longestFrame, std::chrono::milliseconds(250))
+        << std::chrono::duration<double, std::milli>(longestFrame).count() << " ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, AccountFaultTest,

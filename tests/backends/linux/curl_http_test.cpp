@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -112,6 +115,57 @@ TEST_F(CurlHttpTest, TransportFailuresCarryTheClientsDescription)
     auto refused = Finish(*http, http->Send({devices::HttpMethod::Get, closedPort, {}, {}}));
     EXPECT_FALSE(refused.success);
     EXPECT_FALSE(refused.error.empty());
+}
+
+// A redirect is the answer itself, with its status and body; nothing is asked of the address it
+// names, on this host or another.
+TEST_F(CurlHttpTest, ARedirectIsTheAnswerAndItsLocationIsNotFetched)
+{
+    httplib::Server other;
+    std::atomic<int> fetched = 0;
+    other.Get("/target", [&](const httplib::Request&, httplib::Response& response) {
+        ++fetched;
+        response.set_content("target", "text/plain");
+    });
+    other.Post("/target", [&](const httplib::Request&, httplib::Response& response) {
+        ++fetched;
+        response.set_content("target", "text/plain");
+    });
+    const int port = other.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { other.listen_after_bind(); });
+    const std::string target = "http://127.0.0.1:" + std::to_string(port) + "/target";
+    auto redirect = [](int status, std::string location) {
+        return [status, location](const httplib::Request&, httplib::Response& response) {
+            response.status = status;
+            response.set_header("Location", location);
+            response.set_content("moved", "text/plain");
+        };
+    };
+    other.Get("/here", redirect(302, "/target"));
+    other.Post("/elsewhere", redirect(307, target));
+    other.Get("/elsewhere", redirect(301, target));
+    auto http = Client();
+    struct Case
+    {
+        devices::HttpMethod method;
+        const char* path;
+        long status;
+    };
+    for (const Case& c :
+         {Case{devices::HttpMethod::Get, "/here", 302}, Case{devices::HttpMethod::Post, "/elsewhere", 307},
+          Case{devices::HttpMethod::Get, "/elsewhere", 301}}) {
+        auto result = Finish(
+            *http,
+            http->Send(
+                {c.method, "http://127.0.0.1:" + std::to_string(port) + c.path, {}, {{"field", "value"}}}));
+        EXPECT_TRUE(result.success) << c.path << ": " << result.error;
+        EXPECT_EQ(result.status, c.status) << c.path;
+        EXPECT_EQ(result.body, "moved") << c.path;
+    }
+    other.stop();
+    serving.join();
+    EXPECT_EQ(fetched, 0);
 }
 
 class StalledSiteTest : public CurlHttpTest
