@@ -228,6 +228,7 @@ void Element::MarkSubtreeStyleDirty()
 void Element::MarkStylesDirtyDown()
 {
     _styleDirty = true;
+    _layoutDirty = true;
     for (auto& child : _children) {
         child->MarkStylesDirtyDown();
     }
@@ -235,8 +236,13 @@ void Element::MarkStylesDirtyDown()
 
 void Element::RequestLayout()
 {
+    // Up to the root, whatever is marked already: a subtree left out of a pass (display none)
+    // may stay marked below ancestors that are not.
+    for (Element* e = this; e; e = e->_parent) {
+        e->_layoutDirty = true;
+    }
     if (_panel) {
-        _panel->SetLayoutDirty();
+        _panel->_layoutDirty = true;
         _panel->GeometryChanged();
     }
 }
@@ -422,6 +428,7 @@ void Element::SetPanel(Panel* panel)
         if (Element* e = ref.get()) {
             e->_panel = panel;
             e->_styleDirty = true;  // pictures are resolved by the panel
+            e->_layoutDirty = true;
         }
     }
     for (const ElementRef& ref : subtree) {

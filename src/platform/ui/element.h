@@ -363,6 +363,9 @@ private:
     InlineStyle _inline;
     mutable ComputedStyle _computed;
     mutable bool _styleDirty = true;
+    // Something of this element or inside it changed that a layout pass must see since its
+    // children were last laid out; a clean subtree laid out from the same box is skipped.
+    bool _layoutDirty = true;
     std::vector<std::shared_ptr<const StyleSheet>> _sheets;
 
     Rect _layout;
@@ -383,9 +386,20 @@ private:
             std::array<Measure, 4> entries;
             std::uint8_t next = 0;
         };
+        // What its children were last laid out from: its box, where it stood on the panel and what
+        // its percentages referred to.
+        struct ChildrenInputs
+        {
+            Rect box;
+            Vec2 origin{std::numeric_limits<float>::quiet_NaN(), 0};
+            float reference = 0;
+            bool heightDefinite = true;
+            friend bool operator==(const ChildrenInputs&, const ChildrenInputs&) = default;
+        };
         Rect exact;
         Vec2 parentOrigin{std::numeric_limits<float>::quiet_NaN(), 0};  // on the panel, before rounding
         bool heightDefinite = true;
+        ChildrenInputs children;
         std::unique_ptr<Measures> measures;
     };
     mutable LayoutScratch _scratch;

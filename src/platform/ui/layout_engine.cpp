@@ -317,9 +317,10 @@ LayoutEngine::LayoutEngine(std::uint32_t pass) : _pass(pass)
 
 LayoutEngine::~LayoutEngine() = default;
 
-void LayoutEngine::Run(Element& root, Vec2 size)
+void LayoutEngine::Run(Element& root, Vec2 size, bool everything)
 {
     _changes.clear();
+    _everything = everything;
     SetRect(root, {0, 0, size.x, size.y}, {}, true);
     LayoutChildren(root, {0, 0}, size.x);
 }
@@ -350,9 +351,16 @@ void LayoutEngine::SetRect(Element& element, const Rect& exact, const Placement&
 
 void LayoutEngine::LayoutChildren(Element& element, Vec2 origin, float parentContentWidth)
 {
-    if (element._children.empty()) {
+    // Nothing inside changed and the box stands as it stood: the children's places hold (the
+    // pins while the drawer's texts change).
+    const Element::LayoutScratch::ChildrenInputs inputs{element._scratch.exact, origin, parentContentWidth,
+                                                        element._scratch.heightDefinite};
+    const bool unchanged = !_everything && !element._layoutDirty && element._scratch.children == inputs;
+    element._layoutDirty = false;
+    if (unchanged || element._children.empty()) {
         return;
     }
+    element._scratch.children = inputs;
     const ComputedStyle& s = element.computedStyle();
     const Rect& box = element._scratch.exact;
     const Edges edges = PaddingAndBorder(s, parentContentWidth);
@@ -375,10 +383,8 @@ void LayoutEngine::LayoutChildren(Element& element, Vec2 origin, float parentCon
         if (absolute) {
             LayoutAbsolute(*child, cs, s, paddingBox, content, placement);
         }
-        if (!child->_children.empty()) {
-            LayoutChildren(*child, origin + child->_scratch.exact.position(),
-                           absolute ? paddingBox.width : content.width);
-        }
+        LayoutChildren(*child, origin + child->_scratch.exact.position(),
+                       absolute ? paddingBox.width : content.width);
     }
 }
 

@@ -32,8 +32,9 @@ public:
     explicit LayoutEngine(std::uint32_t pass);
     ~LayoutEngine();
 
-    // Lays out `root` at (0, 0) with `size`, and everything inside it.
-    void Run(Element& root, Vec2 size);
+    // Lays out `root` at (0, 0) with `size`, and everything inside it that changed (see
+    // Element::_layoutDirty) or stands in a box that changed; with `everything`, all of it.
+    void Run(Element& root, Vec2 size, bool everything = false);
     // The elements whose rectangle changed and that listen for it, in tree order.
     const std::vector<Change>& changes() const { return _changes; }
 
@@ -80,6 +81,7 @@ private:
                           float percentWidth, float percentHeight);
 
     std::uint32_t _pass;
+    bool _everything = false;
     std::vector<Change> _changes;
     std::deque<Scratch> _scratch;  // a deque: adding a depth moves no other
     size_t _depth = 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ui {
 namespace {
@@ -142,7 +143,7 @@ Vec2 Panel::PanelToScreenTopLeft(Vec2 panelPoint) const
 void Panel::SetTextMeasurer(TextMeasurer* measurer)
 {
     _measurer = measurer ? measurer : &_fixedMeasurer;
-    _layoutDirty = true;
+    SetLayoutDirty();  // every text measures anew
     ++_revision;
 }
 
@@ -187,7 +188,7 @@ void Panel::UpdateLayout()
     // Cleared first: a geometry handler that changes the tree asks for the next pass.
     _layoutDirty = false;
     LayoutEngine engine(static_cast<std::uint32_t>(++_layoutPasses));
-    engine.Run(*_root, _size);
+    engine.Run(*_root, _size, std::exchange(_layoutEverything, false));
     GeometryChanged();
     for (const auto& change : engine.changes()) {
         if (Element* element = change.element.get()) {

@@ -97,7 +97,12 @@ public:
 
     // ---- Layout ----
     bool layoutDirty() const { return _layoutDirty; }
-    void SetLayoutDirty() { _layoutDirty = true; }
+    // The next pass lays out the whole tree again, not only what changed.
+    void SetLayoutDirty()
+    {
+        _layoutDirty = true;
+        _layoutEverything = true;
+    }
     // Lays the tree out when something changed since the last pass, then sends the
     // geometry-changed events. The player's layout hook calls it once per frame.
     void UpdateLayout();
@@ -222,6 +227,7 @@ private:
     float _touchSlop = kTouchSlopDp * kPixelsPerDp;
 
     bool _layoutDirty = true;
+    bool _layoutEverything = true;
     int _layoutPasses = 0;
     std::uint64_t _geometryEpoch = 1;
     std::uint64_t _revision = 1;

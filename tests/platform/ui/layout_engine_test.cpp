@@ -1,10 +1,12 @@
 // The layout pass, box by box: a container of 400 x 300 and its children.
 #include "platform/ui/panel.h"
+#include "platform/ui/style_sheet.h"
 #include "platform/ui/text_element.h"
 #include "platform/ui/ui_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace ui {
@@ -481,6 +483,125 @@ TEST(LayoutEngine, GeometryChangedReachesListenersOnly)
     panel.UpdateLayout();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_TRUE(NearRect(seen[1], {0, 0, 1080, 60}));
+}
+
+// A pass lays out only what changed: after every change of a random tree (sizes, paddings, texts,
+// display, classes a sheet uses, children added and removed, the panel's size) each box is where
+// a pass over the whole tree puts it, and a change inside one subtree leaves the others unvisited.
+TEST(LayoutEngine, APassOverWhatChangedPlacesAsAFullPass)
+{
+    Panel panel;
+    auto sheet =
+        StyleSheet::Parse("test.uss", ".wide { width: 70%; padding: 5px; } .big Label { font-size: 40px; }");
+    panel.visualTree().AddStyleSheet(std::make_shared<StyleSheet>(std::move(sheet).value()));
+    std::mt19937 random(17);
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const char* styles[] = {"flex-direction: row; flex-wrap: wrap; padding: 3px",
+                            "position: absolute; left: 10%; top: 7px; width: 200px",
+                            "flex-grow: 1; margin: 2px",
+                            "height: 30%; padding-left: 10%",
+                            "position: absolute; right: 5px; bottom: 0; width: 50%; height: 40px",
+                            ""};
+    std::vector<Element*> all{&panel.visualTree()};
+    auto add = [&](Element& parent) {
+        Element* made = pick(3) == 0 ? AddChild<Label>(parent, "", styles[pick(6)], "some words here")
+                                     : AddChild(parent, "", styles[pick(6)]);
+        all.push_back(made);
+    };
+    for (int i = 0; i < 120; ++i) {
+        add(*all[static_cast<size_t>(pick(static_cast<int>(all.size())))]);
+    }
+    auto rects = [&] {
+        std::vector<Rect> seen;
+        for (Element* e : all) {
+            seen.push_back(e->layout());
+        }
+        return seen;
+    };
+    panel.UpdateLayout();
+    for (int step = 0; step < 300; ++step) {
+        Element* e = all[static_cast<size_t>(1 + pick(static_cast<int>(all.size()) - 1))];
+        switch (pick(8)) {
+            case 0:
+                e->style().SetWidth(Length::Px(static_cast<float>(20 + pick(300))));
+                break;
+            case 1:
+                e->style().SetPaddingTop(Length::Px(static_cast<float>(pick(20))));
+                break;
+            case 2:
+                if (auto* label = dynamic_cast<Label*>(e)) {
+                    label->SetText(std::string(static_cast<size_t>(1 + pick(40)), 'w'));
+                }
+                break;
+            case 3:
+                e->style().SetDisplay(pick(3) == 0 ? Display::None : Display::Flex);
+                break;
+            case 4:
+                e->ToggleClass(pick(2) == 0 ? "wide" : "big");
+                break;
+            case 5:
+                add(*e);
+                break;
+            case 6:
+                if (e->childCount() > 0) {
+                    Element* gone = e->ChildAt(pick(e->childCount()));
+                    std::erase_if(all, [&](Element* x) { return gone->Contains(x); });
+                    e->Remove(gone);
+                }
+                break;
+            default:
+                panel.SetScreenSize(900 + pick(400), 1600 + pick(400));
+                break;
+        }
+        panel.UpdateLayout();
+        const std::vector<Rect> changed = rects();
+        panel.SetLayoutDirty();
+        panel.UpdateLayout();
+        const std::vector<Rect> full = rects();
+        for (size_t i = 0; i < full.size(); ++i) {
+            ASSERT_EQ(changed[i], full[i]) << "step " << step << ", element " << i;
+        }
+    }
+}
+
+// A label that counts how often the layout measures it.
+class CountedLabel : public Label
+{
+public:
+    using Label::Label;
+    mutable int measures = 0;
+
+protected:
+    std::optional<Vec2> MeasureContent(float maxWidth) const override
+    {
+        ++measures;
+        return Label::MeasureContent(maxWidth);
+    }
+};
+
+// A text change in one box lays out that box's branch; a fixed box beside it, with its own text,
+// is not laid out again until something in it changes or a whole pass is asked for.
+TEST(LayoutEngine, AChangeLeavesTheBoxesBesideItAlone)
+{
+    Panel panel;
+    Element* drawer = AddChild(panel.visualTree(), "drawer", "padding: 10px");
+    auto* title = AddChild<Label>(*drawer, "title", "", "Rose");
+    Element* map = AddChild(panel.visualTree(), "map", "position: absolute; width: 800px; height: 600px");
+    auto* pin = AddChild<CountedLabel>(*map, "pin", "position: absolute; left: 10px; top: 20px", "pin");
+    panel.UpdateLayout();
+    const int measured = pin->measures;
+    title->SetText("Rose of a longer name\nover two lines");
+    panel.UpdateLayout();
+    EXPECT_EQ(pin->measures, measured);
+    EXPECT_EQ(drawer->layout().height, 20 + 2 * 32);
+    pin->SetText("pin of the rose");
+    panel.UpdateLayout();
+    EXPECT_GT(pin->measures, measured);
+    EXPECT_EQ(pin->layout().width, 15 * 16);
+    const int again = pin->measures;
+    panel.SetLayoutDirty();
+    panel.UpdateLayout();
+    EXPECT_GT(pin->measures, again);
 }
 
 }  // namespace
