@@ -82,7 +82,7 @@ void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radi
         return;
     }
     _translucent |= color.a < 255;
-    Radii r = FitRadii(radii, w, h);
+    const Radii r = radii.Any() ? FitRadii(radii, w, h) : Radii{};
     float rx[4] = {r.topLeft, r.topRight, r.bottomRight, r.bottomLeft};
     int segments =
         SegmentsFor(std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft}) * ScaleOf(toScreen));
@@ -90,8 +90,6 @@ void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radi
         FillUprightBox(toScreen, w, h, r, color, segments);
         return;
     }
-    Outline(0, 0, w, h, rx, rx, segments, _outer);
-
     // Texture coordinates follow the local position. The software renderer drops a triangle whose
     // coordinates leave 0..1 by a rounding error, so they are kept inside.
     auto vertex = [&](ui::Vec2 local) {
@@ -106,12 +104,13 @@ void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radi
     int base = int(_vertices.size());
     if (segments == 0) {
         // Two triangles: the software renderer draws an upright one as a plain rectangle copy.
-        for (ui::Vec2 p : _outer) {
+        for (ui::Vec2 p : {ui::Vec2{0, 0}, ui::Vec2{w, 0}, ui::Vec2{w, h}, ui::Vec2{0, h}}) {
             _vertices.push_back(vertex(p));
         }
         _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
         return;
     }
+    Outline(0, 0, w, h, rx, rx, segments, _outer);
     _vertices.push_back(vertex({w / 2, h / 2}));
     for (ui::Vec2 p : _outer) {
         _vertices.push_back(vertex(p));

@@ -247,7 +247,7 @@ void UiRenderer::DrawContent(const ui::Element& element, const ui::ComputedStyle
         }
         return;
     }
-    const Picture* picture = content.livePicture ? _live.Get(content.livePicture) : Find(*content.picture);
+    const Picture* picture = content.livePicture ? _live.Get(*content.livePicture) : Find(*content.picture);
     DrawPicture(picture, content.scaleMode, content.tint, toContent, box.width, box.height, {}, opacity,
                 content.flipped);
 }

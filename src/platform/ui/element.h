@@ -38,7 +38,7 @@ struct ElementContent
     int caret = -1;  // Text: the caret stands before this code point; -1 for none
     // Picture: a live picture is drawn instead of `picture` while set.
     const Picture* picture = nullptr;
-    std::shared_ptr<const LivePicture> livePicture;
+    const std::shared_ptr<const LivePicture>* livePicture = nullptr;
     ScaleMode scaleMode = ScaleMode::ScaleToFit;
     Color tint = Color::White();
     bool flipped = false;  // upside down

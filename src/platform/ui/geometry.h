@@ -100,6 +100,12 @@ struct Affine
     // The axis-aligned box around the image of `r`.
     Rect ApplyToRect(const Rect& r) const
     {
+        if (b == 0 && c == 0) {
+            // Upright: two corners give the box (a mirror swaps them).
+            const Vec2 p = Apply({r.x, r.y});
+            const Vec2 q = Apply({r.xMax(), r.yMax()});
+            return {std::min(p.x, q.x), std::min(p.y, q.y), std::abs(q.x - p.x), std::abs(q.y - p.y)};
+        }
         const Vec2 corners[4] = {Apply({r.x, r.y}), Apply({r.xMax(), r.y}), Apply({r.x, r.yMax()}),
                                  Apply({r.xMax(), r.yMax()})};
         float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;

@@ -54,7 +54,7 @@ ElementContent Image::content() const
     }
     return {.kind = ElementContent::Kind::Picture,
             .picture = &_picture,
-            .livePicture = _livePicture,
+            .livePicture = _livePicture ? &_livePicture : nullptr,
             .scaleMode = _scaleMode,
             .tint = _tint,
             .flipped = _flippedVertically};

@@ -95,7 +95,7 @@ void Panel::SetScreenSize(int width, int height)
 {
     const Vec2 screen{static_cast<float>(width), static_cast<float>(height)};
     if (screen != _screen) {
-        ++_revision;
+        CountChange();
     }
     _screen = screen;
     if (width > 0 && height > 0) {
@@ -144,7 +144,7 @@ void Panel::SetTextMeasurer(TextMeasurer* measurer)
 {
     _measurer = measurer ? measurer : &_fixedMeasurer;
     SetLayoutDirty();  // every text measures anew
-    ++_revision;
+    CountChange();
 }
 
 void Panel::SetPictureSource(PictureSource* source)
@@ -202,12 +202,15 @@ void Panel::UpdateLayout()
 
 void Panel::NoteChange(const Element* element)
 {
+    if (!_revisionRead) {
+        return;  // counted already
+    }
     for (const Element* e = element; e; e = e->parent()) {
         if (e->computedStyle().display == Display::None) {
             return;
         }
     }
-    ++_revision;
+    CountChange();
 }
 
 // ---- Picking ----
@@ -507,7 +510,7 @@ void Panel::FocusOn(Element* element)
         return;
     }
     _focused = element;
-    ++_revision;  // a field's caret shows with the focus
+    CountChange();  // a field's caret shows with the focus
     const ElementRef now(element);
     if (Element* old = before.get(); old && old->panel() == this) {
         FocusOutEvent out(element);

@@ -116,7 +116,13 @@ public:
     // Counts the changes that can show on the screen: of the tree, a style, a text, a picture,
     // the caret, the focus, the screen. Changes inside a subtree that is not displayed (display
     // none) do not count. A frame drawn at this count needs no drawing again.
-    std::uint64_t revision() const { return _revision; }
+    // Changes that come before anybody read the count again count as one (the map's pins all
+    // scaled in one frame cost one look up the tree, not one each).
+    std::uint64_t revision() const
+    {
+        _revisionRead = true;
+        return _revision;
+    }
     // Something at `element` changed that shows unless it or an ancestor is not displayed; null
     // for the panel itself.
     void NoteChange(const Element* element);
@@ -211,6 +217,11 @@ private:
     void SetCapture(int pointerId, Element* element);
     void ElementLeaving(Element& element);
     void UpdateScreenMapping();
+    void CountChange()
+    {
+        ++_revision;
+        _revisionRead = false;
+    }
 
     PanelContext _context;
     Vec2 _size;
@@ -231,6 +242,7 @@ private:
     int _layoutPasses = 0;
     std::uint64_t _geometryEpoch = 1;
     std::uint64_t _revision = 1;
+    mutable bool _revisionRead = true;  // since its last change
 
     std::map<int, PointerState> _pointers;  // nodes stay put while handlers add or drop others
     std::vector<std::pair<ElementRef, BackAction>> _backActions;
