@@ -565,10 +565,20 @@ void MapDirector::ClearVisualOfSelectedMarker()
     if (!_pins) {
         return;
     }
+    // Only pins that may show another picture need it: those added since the last time (MapInit
+    // gave them its own) and those given the selected one since. Pins are only ever added.
     const ui::Picture unselected(_marker);
-    for (ui::Element* pin : _pins->Children()) {
-        pin->style().SetBackgroundImage(unselected);
+    const int count = _pins->childCount();
+    for (int i = count < _unselectedPins ? 0 : _unselectedPins; i < count; ++i) {
+        _pins->ChildAt(i)->style().SetBackgroundImage(unselected);
     }
+    _unselectedPins = count;
+    for (const ui::ElementRef& ref : _selectedPictures) {
+        if (ui::Element* pin = ref.get(); pin && pin->parent() == _pins) {
+            pin->style().SetBackgroundImage(unselected);
+        }
+    }
+    _selectedPictures.clear();
     _pins->SetTopChild(nullptr);
 }
 
@@ -576,6 +586,7 @@ void MapDirector::UpdateVisualMarkerAsSelected(ui::Element& vs)
 {
     ClearVisualOfSelectedMarker();
     vs.style().SetBackgroundImage(ui::Picture(_markerSelected));
+    _selectedPictures.emplace_back(&vs);
     // Drawn over its neighbours, so that its tip, the plant's place, shows; "Pins" keeps its order.
     if (vs.parent() == _pins) {
         _pins->SetTopChild(&vs);

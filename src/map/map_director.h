@@ -148,6 +148,10 @@ private:
     ui::Element* _drawerThumbPhotos = nullptr;
     GardenPOI _gp;  // a copy: the drawer keeps its content whatever happens to the data
     ui::ElementRef _selectedMarker;
+    // The first this many pins show the unselected picture, but for those given the selected one
+    // since (kept here).
+    int _unselectedPins = 0;
+    std::vector<ui::ElementRef> _selectedPictures;
     // More of the screen's own elements, found with the others at Start.
     ui::Element* _categoryButtons = nullptr;
     ui::Element* _closeButton = nullptr;  // in "MediaViewerControls"

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,25 @@ TEST_F(PinSelectionTest, OnlyTheLastSelectedPinIsHighlightedAndClosingTheDrawerC
 
     director->HideDrawer();
     EXPECT_TRUE(HighlightedPins().empty());
+}
+
+// Clearing the highlight leaves every pin with the unselected picture: those selected before,
+// and a pin that came with another picture after the last clearing.
+TEST_F(PinSelectionTest, ClearingGivesEveryPinTheUnselectedPictureAlsoOnesAddedLater)
+{
+    Open();
+    Select("Rosemary");
+    director->HideDrawer();
+    auto late = std::make_unique<ui::Element>("Late");
+    late->style().SetBackgroundImage(ui::Picture("ui/map/pin_selected"));
+    ui::Element* added = pins()->Add(std::move(late));
+    Select("Olive");
+    Select("Thyme");
+    director->HideDrawer();
+    for (ui::Element* p : pins()->Children()) {
+        EXPECT_EQ(p->computedStyle().backgroundImage.path, "ui/map/pin") << p->name();
+    }
+    EXPECT_EQ(added->computedStyle().backgroundImage.path, "ui/map/pin");
 }
 
 TEST_F(PinSelectionTest, SelectingAPinTheFilterHidesTurnsEveryCategoryOff)
