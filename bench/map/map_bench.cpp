@@ -35,8 +35,17 @@
 #include <vector>
 
 // The pixel raster is left out of the tour's frames: the program is linked with the renderer's
-// raster calls wrapped (see CMakeLists.txt), and these stand in for them, drawing nothing.
+// raster calls wrapped (see CMakeLists.txt), and these stand in for them, drawing nothing. A tiled
+// picture gets no texture to resample its tiles into, so its software scaling is left out too.
 extern "C" {
+int __wrap_SDL_RenderCopy(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*)
+{
+    return 0;
+}
+int __wrap_SDL_LockTexture(SDL_Texture*, const SDL_Rect*, void**, int*)
+{
+    return -1;
+}
 int __wrap_SDL_RenderGeometry(SDL_Renderer*, SDL_Texture*, const SDL_Vertex*, int, const int*, int)
 {
     return 0;
