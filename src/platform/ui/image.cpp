@@ -52,12 +52,14 @@ ElementContent Image::content() const
     if (!_livePicture && _picture.empty()) {
         return {};
     }
-    return {.kind = ElementContent::Kind::Picture,
-            .picture = &_picture,
-            .livePicture = _livePicture ? &_livePicture : nullptr,
-            .scaleMode = _scaleMode,
-            .tint = _tint,
-            .flipped = _flippedVertically};
+    ElementContent content;
+    content.kind = ElementContent::Kind::Picture;
+    content.picture = &_picture;
+    content.livePicture = _livePicture ? &_livePicture : nullptr;
+    content.scaleMode = _scaleMode;
+    content.tint = _tint;
+    content.flipped = _flippedVertically;
+    return content;
 }
 
 void Image::ResolveSize()

@@ -17,7 +17,10 @@ ElementContent TextElement::content() const
     if (_text.empty()) {
         return {};
     }
-    return {.kind = ElementContent::Kind::Text, .text = _text};
+    ElementContent content;
+    content.kind = ElementContent::Kind::Text;
+    content.text = _text;
+    return content;
 }
 
 std::optional<std::string> TextElement::SetAttribute(std::string_view name, std::string_view value)
