@@ -13,6 +13,7 @@
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/ui/button.h"
+#include "platform/ui/panel.h"
 #include "platform/ui/ui_document.h"
 #include "sensing/beacon_scanner.h"
 #include "sensing/gps.h"
@@ -103,6 +104,10 @@ void Explorer::FindElements()
         _scanButton = ui::FindOnScreen<ui::Button>(*bar, "ScanButton", kMe);
     }
     _modalContainer = ui::FindOnScreen(*_root, "ModalContainer", kMe);
+    if (_qrCamera) {
+        // Counts only while the panel shows: the back button's target then.
+        SetBackAction(*_qrCamera, [this] { HideQRCamera(); });
+    }
     _cardTemplate = ui::ReadTemplate(player(), beaconInfoAsset,
                                      {kPoiTitle, kPreviewImage, kInfoButton, kCloseButton}, kMe);
     _instructionsTemplate = ui::ReadTemplate(player(), qrInstructionsAsset, {kConfirmButton}, kMe);
@@ -218,7 +223,7 @@ void Explorer::ShowCard(const GardenPOI& poi)
     if (auto* close = made->Q<ui::Button>(kCloseButton)) {
         close->clicked.Add([this, card] { CloseCard(card); }, this);
     }
-    _modalContainer->Add(std::move(made));
+    SetBackAction(*_modalContainer->Add(std::move(made)), [this, card] { CloseCard(card); });
 
     if (Prefs_Vibration) {
         Vibrate();
@@ -307,7 +312,27 @@ void Explorer::ShowQRCameraInstructions()
                 ShowQRCamera();
             },
             this);
-    _modalContainer->Add(std::move(made));
+    // Back leaves the scan: the instructions close and the map is as before the tap.
+    SetBackAction(*_modalContainer->Add(std::move(made)), [this, instructions] {
+        if (ui::Element* up = instructions.get()) {
+            up->RemoveFromParent();
+        }
+        ResumeBeaconScanner();
+    });
+}
+
+// The back gesture (Escape) on `element` while it shows: `action`, as long as the explorer lives.
+void Explorer::SetBackAction(ui::Element& element, std::function<void()> action)
+{
+    if (auto* panel = player().Find<ui::Panel>()) {
+        panel->SetBackAction(element, [action = std::move(action), life = lifetime().Watch()] {
+            if (life.expired()) {
+                return false;
+            }
+            action();
+            return true;
+        });
+    }
 }
 
 void Explorer::ShowQRCamera()

@@ -11,6 +11,7 @@
 #include "platform/ui/text_element.h"
 #include "sensing/beacon_item_map.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -102,6 +103,7 @@ private:
     void PlaySound();
     void Vibrate();
     void SetQRCameraShown(bool shown);
+    void SetBackAction(ui::Element& element, std::function<void()> action);
     // The address of a sign's page: its code when that is an address on the garden site, else
     // the site's PDF viewer on the sign's file.
     static std::string SignAddress(const std::string& qr, const QRSign& sign);

@@ -1,7 +1,9 @@
 #include "explorer/explorer.h"
 
 #include "account/quillo_config.h"
+#include "backends/linux/zxing_qr_decoder.h"
 #include "backends/sim/memory_preferences.h"
+#include "backends/sim/picture_camera.h"
 #include "backends/sim/recording_in_app_browser.h"
 #include "backends/sim/recording_vibration.h"
 #include "backends/sim/simulated_radio.h"
@@ -154,6 +156,13 @@ protected:
     {
         return static_cast<ui::TextElement*>(Own("TopBar", "BackLabel"))->text();
     }
+    // The back gesture, and whether the map screen is still the one up after it.
+    bool PressBackStaysOnTheMap()
+    {
+        inputQueue.KeyDown(ui::KeyCode::Escape);
+        Step(2);
+        return log.CountContaining("Scene loaded: Menu") == 0 && player.objects().front().get() == screen;
+    }
     void TapCard(const char* button)
     {
         ASSERT_NE(card(), nullptr);
@@ -241,6 +250,17 @@ TEST_F(ExplorerTest, ClosedCardNeverComesBackWhileTheVisitorStaysNear)
     }
     EXPECT_THAT(Cards(), IsEmpty());
     EXPECT_EQ(explorer->beaconsHistory.size(), 1u);
+}
+
+TEST_F(ExplorerTest, BackGestureClosesTheCardAsItsCloseButtonDoesAndStaysOnTheMap)
+{
+    OpenWithGateOpen();
+    Advertise(kDamaskRose, kNear);
+    ASSERT_THAT(Cards(), ElementsAre("Damask Rose"));
+    EXPECT_TRUE(PressBackStaysOnTheMap());
+    EXPECT_THAT(Cards(), IsEmpty());
+    StepSeconds(1.1);
+    EXPECT_TRUE(explorer->gateOpen()) << "closing the card resumes the beacons";
 }
 
 struct ThresholdCase
@@ -489,6 +509,62 @@ TEST_F(ExplorerTest, CodeThatIsNoSignHeldInViewLogsVibratesAndFlashesAtEverySamp
     EXPECT_EQ(frameTint(), ui::Color::White());
 }
 
+// The scanner on the real path: the camera shows a frame of a code that is no sign of this garden,
+// zxing-cpp reads it at the scanner's sampling points.
+class ExplorerCameraTest : public ExplorerTest
+{
+protected:
+    void SetUp() override
+    {
+        ExplorerTest::SetUp();
+        player.Provide<devices::Camera>(&camera);
+        player.Provide<devices::QRDecoder>(&decoder);
+        player.AddFrameHook(engine::FramePhase::Devices, [this] { camera.Deliver(); });
+    }
+    // Steps frame by frame until the scanner logs its next reading; false after `frames`.
+    bool StepUntilRead(int frames)
+    {
+        const int before = log.CountContaining("QR: ");
+        for (int i = 0; i < frames; ++i) {
+            Step();
+            if (log.CountContaining("QR: ") > before) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    backends::sim::PictureCamera camera{
+        {}, devices::CameraPermission(), [this] { return player.time().unscaledTime; }};
+    backends::linux::ZXingQRDecoder decoder;
+};
+
+TEST_F(ExplorerCameraTest, CodeThatIsNoSignInTheCamerasViewFlashesTheFrameAtEverySamplingPoint)
+{
+    preferences.SetInt("Vibration", 1);
+    OpenWithGateOpen();
+    ASSERT_TRUE(
+        camera.Show(std::string(GARDEN_ASSETS_DIR) + "/../tests/backends/linux/data/qr_frames/clean.jpg")
+            .ok());
+    Step(40);
+    EXPECT_EQ(log.CountContaining("QR: "), 0) << "the scanner reads only while the panel shows";
+
+    explorer->ShowQRCamera();
+    for (int sample = 1; sample <= 2; ++sample) {
+        SCOPED_TRACE(sample);
+        ASSERT_TRUE(StepUntilRead(40)) << log.Dump();
+        EXPECT_EQ(log.Count("QR: AG-WELCOME"), sample);
+        EXPECT_EQ(log.Count(engine::LogLevel::Error, "qr not found"), sample);
+        EXPECT_EQ(vibration.count(), sample);
+        StepSeconds(0.05);
+        EXPECT_EQ(frameTint(), ui::Color::Black());
+    }
+    EXPECT_TRUE(browser.opened().empty());
+    EXPECT_TRUE(qrCameraShown());
+    EXPECT_FALSE(explorer->gateOpen());
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 0) << log.Dump();
+}
+
 TEST_F(ExplorerTest, CodeThatIsNoSignNeitherVibratesNorOpensAnythingWithVibrationOff)
 {
     OpenWithGateOpen();
@@ -602,6 +678,33 @@ TEST_F(ExplorerTest, FirstScanTapShowsTheInstructionsOnceAndTheirConfirmOpensThe
     EXPECT_TRUE(qrScanner()->enabled());
     EXPECT_EQ(backLabel(), "BACK TO MAP");
     EXPECT_FALSE(explorer->gateOpen());
+}
+
+TEST_F(ExplorerTest, BackGestureOnTheInstructionsClosesThemWithoutTheCamera)
+{
+    OpenWithGateOpen();
+    Tap(*Own("TopBar", "ScanButton"));
+    ASSERT_EQ(modal()->childCount(), 1);
+    EXPECT_TRUE(PressBackStaysOnTheMap());
+    EXPECT_EQ(modal()->childCount(), 0);
+    EXPECT_FALSE(qrCameraShown());
+    EXPECT_EQ(backLabel(), "BACK TO MAIN MENU");
+    StepSeconds(1.1);
+    EXPECT_TRUE(explorer->gateOpen());
+}
+
+TEST_F(ExplorerTest, BackGestureHidesTheCameraPanelAsTheBackButtonDoes)
+{
+    preferences.SetInt("DidShowQRCameraInstructions", 1);
+    OpenWithGateOpen();
+    Tap(*Own("TopBar", "ScanButton"));
+    ASSERT_TRUE(qrCameraShown());
+    EXPECT_TRUE(PressBackStaysOnTheMap());
+    EXPECT_FALSE(qrCameraShown());
+    EXPECT_FALSE(qrScanner()->enabled());
+    EXPECT_EQ(backLabel(), "BACK TO MAIN MENU");
+    StepSeconds(1.1);
+    EXPECT_TRUE(explorer->gateOpen());
 }
 
 TEST_F(ExplorerTest, LaterScanTapOpensThePanelAndTheBackButtonHidesItInsteadOfLeaving)
