@@ -29,6 +29,11 @@ protected:
     }
 };
 
+bool Overlap(const ui::Rect& a, const ui::Rect& b)
+{
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
 bool Near(ui::Vec2 a, ui::Vec2 b)
 {
     return std::abs(a.x - b.x) < 0.5f && std::abs(a.y - b.y) < 0.5f;
@@ -47,8 +52,8 @@ TEST_F(MapLandscapeTest, DragsAnywhereOnTheScreenPanTheMap)
 {
     // From near the corners and the middle, on the bare map (a drag from a pin is another matter),
     // towards the middle.
-    for (ui::Vec2 from :
-         {ui::Vec2{1880, 1040}, ui::Vec2{40, 1040}, ui::Vec2{1880, 300}, ui::Vec2{960, 600}}) {
+    for (ui::Vec2 from : {ui::Vec2{1880, 1040}, ui::Vec2{40, 1040}, ui::Vec2{1880, 600}, ui::Vec2{40, 300},
+                          ui::Vec2{960, 600}}) {
         SCOPED_TRACE(testing::Message() << from.x << "," << from.y);
         ASSERT_EQ(panel.Pick(from), map());
         const ui::Vec2 move{from.x > 960 ? -150.0f : 150.0f, from.y > 540 ? -100.0f : 100.0f};
@@ -77,6 +82,43 @@ TEST_F(MapLandscapeTest, DrawerIsABottomSheetBesideTheSelectedPin)
     // Dragged down by more than half its height, it closes.
     Drag(0, {540, sheet.y + 40}, {540, sheet.y + 40 + sheet.height * 0.6f}, 10);
     EXPECT_FALSE(drawerOpen());
+}
+
+// With the shipped garden's categories: the chips leave the place where a selected pin is centred
+// open, so a tapped pin is covered by no bar or chip and stays tappable.
+class ShippedGardenLandscapeTest : public MapLandscapeTest
+{
+protected:
+    void SetUp() override
+    {
+        garden = "garden/garden.json";
+        MapLandscapeTest::SetUp();
+    }
+};
+
+TEST_F(ShippedGardenLandscapeTest, TappedPinEndsUpClearOfTheBarsAndChips)
+{
+    ui::Element* row = Own("CategoryButtons", "CategoryButtons");
+    ASSERT_EQ(row->childCount(), 6);
+    for (const char* title : {"Damask Rose", "Maidenhair Tree", "Sacred Lotus"}) {
+        SCOPED_TRACE(title);
+        ui::Element* plant = pin(title);
+        director->ClickOnMarker(title);  // to bring it into view first
+        director->HideDrawer();
+        StepSeconds(1);
+        Tap(*plant);
+        StepSeconds(0.5);
+        ASSERT_EQ(director->selectedMarker(), plant);
+        const ui::Rect box = plant->worldBound();
+        EXPECT_FALSE(Overlap(box, Own("TopBar", "TopBar")->worldBound()));
+        for (ui::Element* chip : row->Children()) {
+            EXPECT_FALSE(Overlap(box, chip->worldBound())) << chip->name();
+        }
+        EXPECT_EQ(panel.Pick(box.center()), plant);
+    }
+    for (ui::Element* chip : row->Children()) {
+        EXPECT_LE(chip->worldBound().yMax(), 1080) << chip->name() << " on the screen";
+    }
 }
 
 TEST_F(MapLandscapeTest, PhotoPageStays1080WideInTheMiddle)

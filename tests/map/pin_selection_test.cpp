@@ -115,6 +115,62 @@ TEST_F(TopEdgePinTest, APinAtTheMapsTopEdgeIsNotLeftUnderTheCategoryRow)
     EXPECT_EQ(director->CheckForEmptySpaceAroundMap(topleft, bottomRight) & ~garden::kEmptyTop, 0);
 }
 
+// The category row takes presses only on its toggles: beside them the map pans and its pins are
+// tapped. The shipped garden's six categories fill two rows, the second one half.
+class ShippedGardenPinTest : public PinSelectionTest
+{
+protected:
+    void SetUp() override
+    {
+        garden = "garden/garden.json";
+        PinSelectionTest::SetUp();
+        Open();
+    }
+    bool OnAChip(ui::Vec2 at) const
+    {
+        for (ui::Element* chip : Own("CategoryButtons", "CategoryButtons")->Children()) {
+            if (chip->worldBound().Contains(at)) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(ShippedGardenPinTest, PressesBesideTheTogglesReachTheMapAndItsPins)
+{
+    ui::Element* row = Own("CategoryButtons", "CategoryButtons");
+    ASSERT_GT(row->worldBound().height, 150) << "two rows of toggles";
+    auto* last = static_cast<garden::ToggleButton*>(row->ChildAt(row->childCount() - 1));
+    const ui::Rect chip = last->worldBound();
+    const ui::Vec2 beside{row->worldBound().xMax() - 40, chip.center().y};
+    ASSERT_FALSE(OnAChip(beside));
+    EXPECT_EQ(panel.Pick(beside), map());
+
+    const ui::Vec2 before = map()->translate().xy();
+    Drag(0, beside, beside + ui::Vec2{-60, 40}, 10, false);
+    EXPECT_NEAR(map()->translate().x, before.x - 60, 0.5);
+    EXPECT_NEAR(map()->translate().y, before.y + 40, 0.5);
+    LiftFingers();
+    StepSeconds(1);
+
+    // A pin seen in the row's box between the toggles is tapped.
+    ui::Element* seen = nullptr;
+    for (ui::Element* p : pins()->Children()) {
+        const ui::Vec2 centre = p->worldBound().center();
+        if (!seen && row->worldBound().Contains(centre) && !OnAChip(centre) && panel.Pick(centre) == p) {
+            seen = p;
+        }
+    }
+    ASSERT_NE(seen, nullptr) << "a pin of the shipped garden shows beside the toggles";
+    Tap(*seen);
+    EXPECT_EQ(director->selectedMarker(), seen) << seen->name();
+
+    const bool value = last->value();
+    Tap(*last);
+    EXPECT_NE(last->value(), value) << "the toggle still takes its taps";
+}
+
 // Pins made later are drawn over earlier ones; the selected pin is drawn over all of them, so
 // its tip shows, while "Pins" keeps its order.
 class CrowdedPinsTest : public PinSelectionTest

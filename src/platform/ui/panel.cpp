@@ -101,6 +101,7 @@ void Panel::SetScreenSize(int width, int height)
     if (width > 0 && height > 0) {
         if (const Vec2 size = SizeFor(width, height); size != _size) {
             _size = size;
+            _root->EnableClass(kWideClass, _size.x > _size.y);
             _layoutDirty = true;
             GeometryChanged();
         }

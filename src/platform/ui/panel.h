@@ -53,6 +53,8 @@ public:
     // The portrait phone's panel, until a screen is set.
     static constexpr float kWidth = 1080;
     static constexpr float kHeight = 1920;
+    // The root's class while the panel is wider than tall: screens lay out for it in their sheets.
+    static constexpr const char* kWideClass = "panel--wide";
 
     explicit Panel(PanelContext context = PanelContext::Player);
     ~Panel();

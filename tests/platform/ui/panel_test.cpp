@@ -42,6 +42,8 @@ TEST(PanelScreen, TakesTheScreensShapeWithItsShortSide1080AndFillsIt)
         panel.SetScreenSize(c.width, c.height);
         EXPECT_TRUE(NearPoint(panel.size(), c.size));
         EXPECT_FLOAT_EQ(panel.scaleFactor(), c.scale);
+        // Screens lay out for a wide panel through its root's class.
+        EXPECT_EQ(panel.visualTree().HasClass(Panel::kWideClass), c.size.x > c.size.y);
         // Every corner of the screen is a corner of the panel: no bars.
         const Vec2 screen{static_cast<float>(c.width), static_cast<float>(c.height)};
         EXPECT_TRUE(NearPoint(panel.ScreenTopLeftToPanel({0, 0}), {0, 0}));
@@ -64,6 +66,9 @@ TEST(PanelScreen, NewShapeLaysTheTreeOutAgainAndAScreenWithoutAreaKeepsIt)
     EXPECT_EQ(fill->layout(), (Rect{0, 0, 1920, 1080}));
     panel.SetScreenSize(0, 0);  // a minimised window
     EXPECT_EQ(panel.size(), (Vec2{1920, 1080}));
+    EXPECT_TRUE(panel.visualTree().HasClass(Panel::kWideClass));
+    panel.SetScreenSize(1080, 1920);
+    EXPECT_FALSE(panel.visualTree().HasClass(Panel::kWideClass));
 }
 
 class PanelTest : public ::testing::Test
