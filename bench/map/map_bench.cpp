@@ -11,6 +11,7 @@
 #include "backends/sim/simulated_radio.h"
 #include "data/data_manager.h"
 #include "explorer/explorer_components.h"
+#include "garden-guide/register_components.h"
 #include "map/map_components.h"
 #include "map/map_director.h"
 #include "media/media_viewer.h"
@@ -84,14 +85,8 @@ struct MapScene
     explicit MapScene(int pois = 0)
     {
         ui::InstallUi(player, panel);
-        garden::RegisterDataComponents(player.registry());
-        garden::RegisterMediaComponents(player.registry());
-        garden::RegisterMapComponents(player.registry());
-        garden::RegisterSensingComponents(player.registry());
-        garden::RegisterExplorerComponents(player.registry());
-        devices::RegisterDeviceComponents(player.registry());
+        garden::RegisterComponents(player.registry());
         player.Provide<devices::BluetoothLE>(&bluetooth);
-        garden::RegisterShellComponents(player.registry());
         player.SetScreenSize(kWidth, kHeight);
         panel.SetScreenSize(kWidth, kHeight);
         if (auto loaded = player.LoadScene("Map"); !loaded) {

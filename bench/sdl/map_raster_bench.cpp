@@ -13,6 +13,7 @@
 #include "backends/sim/simulated_radio.h"
 #include "data/data_manager.h"
 #include "explorer/explorer_components.h"
+#include "garden-guide/register_components.h"
 #include "map/map_components.h"
 #include "map/map_director.h"
 #include "media/media_viewer.h"
@@ -67,14 +68,8 @@ struct MapScreen
         panel.SetTextMeasurer(&*measurer);
         panel.SetPictureSource(&*source);
         ui::InstallUi(player, panel);
-        garden::RegisterDataComponents(player.registry());
-        garden::RegisterMediaComponents(player.registry());
-        garden::RegisterMapComponents(player.registry());
-        garden::RegisterSensingComponents(player.registry());
-        garden::RegisterExplorerComponents(player.registry());
-        devices::RegisterDeviceComponents(player.registry());
+        garden::RegisterComponents(player.registry());
         player.Provide<devices::BluetoothLE>(&bluetooth);  // never pumped: the explorer's scanner idles
-        garden::RegisterShellComponents(player.registry());
         touches.emplace(player, panel);
         if (auto loaded = player.LoadScene("Map"); !loaded) {
             state.SkipWithError(loaded.error().ToString().c_str());

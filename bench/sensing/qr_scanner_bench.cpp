@@ -4,6 +4,7 @@
 #include "backends/sim/picture_camera.h"
 #include "data/data_manager.h"
 #include "explorer/explorer_components.h"
+#include "garden-guide/register_components.h"
 #include "map/map_components.h"
 #include "media/media_viewer.h"
 #include "platform/devices/audio_source.h"
@@ -95,12 +96,7 @@ void BM_MapSamplingFrame(benchmark::State& state)
     engine::ManualClock clock;
     engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}, &clock};
     ui::InstallUi(player, panel);
-    garden::RegisterDataComponents(player.registry());
-    garden::RegisterMediaComponents(player.registry());
-    garden::RegisterMapComponents(player.registry());
-    garden::RegisterSensingComponents(player.registry());
-    garden::RegisterExplorerComponents(player.registry());
-    devices::RegisterDeviceComponents(player.registry());
+    garden::RegisterComponents(player.registry());
     backends::sim::PictureCamera camera({.framesPerSecond = 60});
     backends::linux::ZXingQRDecoder decoder;
     player.Provide<devices::Camera>(&camera);
