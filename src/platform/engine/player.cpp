@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 namespace engine {
 namespace {
@@ -317,7 +318,8 @@ Player::~Player()
 
 std::string Player::AssetPath(const std::string& relative) const
 {
-    return _options.assetsRoot + "/" + relative;
+    // Normal form, so a message names the file as an operator would write it (no "assets/../").
+    return (std::filesystem::path(_options.assetsRoot) / relative).lexically_normal().string();
 }
 
 void Player::AddFrameHook(FramePhase phase, std::function<void()> hook)
