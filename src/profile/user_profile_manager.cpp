@@ -1,6 +1,7 @@
 #include "profile/user_profile_manager.h"
 
 #include "account/quillo_config.h"
+#include "platform/engine/json_file.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
 #include "platform/ui/button.h"
@@ -9,9 +10,6 @@
 #include "platform/ui/text_element.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/ui_document.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace garden {
 namespace {
@@ -329,15 +327,13 @@ void UserProfileManager::UseLoggedInUserDataToPopulateScreens(CustomerRef ac)
 void UserProfileManager::readCountryDataFromFile()
 {
     const std::string path = player().AssetPath(countryDataJson);
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        engine::Log::Error("UserProfileManager: cannot read the country list {}", path);
+    auto text = engine::ReadTextFile(path);
+    if (!text) {
+        engine::Log::Error("UserProfileManager: {}", text.error().ToString());
         return;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
     try {
-        countryData = ParseCountryData(text.str(), path);
+        countryData = ParseCountryData(*text, path);
     } catch (const std::exception& e) {
         engine::Log::Error("UserProfileManager: {}", e.what());
     }

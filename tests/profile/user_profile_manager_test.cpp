@@ -421,6 +421,36 @@ TEST_F(ProfileTest, ABadCountryListIsAnErrorWithItsPlaceAndLeavesNoChoices)
     EXPECT_EQ(Dropdown()->index(), -1);
 }
 
+// A country list that cannot be read at all, and the error that names it.
+struct UnreadableList
+{
+    const char* name;
+    bool folder;  // a folder in the file's place, else nothing there
+    const char* error;
+};
+
+class UnreadableCountryListTest : public ProfileTest, public testing::WithParamInterface<UnreadableList>
+{
+};
+
+TEST_P(UnreadableCountryListTest, IsAnErrorNamingTheFileAndLeavesNoChoices)
+{
+    const auto path = dir / "countries.json";
+    if (GetParam().folder) {
+        std::filesystem::create_directory(path);
+    }
+    Open({}, path);
+    EXPECT_EQ(log.CountContaining(path.string() + ": " + GetParam().error), 1) << log.Dump();
+    EXPECT_EQ(log.CountContaining("malformed JSON"), 0) << "it was never read";
+    EXPECT_TRUE(Dropdown()->choices().empty());
+    EXPECT_EQ(Dropdown()->index(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, UnreadableCountryListTest,
+                         testing::Values(UnreadableList{"Missing", false, "cannot open file"},
+                                         UnreadableList{"Folder", true, "cannot read file"}),
+                         [](const testing::TestParamInfo<UnreadableList>& info) { return info.param.name; });
+
 TEST_F(ProfileTest, PagesOpenInTheInAppBrowserWithTheProfileOptions)
 {
     // A configured site: the in-app browser opens only its https addresses.
