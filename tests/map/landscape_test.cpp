@@ -5,9 +5,12 @@
 
 #include "map_screen_fixture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
+
+using ::testing::IsEmpty;
 
 constexpr ui::Rect kScreen{0, 0, 1920, 1080};
 
@@ -28,11 +31,6 @@ protected:
         StepSeconds(0.12);
     }
 };
-
-bool Overlap(const ui::Rect& a, const ui::Rect& b)
-{
-    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
-}
 
 bool Near(ui::Vec2 a, ui::Vec2 b)
 {
@@ -102,19 +100,8 @@ TEST_F(ShippedGardenLandscapeTest, TappedPinEndsUpClearOfTheBarsAndChips)
     ASSERT_EQ(row->childCount(), 6);
     for (const char* title : {"Damask Rose", "Maidenhair Tree", "Sacred Lotus"}) {
         SCOPED_TRACE(title);
-        ui::Element* plant = pin(title);
-        director->ClickOnMarker(title);  // to bring it into view first
-        director->HideDrawer();
-        StepSeconds(1);
-        Tap(*plant);
-        StepSeconds(0.5);
-        ASSERT_EQ(director->selectedMarker(), plant);
-        const ui::Rect box = plant->worldBound();
-        EXPECT_FALSE(Overlap(box, Own("TopBar", "TopBar")->worldBound()));
-        for (ui::Element* chip : row->Children()) {
-            EXPECT_FALSE(Overlap(box, chip->worldBound())) << chip->name();
-        }
-        EXPECT_EQ(panel.Pick(box.center()), plant);
+        EXPECT_THAT(BarsOverTappedPin(title), IsEmpty());
+        EXPECT_EQ(panel.Pick(pin(title)->worldBound().center()), pin(title));
     }
     for (ui::Element* chip : row->Children()) {
         EXPECT_LE(chip->worldBound().yMax(), 1080) << chip->name() << " on the screen";

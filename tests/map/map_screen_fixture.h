@@ -123,6 +123,31 @@ protected:
         }
         return nullptr;
     }
+    // Taps the pin of `title`, brought into view first, and gives the bars over the map that it
+    // overlaps once the map has centred it: "TopBar" and the category toggles, by name.
+    std::vector<std::string> BarsOverTappedPin(const std::string& title)
+    {
+        ui::Element* plant = pin(title);
+        director->ClickOnMarker(title);
+        director->HideDrawer();
+        StepSeconds(1);
+        Tap(*plant);
+        StepSeconds(0.5);
+        EXPECT_EQ(director->selectedMarker(), plant);
+        const ui::Rect box = plant->worldBound();
+        std::vector<std::string> over;
+        auto check = [&](const ui::Element& bar) {
+            const ui::Rect b = bar.worldBound();
+            if (box.x < b.xMax() && b.x < box.xMax() && box.y < b.yMax() && b.y < box.yMax()) {
+                over.push_back(bar.name());
+            }
+        };
+        check(*Own("TopBar", "TopBar"));
+        for (ui::Element* chip : Own("CategoryButtons", "CategoryButtons")->Children()) {
+            check(*chip);
+        }
+        return over;
+    }
     bool drawerOpen() const { return director->drawerManipulator()->DrawerVisible(); }
     ui::Element* drawer() const { return Own("DrawerContainer", "DrawerPanel"); }
     // The scroll view of the drawer's texts and photo strip, and what it holds them in.

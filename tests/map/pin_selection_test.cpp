@@ -5,8 +5,10 @@
 
 #include "map_screen_fixture.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <iomanip>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 namespace {
 
 using Names = std::vector<std::string>;
+using ::testing::IsEmpty;
 
 class PinSelectionTest : public MapScreenFixture
 {
@@ -169,6 +172,21 @@ TEST_F(ShippedGardenPinTest, PressesBesideTheTogglesReachTheMapAndItsPins)
     const bool value = last->value();
     Tap(*last);
     EXPECT_NE(last->value(), value) << "the toggle still takes its taps";
+}
+
+// Tapped, a pin comes to rest below the two rows of toggles: no toggle covers its head, also at
+// the lowest zoom, where it stands highest.
+TEST_F(ShippedGardenPinTest, TappedPinEndsUpClearOfTheBarsAndChips)
+{
+    ASSERT_EQ(Own("CategoryButtons", "CategoryButtons")->childCount(), 6);
+    for (float scale : {1.1f, 1.0f}) {  // the start's, and the lowest
+        director->SetMapScale(scale);
+        for (const char* title : {"Damask Rose", "Maidenhair Tree", "Sacred Lotus"}) {
+            SCOPED_TRACE(testing::Message() << title << " at zoom " << std::setprecision(2) << scale);
+            EXPECT_THAT(BarsOverTappedPin(title), IsEmpty());
+            EXPECT_EQ(panel.Pick(pin(title)->worldBound().center()), pin(title));
+        }
+    }
 }
 
 // Pins made later are drawn over earlier ones; the selected pin is drawn over all of them, so
