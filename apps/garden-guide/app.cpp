@@ -159,11 +159,6 @@ engine::Result<void> App::StartDrawing()
     _textures = std::make_unique<TextTextures>(_screen->renderer(), *_fonts);
     _pictures = std::make_unique<PictureCache>(
         _screen->renderer(), PictureCache::AssetFolders(_config.assetsRoot), _config.maxPicturePixels);
-    // In a window a zoom that needs the map's sharper tiles keeps the frames coming while they are
-    // read, two a frame; headless, each frame drawn is captured and shows them at once.
-    if (_screen->realTime()) {
-        _pictures->SetTileReadBudget(2);
-    }
     _renderer = std::make_unique<UiRenderer>(_screen->renderer(), *_layout, *_textures, *_pictures);
     _renderer->rasterTime().SetCounting(_stats != nullptr);
     _measurer = std::make_unique<SdlTextMeasurer>(*_layout);
@@ -298,7 +293,7 @@ App::FrameEnd App::Frame(double seconds)
                       ((_screen->realTime() || _stats) &&
                        (_screen->TakeFrameLost() || _renderer->NeedsDrawing(*_panel) || PulseNeedsDrawing()));
     if (draw) {
-        DrawFrame();
+        DrawFrame(capture);
         Mark(engine::FramePart::DrawWalk);
         if (_stats) {
             _stats->Move(engine::FramePart::DrawWalk, engine::FramePart::Raster,
@@ -354,9 +349,9 @@ bool App::PulseNeedsDrawing()
     return needed;
 }
 
-void App::DrawFrame()
+void App::DrawFrame(bool settled)
 {
-    _renderer->Draw(*_panel);
+    _renderer->Draw(*_panel, settled);
     // A vibration shows as a flash of the window's frame over the UI.
     if (auto* pulse = dynamic_cast<backends::sdl::PulseVibration*>(_player->Find<devices::Vibration>())) {
         pulse->Draw(_screen->renderer());
@@ -369,7 +364,7 @@ engine::Result<void> App::FinalCaptures()
         return {};
     }
     // A shown frame cannot be read back from every window; this draws the last one again.
-    DrawFrame();
+    DrawFrame(true);
     if (!_options.screenshot.empty()) {
         if (auto saved = SaveScreenshot(_options.screenshot); !saved) {
             return saved;

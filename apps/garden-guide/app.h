@@ -65,7 +65,8 @@ private:
     // One frame of `seconds`: input, the player's step, drawing and showing when something shows
     // differently, the script's captures, then the wait for the next frame.
     FrameEnd Frame(double seconds);
-    void DrawFrame();
+    // `settled` for a capture: as the frame shows once nothing moves (see UiRenderer::Draw).
+    void DrawFrame(bool settled);
     // With --until-shown: whether this frame shows the element, which is then printed.
     bool ShowsAwaitedElement();
     // A vibration's flash is drawn over the UI while it lasts, and once more to take it away.

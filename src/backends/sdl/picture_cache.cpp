@@ -107,7 +107,7 @@ std::string TooBig(const PictureHeader& header, std::int64_t maxPixels)
 }
 
 // Decodes a file whose header was read, as the kind the header says.
-SurfacePtr Decode(const std::string& file, const PictureHeader& header)
+SurfacePtr DecodeFile(const std::string& file, const PictureHeader& header)
 {
     return SurfacePtr(IMG_LoadTyped_RW(SDL_RWFromFile(file.c_str(), "rb"), 1, TypeName(header.format)));
 }
@@ -175,7 +175,7 @@ std::optional<std::string> CheckPictureFile(const std::string& file, std::int64_
     if (header->pixels() > maxPixels) {
         return TooBig(header.value(), maxPixels);
     }
-    if (!Decode(file, header.value())) {
+    if (!DecodeFile(file, header.value())) {
         return fmt::format("the picture does not decode: {}", IMG_GetError());
     }
     if (header->format == PictureHeader::Format::Jpeg && !HasJpegEnd(file)) {
@@ -197,7 +197,6 @@ std::uint32_t PictureCache::HandleOf(std::string_view path)
         _byHandle.push_back(&it->second);
         it->second.handle = static_cast<std::uint32_t>(_byHandle.size());
         if (it->second.tiled) {
-            it->second.tiled->SetReadBudget(_tileReadBudget);
             _tiled.push_back(it->second.tiled.get());
         }
     }
@@ -211,18 +210,10 @@ void PictureCache::EndFrame()
     }
 }
 
-void PictureCache::SetTileReadBudget(int tilesPerFrame)
-{
-    _tileReadBudget = tilesPerFrame;
-    for (TiledPicture* tiled : _tiled) {
-        tiled->SetReadBudget(tilesPerFrame);
-    }
-}
-
 bool PictureCache::Pending() const
 {
     return std::any_of(_tiled.begin(), _tiled.end(),
-                       [](const TiledPicture* tiled) { return tiled->pending(); });
+                       [](const TiledPicture* tiled) { return tiled->WantsDrawing(); });
 }
 
 std::vector<std::string> PictureCache::AssetFolders(const std::string& assetsRoot)
@@ -267,13 +258,35 @@ void PictureCache::Prefetch(std::string_view path)
         return;
     }
     // SDL_image's decoders may run on any thread; its error text is the thread's own.
-    _decoding.emplace(std::string(path), std::async(std::launch::async, [file, header = header.value()] {
-                          Decoded decoded{Decode(file, header), {}};
-                          if (!decoded.surface) {
-                              decoded.error = IMG_GetError();
-                          }
-                          return decoded;
-                      }));
+    _decoding.emplace(std::string(path),
+                      std::async(std::launch::async,
+                                 [this, file, header = header.value()] { return Decode(file, header); }));
+}
+
+// The picture's pixels and, when a tiles folder is beside it, its levels (the list read, the pixels
+// converted for them): all on a worker thread when prefetched, so no frame waits for them.
+PictureCache::Decoded PictureCache::Decode(const std::string& file, const PictureHeader& header) const
+{
+    Decoded decoded;
+    decoded.surface = DecodeFile(file, header);
+    if (!decoded.surface) {
+        decoded.error = IMG_GetError();
+        return decoded;
+    }
+    decoded.opaque = IsOpaque(*decoded.surface);
+    std::filesystem::path tiles = file;
+    tiles.replace_extension(".tiles");
+    if (std::error_code error; std::filesystem::is_directory(tiles, error)) {
+        SurfacePtr pixels(SDL_ConvertSurfaceFormat(decoded.surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+        auto tiled =
+            TiledPicture::Open(_renderer, tiles.string(), std::move(pixels), decoded.opaque, _maxPixels);
+        if (tiled) {
+            decoded.tiled = std::move(tiled.value());
+        } else {
+            decoded.tilesError = tiled.error().ToString();
+        }
+    }
+    return decoded;
 }
 
 Picture PictureCache::Load(const std::string& path)
@@ -299,30 +312,23 @@ Picture PictureCache::Load(const std::string& path)
         decoded = prefetched->second.get();
         _decoding.erase(prefetched);
     } else {
-        decoded.surface = Decode(file, header.value());
-        decoded.error = decoded.surface ? "" : IMG_GetError();
+        decoded = Decode(file, header.value());
     }
     SurfacePtr surface = std::move(decoded.surface);
     if (!surface) {
         engine::Log::Warning("Cannot read picture \"{}\": {}", file, decoded.error);
         return picture;
     }
-    picture.opaque = IsOpaque(*surface);
+    picture.opaque = decoded.opaque;
     picture.width = surface->w;
     picture.height = surface->h;
     // A picture with tiles is drawn from them; its whole texture is made only if ever needed.
-    std::filesystem::path tiles = file;
-    tiles.replace_extension(".tiles");
-    if (std::error_code error; std::filesystem::is_directory(tiles, error)) {
-        auto tiled = TiledPicture::Open(
-            _renderer, tiles.string(),
-            SurfacePtr(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0)), picture.opaque,
-            _maxPixels);
-        if (tiled) {
-            picture.tiled = std::move(tiled.value());
-            return picture;
-        }
-        engine::Log::Warning("Picture \"{}\" drawn without its tiles: {}", file, tiled.error().ToString());
+    if (decoded.tiled) {
+        picture.tiled = std::move(decoded.tiled);
+        return picture;
+    }
+    if (!decoded.tilesError.empty()) {
+        engine::Log::Warning("Picture \"{}\" drawn without its tiles: {}", file, decoded.tilesError);
     }
     picture.texture = WholeTexture(_renderer, *surface);
     if (!picture.texture) {

@@ -95,9 +95,8 @@ public:
     void Prefetch(std::string_view path);
     // Lets the tiled pictures drop what no frame drew lately; once per drawn frame.
     void EndFrame();
-    // Level tiles a tiled picture reads in a frame at most (see TiledPicture::SetReadBudget).
-    void SetTileReadBudget(int tilesPerFrame);
-    // Whether a tiled picture drawn lately waits for tiles to show sharper.
+    // Whether a tiled picture the last frame drew would show sharper drawn again (see
+    // TiledPicture::WantsDrawing).
     bool Pending() const;
 
 private:
@@ -105,12 +104,17 @@ private:
     std::string FileOf(std::string_view path) const;
     Picture Load(const std::string& path);
 
-    // A picture decoded on a worker thread, or why it did not decode.
+    // A picture decoded (on a worker thread when prefetched), or why it did not decode.
     struct Decoded
     {
         SurfacePtr surface;
         std::string error;
+        bool opaque = false;
+        // Its levels, when it has a tiles folder, or why they are not used.
+        std::unique_ptr<TiledPicture> tiled;
+        std::string tilesError;
     };
+    Decoded Decode(const std::string& file, const PictureHeader& header) const;
 
     SDL_Renderer* _renderer;
     std::vector<std::string> _folders;
@@ -118,7 +122,6 @@ private:
     std::map<std::string, Picture, std::less<>> _pictures;  // a miss is kept as an empty picture
     std::vector<const Picture*> _byHandle;                  // the entries of _pictures, by handle - 1
     std::vector<TiledPicture*> _tiled;
-    int _tileReadBudget = 0;  // of those pictures
     // Prefetched pictures being decoded, until their Load takes them.
     std::map<std::string, std::future<Decoded>, std::less<>> _decoding;
 };

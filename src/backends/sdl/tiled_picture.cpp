@@ -8,9 +8,15 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace backends::sdl {
 namespace {
@@ -63,6 +69,137 @@ bool PlainName(const std::string& name)
 }
 
 }  // namespace
+
+// Reads level tiles on threads of its own, the latest asked for first: what the last frame needs.
+class TiledPicture::Reader
+{
+public:
+    struct Job
+    {
+        int level = 0;
+        std::size_t tile = 0;
+        std::int64_t frame = 0;  // when it was asked for
+        std::string file;
+        int width = 0;  // what the tile must measure
+        int height = 0;
+    };
+    struct Read
+    {
+        int level = 0;
+        std::size_t tile = 0;
+        std::int64_t frame = 0;
+        SurfacePtr surface;
+        std::string error;  // why there is no surface
+    };
+
+    ~Reader()
+    {
+        {
+            std::lock_guard lock(_mutex);
+            _stop = true;
+            _jobs.clear();
+        }
+        _work.notify_all();
+        for (std::thread& thread : _threads) {
+            thread.join();
+        }
+    }
+
+    void Ask(Job job)
+    {
+        Start();
+        if (_threads.empty()) {
+            Finish(Perform(job));  // no thread could start: read here
+            return;
+        }
+        {
+            std::lock_guard lock(_mutex);
+            _jobs.push_back(std::move(job));
+        }
+        _work.notify_one();
+    }
+    // Whether reads finished since the last Take.
+    bool finished() const { return _finished.load(std::memory_order_acquire); }
+    // Swaps the finished reads into `reads` (emptied first).
+    void Take(std::vector<Read>& reads)
+    {
+        reads.clear();
+        std::lock_guard lock(_mutex);
+        std::swap(reads, _done);
+        _finished.store(false, std::memory_order_release);
+    }
+    // Until a read finishes, unless none is asked for.
+    void AwaitRead()
+    {
+        std::unique_lock lock(_mutex);
+        _finishedOne.wait(lock, [&] { return !_done.empty() || (_jobs.empty() && _busy == 0); });
+    }
+
+private:
+    void Start()
+    {
+        while (!_started && int(_threads.size()) < kReaders) {
+            try {
+                _threads.emplace_back([this] { Run(); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        _started = true;
+    }
+    void Run()
+    {
+        std::unique_lock lock(_mutex);
+        while (true) {
+            _work.wait(lock, [&] { return _stop || !_jobs.empty(); });
+            if (_stop) {
+                return;
+            }
+            Job job = std::move(_jobs.back());
+            _jobs.pop_back();
+            ++_busy;
+            lock.unlock();
+            Read read = Perform(job);
+            lock.lock();
+            --_busy;
+            _done.push_back(std::move(read));
+            _finished.store(true, std::memory_order_release);
+            _finishedOne.notify_all();
+        }
+    }
+    void Finish(Read read)
+    {
+        std::lock_guard lock(_mutex);
+        _done.push_back(std::move(read));
+        _finished.store(true, std::memory_order_release);
+    }
+    // SDL_image's decoders may run on any thread; its error text is the thread's own.
+    static Read Perform(const Job& job)
+    {
+        Read read{job.level, job.tile, job.frame, nullptr, {}};
+        const auto header = ReadPictureHeader(job.file);
+        if (!header) {
+            read.error = header.error().ToString();
+        } else if (header->width != job.width || header->height != job.height) {
+            read.error = fmt::format("{} is {} x {} pixels, not {} x {}", job.file, header->width,
+                                     header->height, job.width, job.height);
+        } else if (!(read.surface = ToArgb(SurfacePtr(IMG_Load(job.file.c_str()))))) {
+            read.error = fmt::format("{} does not decode: {}", job.file, IMG_GetError());
+        }
+        return read;
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _work;         // a job was asked for, or the reader stops
+    std::condition_variable _finishedOne;  // a read finished
+    std::vector<Job> _jobs;
+    std::vector<Read> _done;
+    int _busy = 0;  // jobs being read
+    bool _stop = false;
+    std::atomic<bool> _finished{false};
+    bool _started = false;
+    std::vector<std::thread> _threads;
+};
 
 engine::Result<std::unique_ptr<TiledPicture>> TiledPicture::Open(SDL_Renderer* renderer,
                                                                  const std::string& folder, SurfacePtr base,
@@ -130,10 +267,18 @@ engine::Result<std::unique_ptr<TiledPicture>> TiledPicture::Open(SDL_Renderer* r
         level.rows = (level.height + picture->_tileSize - 1) / picture->_tileSize;
         level.tiles.resize(size_t(level.columns) * size_t(level.rows));
         level.used.resize(level.tiles.size());
+        level.asked.resize(level.tiles.size());
         picture->_levels.push_back(std::move(level));
     }
     return picture;
 }
+
+TiledPicture::TiledPicture(SDL_Renderer* renderer, std::int64_t maxPixels, std::size_t memoryBound)
+    : _renderer(renderer),
+      _maxPixels(maxPixels),
+      _memoryBound(memoryBound),
+      _reader(std::make_unique<Reader>())
+{}
 
 TiledPicture::~TiledPicture() = default;
 
@@ -151,8 +296,10 @@ int TiledPicture::LevelFor(float density) const
     return best;
 }
 
-void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color color, const SDL_Rect& clip)
+void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color color, const SDL_Rect& clip,
+                        bool settled)
 {
+    Collect();
     // The size shown, apart from where: a pan keeps the screen tiles made.
     const ui::Vec2 corner = toScreen.Apply({0, 0});
     const ui::Rect box{corner.x, corner.y, w * toScreen.a, h * toScreen.d};
@@ -169,9 +316,8 @@ void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color 
     const SDL_Rect tiles{(visible.x - area.x) / kScreenTile, (visible.y - area.y) / kScreenTile,
                          (visible.x + visible.w - 1 - area.x) / kScreenTile,
                          (visible.y + visible.h - 1 - area.y) / kScreenTile};
-    const int want = LevelFor(box.width / float(_base->w));
-    const Shown shown{ReadyLevel(want, tiles, area, box), box.width, box.height};
-    _pending = shown.level < want;
+    const Shown shown{ReadyLevel(box.width / float(_base->w), tiles, area, box, settled), box.width,
+                      box.height};
     if (shown != _shown) {
         for (ScreenTile& tile : _screenTiles) {
             _spare.push_back(std::move(tile.texture));
@@ -179,22 +325,21 @@ void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color 
         _screenTiles.clear();
         _shown = shown;
     }
+    // A size that changes from frame to frame is drawn rough; once it rests, sharp (but not a level
+    // about to give way to the one needed).
+    const ui::Vec2 size{box.width, box.height};
+    int sharpBudget = settled ? INT_MAX : size == _lastSize && !_pending ? kSharpTilesPerFrame : 0;
+    _lastSize = size;
     _levelDrawn = shown.level;
-    const int firstColumn = tiles.x;
-    const int lastColumn = tiles.w;
-    const int firstRow = tiles.y;
-    const int lastRow = tiles.h;
+    _drawnFrame = _frame;
+    _roughTiles = 0;
     const SDL_BlendMode blend = color.a == 255 && _opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-    for (int row = firstRow; row <= lastRow; ++row) {
-        for (int column = firstColumn; column <= lastColumn; ++column) {
+    for (int row = tiles.y; row <= tiles.h; ++row) {
+        for (int column = tiles.x; column <= tiles.w; ++column) {
             const int tw = std::min(kScreenTile, area.w - column * kScreenTile);
             const int th = std::min(kScreenTile, area.h - row * kScreenTile);
-            const ScreenTile* tile = Tile(column, row, tw, th);
+            const ScreenTile* tile = Tile(column, row, tw, th, sharpBudget);
             if (!tile) {
-                // A level tile that did not read leaves its level out from now on.
-                if (_levels[size_t(shown.level)].broken) {
-                    Draw(toScreen, w, h, color, clip);
-                }
                 return;
             }
             SDL_Texture* texture = tile->texture.get();
@@ -205,62 +350,122 @@ void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color 
             const SDL_Rect target{area.x + column * kScreenTile, area.y + row * kScreenTile, tw, th};
             SDL_RenderCopy(_renderer, texture, &source, &target);
             ++_tilesDrawn;
+            _roughTiles += !tile->sharp;
         }
     }
 }
 
-int TiledPicture::ReadyLevel(int want, const SDL_Rect& tiles, const SDL_Rect& area, const ui::Rect& box)
+int TiledPicture::ReadyLevel(float density, const SDL_Rect& tiles, const SDL_Rect& area, const ui::Rect& box,
+                             bool settled)
 {
-    // Tiles are read for the sharpest level that has not failed.
-    bool reading = true;
-    for (int index = want; index > 0; --index) {
-        Level& level = _levels[size_t(index)];
+    int want = LevelFor(density);
+    if (settled) {
+        // A tile that does not read leaves its level out: the next nearest is waited for.
+        while (!Ready(want, tiles, area, box, true)) {
+            _reader->AwaitRead();
+            Collect();
+            want = LevelFor(density);
+        }
+        _pending = false;
+        return want;
+    }
+    int ready = 0;
+    if (Ready(want, tiles, area, box, true)) {
+        ready = want;
+    } else {
+        // The sharpest level read: above the one needed, else below it.
+        for (int index = int(_levels.size()) - 1; index > 0 && ready == 0; --index) {
+            if (index != want && !_levels[size_t(index)].broken && Ready(index, tiles, area, box, false)) {
+                ready = index;
+            }
+        }
+    }
+    _pending = ready != want;
+    return ready;
+}
+
+bool TiledPicture::Ready(int index, const SDL_Rect& tiles, const SDL_Rect& area, const ui::Rect& box,
+                         bool ask)
+{
+    Level& level = _levels[size_t(index)];
+    if (level.folder.empty()) {
+        return true;
+    }
+    // The level pixels the screen tiles sample, as Resample finds them.
+    auto range = [&](int first, int last, int shown, float size, int levelSize) {
+        std::vector<Sample>& samples = _columns;
+        const int start = first * kScreenTile;
+        const int end = std::min((last + 1) * kScreenTile, shown);
+        Samples(start, 1, double(levelSize) / double(size), levelSize, samples);
+        const int from = samples.front().first;
+        Samples(end - 1, 1, double(levelSize) / double(size), levelSize, samples);
+        return std::pair{from / _tileSize, samples.front().second / _tileSize};
+    };
+    const auto [column0, column1] = range(tiles.x, tiles.w, area.w, box.width, level.width);
+    const auto [row0, row1] = range(tiles.y, tiles.h, area.h, box.height, level.height);
+    bool ready = true;
+    for (int row = row0; row <= row1; ++row) {
+        for (int column = column0; column <= column1; ++column) {
+            const size_t tile = size_t(row) * size_t(level.columns) + size_t(column);
+            if (level.tiles[tile]) {
+                level.used[tile] = _frame;
+                continue;
+            }
+            ready = false;
+            if (ask && !level.asked[tile]) {
+                level.asked[tile] = true;
+                _reader->Ask(
+                    {index, tile, _frame,
+                     (std::filesystem::path(level.folder) / fmt::format("{}_{}.png", column, row)).string(),
+                     std::min(_tileSize, level.width - column * _tileSize),
+                     std::min(_tileSize, level.height - row * _tileSize)});
+            }
+        }
+    }
+    return ready;
+}
+
+void TiledPicture::Collect()
+{
+    if (!_reader->finished()) {
+        return;
+    }
+    std::vector<Reader::Read> reads;
+    _reader->Take(reads);
+    for (Reader::Read& read : reads) {
+        Level& level = _levels[size_t(read.level)];
+        level.asked[read.tile] = false;
         if (level.broken) {
             continue;
         }
-        // The level pixels the screen tiles sample, as Resample finds them.
-        auto range = [&](int first, int last, int shown, float size, int levelSize) {
-            std::vector<Sample>& samples = _columns;
-            const int start = first * kScreenTile;
-            const int end = std::min((last + 1) * kScreenTile, shown);
-            Samples(start, 1, double(levelSize) / double(size), levelSize, samples);
-            const int from = samples.front().first;
-            Samples(end - 1, 1, double(levelSize) / double(size), levelSize, samples);
-            return std::pair{from / _tileSize, samples.front().second / _tileSize};
-        };
-        const auto [column0, column1] = range(tiles.x, tiles.w, area.w, box.width, level.width);
-        const auto [row0, row1] = range(tiles.y, tiles.h, area.h, box.height, level.height);
-        bool ready = true;
-        for (int row = row0; row <= row1 && ready; ++row) {
-            for (int column = column0; column <= column1 && ready; ++column) {
-                const size_t tile = size_t(row) * size_t(level.columns) + size_t(column);
-                if (level.tiles[tile]) {
-                    level.used[tile] = _frame;
-                } else if (reading && (_readBudget == 0 || _readThisFrame < _readBudget)) {
-                    ++_readThisFrame;
-                    ready = LevelTile(level, column, row) != nullptr;
-                } else {
-                    ready = false;
-                }
-            }
+        if (!read.surface) {
+            engine::Log::Warning("Tiles of \"{}\" not used: {}", level.folder, read.error);
+            level.broken = true;
+            continue;
         }
-        if (ready) {
-            return index;
-        }
-        reading = level.broken;
+        level.tiles[read.tile] = std::move(read.surface);
+        level.used[read.tile] = read.frame;
     }
-    return 0;
 }
 
-const TiledPicture::ScreenTile* TiledPicture::Tile(int column, int row, int width, int height)
+bool TiledPicture::WantsDrawing() const
 {
-    for (ScreenTile& tile : _screenTiles) {
-        if (tile.column == column && tile.row == row) {
-            tile.used = _frame;
-            return &tile;
+    return _drawnFrame + 1 >= _frame && (_pending ? _reader->finished() : _roughTiles > 0);
+}
+
+const TiledPicture::ScreenTile* TiledPicture::Tile(int column, int row, int width, int height,
+                                                   int& sharpBudget)
+{
+    auto found = std::find_if(_screenTiles.begin(), _screenTiles.end(), [&](const ScreenTile& tile) {
+        return tile.column == column && tile.row == row;
+    });
+    if (found != _screenTiles.end()) {
+        found->used = _frame;
+        if (found->sharp || sharpBudget == 0) {
+            return &*found;
         }
     }
-    TexturePtr texture = TakeTexture();
+    TexturePtr texture = found != _screenTiles.end() ? std::move(found->texture) : TakeTexture();
     if (!texture) {
         return nullptr;
     }
@@ -268,17 +473,31 @@ const TiledPicture::ScreenTile* TiledPicture::Tile(int column, int row, int widt
     int pitch = 0;
     if (SDL_LockTexture(texture.get(), nullptr, &pixels, &pitch) != 0) {
         engine::Log::Warning("Cannot draw a tiled picture: {}", SDL_GetError());
+        _spare.push_back(std::move(texture));
+        if (found != _screenTiles.end()) {
+            _screenTiles.erase(found);
+        }
         return nullptr;
     }
+    const bool sharp = sharpBudget > 0;
     Level& level = _levels[size_t(_shown.level)];
-    const bool made = Resample(level, column * kScreenTile, row * kScreenTile, width, height,
+    const bool made = Resample(level, column * kScreenTile, row * kScreenTile, width, height, sharp,
                                static_cast<std::uint32_t*>(pixels), pitch / 4);
     SDL_UnlockTexture(texture.get());
     if (!made) {
         _spare.push_back(std::move(texture));
+        if (found != _screenTiles.end()) {
+            _screenTiles.erase(found);
+        }
         return nullptr;
     }
-    _screenTiles.push_back({std::move(texture), column, row, _frame});
+    sharpBudget -= sharp;
+    if (found != _screenTiles.end()) {
+        found->texture = std::move(texture);
+        found->sharp = sharp;
+        return &*found;
+    }
+    _screenTiles.push_back({std::move(texture), column, row, _frame, sharp});
     return &_screenTiles.back();
 }
 
@@ -297,10 +516,11 @@ TexturePtr TiledPicture::TakeTexture()
     return texture;
 }
 
-bool TiledPicture::Resample(Level& level, int x0, int y0, int width, int height, std::uint32_t* out,
-                            int pitch)
+bool TiledPicture::Resample(Level& level, int x0, int y0, int width, int height, bool sharp,
+                            std::uint32_t* out, int pitch)
 {
-    // Output pixel x shows level pixel (x + 0.5) step - 0.5, the two nearest mixed.
+    // Output pixel x shows level pixel (x + 0.5) step - 0.5: sharp, the two nearest mixed; rough,
+    // the nearest.
     Samples(x0, width, double(level.width) / double(_shown.width), level.width, _columns);
     Samples(y0, height, double(level.height) / double(_shown.height), level.height, _rows);
     const int sx0 = _columns.front().first;
@@ -314,6 +534,29 @@ bool TiledPicture::Resample(Level& level, int x0, int y0, int width, int height,
     for (Sample& c : _columns) {
         c.first -= sx0;
         c.second -= sx0;
+    }
+    if (!sharp) {
+        _nearest.resize(size_t(width));
+        for (int x = 0; x < width; ++x) {
+            const Sample& c = _columns[size_t(x)];
+            _nearest[size_t(x)] = c.weight < 128 ? c.first : c.second;
+        }
+        int previous = -1;  // the level row the line above shows
+        for (int y = 0; y < height; ++y) {
+            const Sample& r = _rows[size_t(y)];
+            const int nearest = r.weight < 128 ? r.first : r.second;
+            std::uint32_t* line = out + std::ptrdiff_t(y) * pitch;
+            if (nearest == previous) {
+                std::memcpy(line, line - pitch, size_t(width) * kPixelBytes);
+                continue;
+            }
+            const std::uint32_t* from = source + std::ptrdiff_t(nearest - sy0) * sourcePitch;
+            for (int x = 0; x < width; ++x) {
+                line[x] = from[_nearest[size_t(x)]];
+            }
+            previous = nearest;
+        }
+        return true;
     }
     // Each output row mixes its two level rows once over the columns it needs, then across.
     const int span = _columns.back().second + 1;
@@ -345,8 +588,11 @@ const std::uint32_t* TiledPicture::Source(Level& level, int x0, int y0, int x1, 
         return Pixels(*_base, x0, y0);
     }
     const int size = _tileSize;
+    auto tileAt = [&](int column, int row) {
+        return level.tiles[size_t(row) * size_t(level.columns) + size_t(column)].get();
+    };
     if (x0 / size == x1 / size && y0 / size == y1 / size) {
-        const SDL_Surface* tile = LevelTile(level, x0 / size, y0 / size);
+        const SDL_Surface* tile = tileAt(x0 / size, y0 / size);
         if (!tile) {
             return nullptr;
         }
@@ -359,7 +605,7 @@ const std::uint32_t* TiledPicture::Source(Level& level, int x0, int y0, int x1, 
     _gathered.resize(size_t(width) * size_t(height));
     for (int row = y0 / size; row <= y1 / size; ++row) {
         for (int column = x0 / size; column <= x1 / size; ++column) {
-            const SDL_Surface* tile = LevelTile(level, column, row);
+            const SDL_Surface* tile = tileAt(column, row);
             if (!tile) {
                 return nullptr;
             }
@@ -376,38 +622,6 @@ const std::uint32_t* TiledPicture::Source(Level& level, int x0, int y0, int x1, 
     }
     pitch = width;
     return _gathered.data();
-}
-
-SDL_Surface* TiledPicture::LevelTile(Level& level, int column, int row)
-{
-    const size_t index = size_t(row) * size_t(level.columns) + size_t(column);
-    level.used[index] = _frame;
-    if (level.tiles[index]) {
-        return level.tiles[index].get();
-    }
-    const std::string file =
-        (std::filesystem::path(level.folder) / fmt::format("{}_{}.png", column, row)).string();
-    const int width = std::min(_tileSize, level.width - column * _tileSize);
-    const int height = std::min(_tileSize, level.height - row * _tileSize);
-    auto fail = [&](const std::string& why) -> SDL_Surface* {
-        engine::Log::Warning("Tiles of \"{}\" not used: {}", level.folder, why);
-        level.broken = true;
-        return nullptr;
-    };
-    const auto header = ReadPictureHeader(file);
-    if (!header) {
-        return fail(header.error().ToString());
-    }
-    if (header->width != width || header->height != height) {
-        return fail(fmt::format("{} is {} x {} pixels, not {} x {}", file, header->width, header->height,
-                                width, height));
-    }
-    SurfacePtr tile = ToArgb(SurfacePtr(IMG_Load(file.c_str())));
-    if (!tile) {
-        return fail(fmt::format("{} does not decode: {}", file, IMG_GetError()));
-    }
-    level.tiles[index] = std::move(tile);
-    return level.tiles[index].get();
 }
 
 SDL_Texture* TiledPicture::Whole()
@@ -440,7 +654,6 @@ void TiledPicture::EndFrame()
 {
     const std::int64_t drawn = _frame++;
     _tilesDrawn = 0;
-    _readThisFrame = 0;
     if (bytes() <= _memoryBound) {
         return;
     }

@@ -18,9 +18,13 @@ namespace backends::sdl {
 // and each level's folder holds COLUMN_ROW.png.
 //
 // Drawing resamples the level once per size shown into screen tiles, which are then copied to the
-// screen one to one: a pan costs copies, not scaling. Only tiles on the screen are made and drawn;
-// level tiles are read when first needed. Both are kept while a memory bound allows, the least
-// recently drawn dropped first. Needs the renderer alive; main thread only.
+// screen one to one: a pan costs copies, not scaling. Only tiles on the screen are made and drawn.
+// Level tiles are read and decoded on reader threads of the picture's own when first needed; until
+// the screen's are read, frames show from the sharpest level already read. While the size shown
+// changes from frame to frame (a pinch), screen tiles are resampled roughly (the nearest pixel),
+// and once it rests they are resampled sharply, a few a frame. Both kinds of tiles are kept while a
+// memory bound allows, the least recently drawn dropped first. Needs the renderer alive; opened on
+// any thread, then used on the main thread only.
 class TiledPicture
 {
 public:
@@ -28,6 +32,11 @@ public:
     static constexpr int kScreenTile = 256;
     // What the tiles and levels of one picture may hold at once, beyond what one frame needs.
     static constexpr std::size_t kDefaultMemoryBound = 64u << 20;
+    // Screen tiles resampled sharply in a frame at most, unless it is drawn settled; the rest wait
+    // for the frames after, drawn rough meanwhile.
+    static constexpr int kSharpTilesPerFrame = 6;
+    // Threads reading level tiles.
+    static constexpr int kReaders = 2;
 
     // The levels listed in `folder`/tiles.json over `base`, the picture's own pixels (`opaque`
     // when none is see-through); an error
@@ -36,34 +45,39 @@ public:
                                                               const std::string& folder, SurfacePtr base,
                                                               bool opaque, std::int64_t maxPixels,
                                                               std::size_t memoryBound = kDefaultMemoryBound);
+    // Waits for the tile being read on each reader thread; drops the others asked for.
     ~TiledPicture();
 
     // Draws the picture stretched over the upright box (0,0)-(w,h) of `toScreen` in `color` (tint
-    // and opacity), as far as it lies within `clip`.
-    void Draw(const ui::Affine& toScreen, float w, float h, SDL_Color color, const SDL_Rect& clip);
+    // and opacity), as far as it lies within `clip`. `settled`: as it shows once nothing moves,
+    // from the level its zoom needs (waiting for the reads of its tiles) and every tile resampled
+    // sharply, the same whatever was drawn before; for captures.
+    void Draw(const ui::Affine& toScreen, float w, float h, SDL_Color color, const SDL_Rect& clip,
+              bool settled = false);
     // The whole picture as one texture, for drawing it other than upright and stretched; made when
     // first asked for. Null when it cannot be made.
     SDL_Texture* Whole();
     // Drops what no frame drew lately beyond the memory bound; once per drawn frame.
     void EndFrame();
 
-    // At most this many level tiles are read in a frame (0: no limit); until the screen's are read,
-    // it shows from the sharpest level whose tiles are read. A window sets it so that a zoom
-    // needing a new level does not stop the frames while the tiles are read.
-    void SetReadBudget(int tilesPerFrame) { _readBudget = tilesPerFrame; }
-    // Whether the last frame drew from a level below the one its zoom needs, for want of tiles
-    // not yet read: a later frame draws it sharper.
+    // Whether drawing the last frame again would show the picture sharper: tiles it waited for
+    // have been read since, or it drew rough tiles of the level its zoom needs.
+    bool WantsDrawing() const;
+    // Whether the last frame drew from a level other than the one its zoom needs, for want of tiles
+    // not yet read.
     bool pending() const { return _pending; }
     // Which level the last frame drew from: 0 for the picture itself, then the larger levels in
     // order of size.
     int levelDrawn() const { return _levelDrawn; }
-    // Screen tiles drawn since the last EndFrame.
+    // Screen tiles drawn since the last EndFrame, and how many of the last frame's were rough.
     int tilesDrawn() const { return _tilesDrawn; }
+    int roughTiles() const { return _roughTiles; }
     // Bytes of pixels held: the picture's own (and its whole texture once made), level tiles read
     // and screen tiles made.
     std::size_t bytes() const;
 
 private:
+    class Reader;
     struct Level
     {
         int scale = 1;
@@ -74,6 +88,7 @@ private:
         int rows = 1;
         std::vector<SurfacePtr> tiles;   // columns x rows, read when first needed
         std::vector<std::int64_t> used;  // the frame each tile was last needed in
+        std::vector<bool> asked;         // being read
         bool broken = false;             // a tile did not read: the level is not used again
     };
     struct ScreenTile
@@ -82,6 +97,7 @@ private:
         int column = 0;
         int row = 0;
         std::int64_t used = 0;
+        bool sharp = false;
     };
     // The screen size a set of screen tiles was made for.
     struct Shown
@@ -91,22 +107,34 @@ private:
         float height = 0;
         bool operator==(const Shown&) const = default;
     };
+    // Where an output pixel samples a row or column of level pixels: the two nearest.
+    struct Sample
+    {
+        int first;
+        int second;
+        std::uint32_t weight;  // of the second, 0-256
+    };
 
-    TiledPicture(SDL_Renderer* renderer, std::int64_t maxPixels, std::size_t memoryBound)
-        : _renderer(renderer), _maxPixels(maxPixels), _memoryBound(memoryBound)
-    {}
+    TiledPicture(SDL_Renderer* renderer, std::int64_t maxPixels, std::size_t memoryBound);
 
     int LevelFor(float density) const;
-    // The sharpest level up to `want` whose tiles under the screen tiles `tiles` (columns x to w,
-    // rows y to h) of the picture shown at `area` are read, reading those of `want` as the budget
-    // allows.
-    int ReadyLevel(int want, const SDL_Rect& tiles, const SDL_Rect& area, const ui::Rect& box);
-    const ScreenTile* Tile(int column, int row, int width, int height);
-    bool Resample(Level& level, int x0, int y0, int width, int height, std::uint32_t* out, int pitch);
+    // The level to draw the screen tiles `tiles` (columns x to w, rows y to h) of the picture shown
+    // at `area` from: the one `density` needs when its tiles under them are read, else the sharpest
+    // read; asks for the tiles of the one needed, and waits for them when `settled`.
+    int ReadyLevel(float density, const SDL_Rect& tiles, const SDL_Rect& area, const ui::Rect& box,
+                   bool settled);
+    // Whether the level's tiles under those screen tiles are read, asking for those not when `ask`.
+    bool Ready(int index, const SDL_Rect& tiles, const SDL_Rect& area, const ui::Rect& box, bool ask);
+    // Takes the tiles the readers have read.
+    void Collect();
+    // The screen tile, made (or made sharp) while `sharpBudget` lasts; null when it cannot be made.
+    const ScreenTile* Tile(int column, int row, int width, int height, int& sharpBudget);
+    bool Resample(Level& level, int x0, int y0, int width, int height, bool sharp, std::uint32_t* out,
+                  int pitch);
     // The level's pixels of the rectangle (x0, y0)-(x1, y1), inclusive; null when a tile is missing.
     const std::uint32_t* Source(Level& level, int x0, int y0, int x1, int y1, int& pitch);
-    SDL_Surface* LevelTile(Level& level, int column, int row);
     TexturePtr TakeTexture();
+    static void Samples(int start, int count, double step, int size, std::vector<Sample>& out);
 
     SDL_Renderer* _renderer;
     std::int64_t _maxPixels;
@@ -117,26 +145,21 @@ private:
     SurfacePtr _base;
     TexturePtr _whole;
     Shown _shown;
+    ui::Vec2 _lastSize;                    // the size the last Draw showed
     std::vector<ScreenTile> _screenTiles;  // of _shown
     std::vector<TexturePtr> _spare;        // screen tiles of a size no longer shown, to reuse
     std::vector<std::uint32_t> _gathered;  // level pixels that cross tile edges
-    // Where an output pixel samples a row or column of level pixels: the two nearest.
-    struct Sample
-    {
-        int first;
-        int second;
-        std::uint32_t weight;  // of the second, 0-256
-    };
-    static void Samples(int start, int count, double step, int size, std::vector<Sample>& out);
-    std::vector<Sample> _columns;  // where a screen tile's columns and rows sample the level
+    std::vector<Sample> _columns;          // where a screen tile's columns and rows sample the level
     std::vector<Sample> _rows;
     std::vector<std::uint32_t> _mixedRow;  // two level rows mixed
+    std::vector<int> _nearest;             // the level column nearest to each column of a rough tile
+    std::unique_ptr<Reader> _reader;
     std::int64_t _frame = 1;
+    std::int64_t _drawnFrame = 0;  // the frame of the last Draw
     int _levelDrawn = 0;
-    int _readBudget = 0;
-    int _readThisFrame = 0;
     bool _pending = false;
     int _tilesDrawn = 0;
+    int _roughTiles = 0;
 };
 
 }  // namespace backends::sdl

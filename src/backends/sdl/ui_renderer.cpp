@@ -45,8 +45,9 @@ UiRenderer::UiRenderer(SDL_Renderer* renderer, TextLayout& layout, TextTextures&
       _text(layout, textures, _batch)
 {}
 
-void UiRenderer::Draw(const ui::Panel& panel)
+void UiRenderer::Draw(const ui::Panel& panel, bool settled)
 {
+    _settled = settled;
     _drawnPanel = &panel;
     _drawnRevision = panel.revision();
     _batch.ResetCounters();
@@ -193,7 +194,7 @@ void UiRenderer::DrawPicture(const Picture* picture, ui::ScaleMode mode, ui::Col
     if (picture->tiled && mode == ui::ScaleMode::StretchToFill && !flipped && !radii.Any() &&
         Upright(toScreen)) {
         _batch.Flush();
-        picture->tiled->Draw(toScreen, w, h, color, _clip);
+        picture->tiled->Draw(toScreen, w, h, color, _clip, _settled);
         return;
     }
     _batch.Use(picture->Whole(), picture->opaque);

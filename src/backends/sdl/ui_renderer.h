@@ -30,11 +30,13 @@ class UiRenderer
 public:
     UiRenderer(SDL_Renderer* renderer, TextLayout& layout, TextTextures& textures, PictureCache& pictures);
 
-    // Clears the screen and draws the tree as of its last layout.
-    void Draw(const ui::Panel& panel);
+    // Clears the screen and draws the tree as of its last layout. `settled`: as it shows once
+    // nothing moves, the same whatever frames came before (tiled pictures wait for the tiles they
+    // need and are resampled sharply); for captures.
+    void Draw(const ui::Panel& panel, bool settled = false);
     // Whether a frame of `panel` would differ from the last one drawn: the panel changed since
-    // (see Panel::revision), a live picture drawn then has new pixels, or a tiled one waits for
-    // its sharper tiles.
+    // (see Panel::revision), a live picture drawn then has new pixels, or a tiled one would show
+    // sharper.
     bool NeedsDrawing(const ui::Panel& panel) const;
     // Forgets text and live pictures no frame drew lately; once per drawn frame.
     void EndFrame();
@@ -68,6 +70,7 @@ private:
     GeometryBatch _batch;
     TextPainter _text;
     SDL_Rect _clip{};
+    bool _settled = false;  // of the Draw under way
     const ui::Panel* _drawnPanel = nullptr;
     std::uint64_t _drawnRevision = 0;
 };

@@ -99,6 +99,31 @@ TEST_F(AppTest, HeadlessScriptDrivesTheSceneAndCaptures)
     EXPECT_TRUE(std::filesystem::exists(File("final.json")));
 }
 
+// The map pinched to its highest zoom and captured at once, in a run that draws its frames as a
+// window would (--stats), while the sharper level's tiles are still being read: the screenshot is
+// the one taken a second later, and the one of a run that drew no frame before it.
+TEST_F(AppTest, AScreenshotRightAfterAZoomShowsTheTilesTheZoomNeeds)
+{
+    auto bytes = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    AppOptions options;
+    options.scene = "Map";
+    const std::string pinch = "wait 0.3\npinch 540 960 200 560 0.3\n";
+    options.script = Script(pinch + "screenshot " + File("at_once.png") + "\nwait 1\nscreenshot " +
+                            File("later.png") + "\n");
+    options.stats = File("stats.json");
+    ASSERT_EQ(Run(options), 0) << log.Dump();
+    options.stats.clear();
+    options.script = Script(pinch + "screenshot " + File("undrawn.png") + "\n");
+    ASSERT_EQ(Run(options), 0) << log.Dump();
+    const std::string atOnce = bytes(File("at_once.png"));
+    EXPECT_GT(atOnce.size(), 1000u);
+    EXPECT_TRUE(atOnce == bytes(File("later.png")));
+    EXPECT_TRUE(atOnce == bytes(File("undrawn.png")));
+}
+
 TEST_F(AppTest, BadScriptLineStopsBeforeAnythingRuns)
 {
     AppOptions options;

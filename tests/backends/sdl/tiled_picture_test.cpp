@@ -10,14 +10,21 @@
 #include "sdl_fixture.h"
 
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <thread>
 
 using namespace backends::sdl;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -93,11 +100,41 @@ struct TiledPictureTest : SdlFixture
         return opened ? std::move(opened.value()) : nullptr;
     }
 
-    // Draws the picture `density` screen pixels a picture pixel wide with its corner at (x, y).
-    static void Draw(TiledPicture& picture, float density, float x, float y)
+    // Draws the picture `density` screen pixels a picture pixel wide with its corner at (x, y),
+    // settled unless asked not to.
+    static void Draw(TiledPicture& picture, float density, float x, float y, bool settled = true)
     {
         picture.Draw(ui::Affine{density, 0, 0, density, x, y}, kWidth, kHeight, kWhite,
-                     {0, 0, kScreenWidth, kScreenHeight});
+                     {0, 0, kScreenWidth, kScreenHeight}, settled);
+    }
+    // Draws frames as a window would until the picture shows the level its zoom needs, every tile
+    // sharp (within 10 s); how many.
+    static int DrawUntilSharp(TiledPicture& picture, float density, float x, float y)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        int frames = 0;
+        do {
+            if (frames > 0 && !picture.WantsDrawing()) {
+                std::this_thread::sleep_for(1ms);
+                continue;
+            }
+            Draw(picture, density, x, y, false);
+            picture.EndFrame();
+            ++frames;
+        } while ((picture.pending() || picture.roughTiles() > 0) &&
+                 std::chrono::steady_clock::now() < deadline);
+        return frames;
+    }
+    std::vector<Uint32> ScreenPixels() const
+    {
+        std::vector<Uint32> pixels;
+        for (int y = 0; y < kScreenHeight; ++y) {
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const SDL_Color c = screen->PixelAt(x, y);
+                pixels.push_back(Uint32(c.r) << 16 | Uint32(c.g) << 8 | c.b);
+            }
+        }
+        return pixels;
     }
 };
 
@@ -195,44 +232,131 @@ TEST_F(TiledPictureTest, PanningKeepsWithinTheMemoryBoundAndMakesNothingTwiceWhi
     EXPECT_EQ(screen->PixelAt(100, 100).r, Coded(100, 100, 2).r);
 }
 
-// With a budget of one tile read a frame, the frames show the sharpest level read so far and say
-// they wait, until the screen's tiles of the level the zoom needs are read.
-TEST_F(TiledPictureTest, ABudgetOfTileReadsShowsALowerLevelUntilTheTilesAreRead)
+// A tile read that does not end (a pipe nobody writes to yet) holds no frame: the frames show the
+// sharpest level read meanwhile, rough while the size is new, and say they wait. The pipe closed
+// empty, its level is left out with one warning, and the next level shows once read.
+TEST_F(TiledPictureTest, AFrameDoesNotWaitForTileReads)
+{
+    engine::CaptureLog log;
+    const std::string pipe = TileFile(3, 2, 1);
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    auto picture = Open();
+    std::atomic<bool> drawn{false};
+    bool frameWaited = false;
+    std::thread writer([&] {
+        // Once the frame is drawn (or after 10 s, when it waited for the read), the pipe ends as
+        // soon as its reader has it open.
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!drawn && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        frameWaited = !drawn;
+        deadline = std::chrono::steady_clock::now() + 10s;
+        int end = -1;
+        while ((end = open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        close(end);
+    });
+    Draw(*picture, 3, -500, -400, false);
+    drawn = true;
+    writer.join();
+    EXPECT_FALSE(frameWaited);
+    EXPECT_EQ(picture->levelDrawn(), 0);
+    EXPECT_TRUE(picture->pending());
+    EXPECT_EQ(picture->tilesDrawn(), 6);
+    EXPECT_EQ(picture->roughTiles(), 6);
+    picture->EndFrame();
+
+    DrawUntilSharp(*picture, 3, -500, -400);
+    EXPECT_EQ(picture->levelDrawn(), 1);
+    EXPECT_EQ(log.CountContaining("Tiles of"), 1) << log.Dump();
+    EXPECT_EQ(log.CountContaining("3x/2_1.png: an empty file"), 1) << log.Dump();
+    EXPECT_EQ(screen->PixelAt(10, 10).b, 80);
+}
+
+// Drawn settled right after frames that pinched it through other sizes and levels (rough, while
+// tiles were read), the picture is pixel for pixel what frames show once its tiles are read and
+// the size rests; those frames then stop wanting to be drawn.
+TEST_F(TiledPictureTest, ASettledDrawIsWhatTheFramesShowOnceTheyRest)
+{
+    struct Case
+    {
+        float density;
+        float x, y;
+        int level;
+    };
+    for (Case c : {Case{2.8f, -450, -350, 2}, Case{1.7f, -100, -60, 1}, Case{1.2f, 5, 7, 0}}) {
+        SCOPED_TRACE(c.density);
+        auto waited = Open();
+        DrawUntilSharp(*waited, c.density, c.x, c.y);
+        EXPECT_EQ(waited->levelDrawn(), c.level);
+        EXPECT_FALSE(waited->WantsDrawing());
+        const std::vector<Uint32> rested = ScreenPixels();
+
+        auto pinched = Open();
+        for (float density = 3; density > 1; density -= 0.25f) {
+            Draw(*pinched, density, c.x * density / c.density, c.y * density / c.density, false);
+            EXPECT_EQ(pinched->roughTiles(), pinched->tilesDrawn());
+            pinched->EndFrame();
+        }
+        Draw(*pinched, c.density, c.x, c.y);
+        EXPECT_EQ(pinched->levelDrawn(), c.level);
+        EXPECT_EQ(pinched->roughTiles(), 0);
+        EXPECT_TRUE(ScreenPixels() == rested);
+    }
+}
+
+// Rough, a screen pixel shows the level pixel nearest to where it samples; sharp, the two nearest
+// mixed.
+TEST_F(TiledPictureTest, ANewSizeIsDrawnRoughAndSharpOnceItRests)
 {
     auto picture = Open();
-    picture->SetReadBudget(1);
-    // Three times at (-500, -400): six level tiles of 3x under the screen.
-    std::vector<int> levels;
-    for (int frame = 0; frame < 8; ++frame) {
-        Draw(*picture, 3, -500, -400);
-        levels.push_back(picture->levelDrawn());
-        EXPECT_EQ(picture->pending(), picture->levelDrawn() < 2);
-        picture->EndFrame();
+    Draw(*picture, 1.7f, 0, 0);  // the tiles of twice the size under the screen read
+    picture->EndFrame();
+    // 1.6 screen pixels a picture pixel: a screen pixel is 1.25 pixels of that level.
+    Draw(*picture, 1.6f, 0, 0, false);
+    EXPECT_EQ(picture->levelDrawn(), 1);
+    EXPECT_EQ(picture->roughTiles(), 2);
+    EXPECT_TRUE(picture->WantsDrawing());
+    for (int x : {0, 1, 2, 3, 10, 77, 200, 319}) {
+        const int nearest = int(std::lround((x + 0.5) * 1.25 - 0.5));
+        EXPECT_EQ(screen->PixelAt(x, 5).r, Coded(nearest, 0, 1).r) << x;
     }
-    EXPECT_THAT(levels, ::testing::ElementsAre(0, 0, 0, 0, 0, 2, 2, 2));
-    EXPECT_EQ(screen->PixelAt(10, 10).b, 160);
-
-    // Unlimited, the first frame shows the level.
-    auto unlimited = Open();
-    Draw(*unlimited, 3, -500, -400);
-    EXPECT_EQ(unlimited->levelDrawn(), 2);
-    EXPECT_FALSE(unlimited->pending());
+    picture->EndFrame();
+    Draw(*picture, 1.6f, 0, 0, false);
+    EXPECT_EQ(picture->roughTiles(), 0);
+    picture->EndFrame();
+    EXPECT_FALSE(picture->WantsDrawing());
+    // Screen pixel 2 samples level pixel 2.625: red 2.625, mixed down to 2 (and not 3, the nearest).
+    EXPECT_EQ(screen->PixelAt(2, 5).r, 2);
 }
 
 TEST_F(TiledPictureTest, ABadTileLeavesItsLevelOutWithOneWarning)
 {
     engine::CaptureLog log;
     std::ofstream(TileFile(3, 1, 1), std::ios::trunc) << "not a picture";
-    auto picture = Open();
-    Draw(*picture, 3, -300, -300);
-    EXPECT_EQ(picture->levelDrawn(), 1);
-    picture->EndFrame();
-    Draw(*picture, 3, -300, -300);
-    EXPECT_EQ(picture->levelDrawn(), 1);
-    EXPECT_EQ(log.CountContaining("Tiles of"), 1) << log.Dump();
-    EXPECT_EQ(log.CountContaining("3x/1_1.png"), 1) << log.Dump();
-    // Level 2 magnified by 1.5 still covers the screen.
-    EXPECT_EQ(screen->PixelAt(300, 200).b, 80);
+    // Settled, and in frames that do not wait for the reads.
+    for (bool settled : {true, false}) {
+        SCOPED_TRACE(settled);
+        log.Clear();
+        auto picture = Open();
+        if (settled) {
+            Draw(*picture, 3, -300, -300);
+        } else {
+            DrawUntilSharp(*picture, 3, -300, -300);
+        }
+        EXPECT_EQ(picture->levelDrawn(), 1);
+        picture->EndFrame();
+        Draw(*picture, 3, -300, -300, settled);
+        EXPECT_EQ(picture->levelDrawn(), 1);
+        EXPECT_EQ(log.CountContaining("Tiles of"), 1) << log.Dump();
+        EXPECT_EQ(log.CountContaining("3x/1_1.png"), 1) << log.Dump();
+        // Level 2 magnified by 1.5 still covers the screen.
+        EXPECT_EQ(screen->PixelAt(300, 200).b, 80);
+    }
 }
 
 struct BadList
@@ -303,23 +427,31 @@ TEST_F(TiledPictureTest, TheRendererDrawsATiledPictureFromItsTilesOrTurnedWhole)
     box->style().SetWidth(ui::Length::Px(kWidth));
     box->style().SetHeight(ui::Length::Px(kHeight));
     box->style().SetBackgroundImage(ui::Picture("plan"));
-    // Three screen pixels a picture pixel, at the top left, reading a level tile a frame: the
-    // renderer wants to draw again, unchanged as the panel is, until the level shows.
-    cache.SetTileReadBudget(1);
+    // Three screen pixels a picture pixel, at the top left: the renderer wants to draw again,
+    // unchanged as the panel is, once the level's tiles are read, and until its tiles are sharp.
     box->SetScale(3 / panel.scaleFactor());
     box->SetTransformOrigin({ui::Length::Px(0), ui::Length::Px(0), 0});
     panel.UpdateLayout();
     renderer.Draw(panel);
-    int frames = 1;
-    for (; renderer.NeedsDrawing(panel) && frames < 10; ++frames) {
-        renderer.EndFrame();
-        renderer.Draw(panel);
-    }
-    EXPECT_EQ(frames, 2);
-    EXPECT_EQ(picture->tiled->levelDrawn(), 2);
+    EXPECT_EQ(picture->tiled->levelDrawn(), 0);
     EXPECT_EQ(picture->tiled->tilesDrawn(), 2);  // a 320 x 240 screen in 256-pixel tiles
-    EXPECT_EQ(screen->PixelAt(100, 50).b, 160);
     renderer.EndFrame();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    int frames = 1;
+    while ((picture->tiled->pending() || picture->tiled->roughTiles() > 0) &&
+           std::chrono::steady_clock::now() < deadline) {
+        if (!renderer.NeedsDrawing(panel)) {
+            std::this_thread::sleep_for(1ms);
+            continue;
+        }
+        renderer.Draw(panel);
+        renderer.EndFrame();
+        ++frames;
+    }
+    EXPECT_LE(frames, 4);
+    EXPECT_FALSE(renderer.NeedsDrawing(panel));
+    EXPECT_EQ(picture->tiled->levelDrawn(), 2);
+    EXPECT_EQ(screen->PixelAt(100, 50).b, 160);
     // map.png's pixels, two level tiles and two screen tiles of 256 x 256: no whole texture.
     EXPECT_EQ(picture->tiled->bytes(), base + 4 * 256 * 256 * 4);
 
@@ -358,30 +490,44 @@ struct MapPlanTest : SdlFixture
                                    folder / "garden/map.png");
     }
 
-    // The screen's green channel after drawing the plan at `zoom` from `pictures`.
-    std::vector<int> Draw(PictureCache& pictures, float zoom)
+    // The plan as the map element on `panel`, at `zoom`.
+    static ui::Element& AddMap(ui::Panel& panel)
     {
-        UiRenderer renderer(screen->renderer(), *layout, *textures, pictures);
-        ui::Panel panel;
         panel.SetScreenSize(kWidth, kHeight);
         auto* map = panel.visualTree().Add(std::make_unique<ui::Element>("QuilloGardenMap"));
-        auto& style = map->style();
-        style.SetPosition(ui::Position::Absolute);
+        map->style().SetPosition(ui::Position::Absolute);
+        map->style().SetBackgroundImage(ui::Picture("garden/map"));
+        return *map;
+    }
+    static void Zoom(ui::Panel& panel, ui::Element& map, float zoom)
+    {
+        auto& style = map.style();
         style.SetLeft(ui::Length::Px(kWidth / 2.f - 1135 * zoom));
         style.SetTop(ui::Length::Px(kHeight / 2.f - 960 * zoom));
         style.SetWidth(ui::Length::Px(2270 * zoom));
         style.SetHeight(ui::Length::Px(1920 * zoom));
-        style.SetBackgroundImage(ui::Picture("garden/map"));
         panel.UpdateLayout();
-        renderer.Draw(panel);
+    }
+    // The screen's green channel.
+    std::vector<int> Green() const
+    {
         std::vector<int> green(size_t(kWidth) * kHeight);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {
                 green[size_t(y) * kWidth + size_t(x)] = screen->PixelAt(x, y).g;
             }
         }
-        renderer.EndFrame();
         return green;
+    }
+    // The screen's green channel after drawing the plan settled at `zoom` from `pictures`.
+    std::vector<int> Draw(PictureCache& pictures, float zoom)
+    {
+        UiRenderer renderer(screen->renderer(), *layout, *textures, pictures);
+        ui::Panel panel;
+        Zoom(panel, AddMap(panel), zoom);
+        renderer.Draw(panel, true);
+        renderer.EndFrame();
+        return Green();
     }
     std::vector<int> DrawShipped(float zoom)
     {
@@ -448,6 +594,47 @@ TEST_F(MapPlanTest, AtTheStartingZoomTheMapLooksAsBefore)
     }
     EXPECT_LT(difference / double(shipped.size()), 1.5);
     EXPECT_LT(far, int(shipped.size() / 1000));
+}
+
+// A pinch from the starting zoom to twice it, drawn as a window draws it: each pinch frame is rough
+// (a new size) and the frames do not wait for the sharper level's tiles; once the zoom rests, a few
+// tiles a frame are resampled sharply, until the map is what a settled drawing shows.
+TEST_F(MapPlanTest, APinchedMapIsSharpAgainOnceTheZoomRests)
+{
+    const std::vector<int> settled = DrawShipped(2);
+    PictureCache pictures(screen->renderer(), PictureCache::AssetFolders(GARDEN_ASSETS_DIR));
+    UiRenderer renderer(screen->renderer(), *layout, *textures, pictures);
+    ui::Panel panel;
+    ui::Element& map = AddMap(panel);
+    const TiledPicture* tiled = nullptr;
+    for (float zoom = 1.1f; zoom < 2.f; zoom += 0.1f) {
+        Zoom(panel, map, zoom);
+        renderer.Draw(panel);
+        tiled = pictures.Get("garden/map")->tiled.get();
+        ASSERT_NE(tiled, nullptr);
+        EXPECT_EQ(tiled->roughTiles(), tiled->tilesDrawn());
+        renderer.EndFrame();
+    }
+    Zoom(panel, map, 2);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    int sharp = 0;
+    int frames = 0;
+    do {
+        if (!renderer.NeedsDrawing(panel)) {
+            std::this_thread::sleep_for(1ms);
+            continue;
+        }
+        renderer.Draw(panel);
+        const int sharpNow = tiled->tilesDrawn() - tiled->roughTiles();
+        EXPECT_LE(sharpNow, sharp + TiledPicture::kSharpTilesPerFrame);
+        sharp = sharpNow;
+        renderer.EndFrame();
+        ++frames;
+    } while ((tiled->pending() || tiled->roughTiles() > 0) && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(tiled->levelDrawn(), 1);
+    EXPECT_GT(frames, 3);
+    EXPECT_FALSE(renderer.NeedsDrawing(panel));
+    EXPECT_TRUE(Green() == settled);
 }
 
 }  // namespace
