@@ -318,6 +318,25 @@ void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color 
                          (visible.y + visible.h - 1 - area.y) / kScreenTile};
     const Shown shown{ReadyLevel(box.width / float(_base->w), tiles, area, box, settled), box.width,
                       box.height};
+    const ui::Vec2 size{box.width, box.height};
+    const bool moving = size != _lastSize;
+    _lastSize = size;
+    _levelDrawn = shown.level;
+    _drawnFrame = _frame;
+    _roughTiles = 0;
+    _color = color;
+    _blend = color.a == 255 && _opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    // While the size changes from frame to frame, the tiles made for a size near it are stretched
+    // to it; a size far from that, or a sharper level read, is resampled rough.
+    const float stretch = shown.width / _shown.width;
+    if (!settled && moving && shown.level == _shown.level && stretch < kStretch && stretch > 1 / kStretch) {
+        const int drawn = _tilesDrawn;
+        if (DrawStretched(area, visible)) {
+            return;
+        }
+        _tilesDrawn = drawn;
+        _roughTiles = 0;
+    }
     if (shown != _shown) {
         for (ScreenTile& tile : _screenTiles) {
             _spare.push_back(std::move(tile.texture));
@@ -325,15 +344,9 @@ void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color 
         _screenTiles.clear();
         _shown = shown;
     }
-    // A size that changes from frame to frame is drawn rough; once it rests, sharp (but not a level
-    // about to give way to the one needed).
-    const ui::Vec2 size{box.width, box.height};
-    int sharpBudget = settled ? INT_MAX : size == _lastSize && !_pending ? kSharpTilesPerFrame : 0;
-    _lastSize = size;
-    _levelDrawn = shown.level;
-    _drawnFrame = _frame;
-    _roughTiles = 0;
-    const SDL_BlendMode blend = color.a == 255 && _opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    // Once the size rests, tiles are resampled sharply, a few a frame (but not from a level about to
+    // give way to the one needed).
+    int sharpBudget = settled ? INT_MAX : !moving && !_pending ? kSharpTilesPerFrame : 0;
     for (int row = tiles.y; row <= tiles.h; ++row) {
         for (int column = tiles.x; column <= tiles.w; ++column) {
             const int tw = std::min(kScreenTile, area.w - column * kScreenTile);
@@ -342,17 +355,55 @@ void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color 
             if (!tile) {
                 return;
             }
-            SDL_Texture* texture = tile->texture.get();
-            SDL_SetTextureBlendMode(texture, blend);
-            SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
-            SDL_SetTextureAlphaMod(texture, color.a);
-            const SDL_Rect source{0, 0, tw, th};
-            const SDL_Rect target{area.x + column * kScreenTile, area.y + row * kScreenTile, tw, th};
-            SDL_RenderCopy(_renderer, texture, &source, &target);
-            ++_tilesDrawn;
+            Copy(*tile, {0, 0, tw, th}, {area.x + column * kScreenTile, area.y + row * kScreenTile, tw, th});
             _roughTiles += !tile->sharp;
         }
     }
+}
+
+bool TiledPicture::DrawStretched(const SDL_Rect& area, const SDL_Rect& visible)
+{
+    const int madeWidth = std::max(1, int(std::lround(_shown.width)));
+    const int madeHeight = std::max(1, int(std::lround(_shown.height)));
+    const double kx = double(area.w) / madeWidth;
+    const double ky = double(area.h) / madeHeight;
+    // The made tiles under the screen, and where their edges fall on it: next to each other, with
+    // no gap between.
+    auto first = [](int from, double k) { return std::max(0, int(from / k) / kScreenTile); };
+    auto last = [](int to, double k, int made) { return std::min(int(to / k), made - 1) / kScreenTile; };
+    auto edge = [](int origin, int at, double k) { return origin + int(std::lround(at * k)); };
+    const int column0 = first(visible.x - area.x, kx);
+    const int column1 = last(visible.x + visible.w - 1 - area.x, kx, madeWidth);
+    const int row0 = first(visible.y - area.y, ky);
+    const int row1 = last(visible.y + visible.h - 1 - area.y, ky, madeHeight);
+    int sharpBudget = 0;
+    for (int row = row0; row <= row1; ++row) {
+        for (int column = column0; column <= column1; ++column) {
+            const int tw = std::min(kScreenTile, madeWidth - column * kScreenTile);
+            const int th = std::min(kScreenTile, madeHeight - row * kScreenTile);
+            const ScreenTile* tile = Tile(column, row, tw, th, sharpBudget);
+            if (!tile) {
+                return false;
+            }
+            const int x0 = edge(area.x, column * kScreenTile, kx);
+            const int y0 = edge(area.y, row * kScreenTile, ky);
+            const SDL_Rect target{x0, y0, edge(area.x, column * kScreenTile + tw, kx) - x0,
+                                  edge(area.y, row * kScreenTile + th, ky) - y0};
+            Copy(*tile, {0, 0, tw, th}, target);
+            ++_roughTiles;  // stretched: sharpened once the size rests
+        }
+    }
+    return true;
+}
+
+void TiledPicture::Copy(const ScreenTile& tile, const SDL_Rect& source, const SDL_Rect& target)
+{
+    SDL_Texture* texture = tile.texture.get();
+    SDL_SetTextureBlendMode(texture, _blend);
+    SDL_SetTextureColorMod(texture, _color.r, _color.g, _color.b);
+    SDL_SetTextureAlphaMod(texture, _color.a);
+    SDL_RenderCopy(_renderer, texture, &source, &target);
+    ++_tilesDrawn;
 }
 
 int TiledPicture::ReadyLevel(float density, const SDL_Rect& tiles, const SDL_Rect& area, const ui::Rect& box,
@@ -512,7 +563,9 @@ TexturePtr TiledPicture::TakeTexture()
                                          kScreenTile, kScreenTile));
     if (!texture) {
         engine::Log::Warning("Cannot draw a tiled picture: {}", SDL_GetError());
+        return texture;
     }
+    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);  // stretched only while the size moves
     return texture;
 }
 

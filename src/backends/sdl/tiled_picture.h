@@ -21,10 +21,10 @@ namespace backends::sdl {
 // screen one to one: a pan costs copies, not scaling. Only tiles on the screen are made and drawn.
 // Level tiles are read and decoded on reader threads of the picture's own when first needed; until
 // the screen's are read, frames show from the sharpest level already read. While the size shown
-// changes from frame to frame (a pinch), screen tiles are resampled roughly (the nearest pixel),
-// and once it rests they are resampled sharply, a few a frame. Both kinds of tiles are kept while a
-// memory bound allows, the least recently drawn dropped first. Needs the renderer alive; opened on
-// any thread, then used on the main thread only.
+// changes from frame to frame (a pinch), the screen tiles of a size near it are stretched to it, or
+// made roughly (the nearest pixel), and once it rests they are resampled sharply, a few a frame. Both kinds
+// of tiles are kept while a memory bound allows, the least recently drawn dropped first. Needs the renderer
+// alive; opened on any thread, then used on the main thread only.
 class TiledPicture
 {
 public:
@@ -37,6 +37,9 @@ public:
     static constexpr int kSharpTilesPerFrame = 6;
     // Threads reading level tiles.
     static constexpr int kReaders = 2;
+    // While the size changes from frame to frame, the tiles made for a size up to this many times
+    // larger or smaller are stretched to it (the nearest pixel) rather than made again.
+    static constexpr float kStretch = 1.2f;
 
     // The levels listed in `folder`/tiles.json over `base`, the picture's own pixels (`opaque`
     // when none is see-through); an error
@@ -127,6 +130,11 @@ private:
     bool Ready(int index, const SDL_Rect& tiles, const SDL_Rect& area, const ui::Rect& box, bool ask);
     // Takes the tiles the readers have read.
     void Collect();
+    // Draws the screen tiles made for the size shown before stretched over `area`, making those
+    // missing (rough); false when one cannot be made.
+    bool DrawStretched(const SDL_Rect& area, const SDL_Rect& visible);
+    // Copies a screen tile's pixels to the screen in the colour and blend of the Draw under way.
+    void Copy(const ScreenTile& tile, const SDL_Rect& source, const SDL_Rect& target);
     // The screen tile, made (or made sharp) while `sharpBudget` lasts; null when it cannot be made.
     const ScreenTile* Tile(int column, int row, int width, int height, int& sharpBudget);
     bool Resample(Level& level, int x0, int y0, int width, int height, bool sharp, std::uint32_t* out,
@@ -145,7 +153,9 @@ private:
     SurfacePtr _base;
     TexturePtr _whole;
     Shown _shown;
-    ui::Vec2 _lastSize;                    // the size the last Draw showed
+    ui::Vec2 _lastSize;  // the size the last Draw showed
+    SDL_Color _color{};  // of the Draw under way
+    SDL_BlendMode _blend = SDL_BLENDMODE_NONE;
     std::vector<ScreenTile> _screenTiles;  // of _shown
     std::vector<TexturePtr> _spare;        // screen tiles of a size no longer shown, to reuse
     std::vector<std::uint32_t> _gathered;  // level pixels that cross tile edges

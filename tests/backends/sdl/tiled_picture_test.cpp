@@ -309,29 +309,46 @@ TEST_F(TiledPictureTest, ASettledDrawIsWhatTheFramesShowOnceTheyRest)
     }
 }
 
-// Rough, a screen pixel shows the level pixel nearest to where it samples; sharp, the two nearest
-// mixed.
-TEST_F(TiledPictureTest, ANewSizeIsDrawnRoughAndSharpOnceItRests)
+// A moving size far from the one the tiles were made for: a screen pixel shows the level pixel
+// nearest to where it samples. Near it: the tiles made are stretched to it, none made. Resting: the
+// two level pixels nearest mixed.
+TEST_F(TiledPictureTest, AMovingSizeIsDrawnRoughOrStretchedAndSharpOnceItRests)
 {
     auto picture = Open();
-    Draw(*picture, 1.7f, 0, 0);  // the tiles of twice the size under the screen read
+    Draw(*picture, 1.6f, 0, 0);  // the tiles of twice the size under the screen read
     picture->EndFrame();
-    // 1.6 screen pixels a picture pixel: a screen pixel is 1.25 pixels of that level.
+    Draw(*picture, 2.4f, 0, 0);
+    picture->EndFrame();
+    // 1.6 screen pixels a picture pixel, too far to stretch: a screen pixel is 1.25 level pixels.
     Draw(*picture, 1.6f, 0, 0, false);
     EXPECT_EQ(picture->levelDrawn(), 1);
     EXPECT_EQ(picture->roughTiles(), 2);
     EXPECT_TRUE(picture->WantsDrawing());
-    for (int x : {0, 1, 2, 3, 10, 77, 200, 319}) {
+    for (int x : {0, 1, 2, 3, 10, 77, 150, 200}) {
         const int nearest = int(std::lround((x + 0.5) * 1.25 - 0.5));
         EXPECT_EQ(screen->PixelAt(x, 5).r, Coded(nearest, 0, 1).r) << x;
     }
     picture->EndFrame();
-    Draw(*picture, 1.6f, 0, 0, false);
+
+    // 1.7: those tiles stretched.
+    const std::size_t bytes = picture->bytes();
+    Draw(*picture, 1.7f, 0, 0, false);
+    EXPECT_EQ(picture->bytes(), bytes);
+    EXPECT_EQ(picture->tilesDrawn(), 2);
+    EXPECT_EQ(picture->roughTiles(), 2);
+    const double step = 2 / 1.7;
+    for (int x : {0, 1, 2, 3, 10, 77, 150, 190}) {
+        EXPECT_NEAR(screen->PixelAt(x, 5).r, (x + 0.5) * step - 0.5, 2.0) << x;
+    }
+    picture->EndFrame();
+
+    // Resting at 1.7: screen pixel 3 samples level pixel 3.62, red 3.62 mixed down to 3 (and not 4,
+    // the nearest).
+    Draw(*picture, 1.7f, 0, 0, false);
     EXPECT_EQ(picture->roughTiles(), 0);
     picture->EndFrame();
     EXPECT_FALSE(picture->WantsDrawing());
-    // Screen pixel 2 samples level pixel 2.625: red 2.625, mixed down to 2 (and not 3, the nearest).
-    EXPECT_EQ(screen->PixelAt(2, 5).r, 2);
+    EXPECT_EQ(screen->PixelAt(3, 5).r, 3);
 }
 
 TEST_F(TiledPictureTest, ABadTileLeavesItsLevelOutWithOneWarning)
