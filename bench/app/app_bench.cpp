@@ -1,7 +1,9 @@
 // The shipped map tour played headless through the whole app (player, UI, renderer, devices) on
 // gardens of 37 (the shipped one) to 20,000 POIs, each frame drawn as a window would draw it. The
-// counters are the app's --stats figures: frames, and p50, p99 and max in ms of the whole frame
-// and of each phase.
+// counters are the app's --stats figures: frames, and p50, p99 and max in ms of the whole frame,
+// of the frames that drew and of each phase, over the frames after the first; the first frame
+// (the map's first layout and drawing, made once) is first_* apart. Each run also prints them as
+// a table.
 #include "garden-guide/app.h"
 #include "platform/engine/frame_stats.h"
 #include "platform/engine/log.h"
@@ -34,19 +36,34 @@ std::string TourWithoutCaptures()
     return kept;
 }
 
-void Report(benchmark::State& state, const nlohmann::json& stats)
+// The counters, and the same figures printed as a table.
+void Report(benchmark::State& state, int pois, const nlohmann::json& stats)
 {
+    const nlohmann::json& first = stats["first"];
     state.counters["frames"] = stats["frames"].get<double>();
-    auto times = [&](const std::string& name, const nlohmann::json& figures) {
+    state.counters["drawn"] = stats["drawn"]["frames"].get<double>();
+    state.counters["first_frame"] = first["frame"].get<double>();
+    std::string table = fmt::format("{} POIs: {} frames, {} drawn after the first\n", pois,
+                                    stats["frames"].get<int>(), stats["drawn"]["frames"].get<int>());
+    table +=
+        fmt::format("  {:<9} {:>6} {:>8} {:>8} {:>8} {:>8}\n", "ms", "frames", "p50", "p99", "max", "first");
+    auto times = [&](const std::string& name, const nlohmann::json& figures, const nlohmann::json& once) {
         for (const char* figure : {"p50", "p99", "max"}) {
             state.counters[name + "_" + figure] = figures[figure].get<double>();
         }
+        table += fmt::format("  {:<9} {:>6} {:>8.3f} {:>8.3f} {:>8.3f} {:>8}\n", name,
+                             figures["frames"].get<int>(), figures["p50"].get<double>(),
+                             figures["p99"].get<double>(), figures["max"].get<double>(),
+                             once.is_number() ? fmt::format("{:.3f}", once.get<double>()) : "");
     };
-    times("frame", stats["frame"]);
+    times("frame", stats["frame"], first["frame"]);
+    times("drawn", stats["drawn"], nullptr);
     for (std::size_t i = 0; i < engine::kFramePartCount; ++i) {
         const char* phase = engine::FrameStats::PartName(static_cast<engine::FramePart>(i));
-        times(phase, stats["phases"][phase]);
+        const nlohmann::json& phases = first["phases"];
+        times(phase, stats["phases"][phase], phases.contains(phase) ? phases[phase] : nlohmann::json());
     }
+    fmt::print("{}", table);
 }
 
 void BM_MapTour(benchmark::State& state)
@@ -81,7 +98,7 @@ void BM_MapTour(benchmark::State& state)
         }
     }
     std::ifstream file(options.stats);
-    Report(state, nlohmann::json::parse(file));
+    Report(state, pois, nlohmann::json::parse(file));
     state.counters["pois"] = pois;
 }
 BENCHMARK(BM_MapTour)->Arg(37)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);

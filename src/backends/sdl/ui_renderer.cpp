@@ -194,7 +194,11 @@ void UiRenderer::DrawPicture(const Picture* picture, ui::ScaleMode mode, ui::Col
     if (picture->tiled && mode == ui::ScaleMode::StretchToFill && !flipped && !radii.Any() &&
         Upright(toScreen)) {
         _batch.Flush();
-        picture->tiled->Draw(toScreen, w, h, color, _clip, _settled);
+        // Its tile copies (and the tiles it makes for a new size) are raster time.
+        _batch.rasterTime().Count([&] {
+            picture->tiled->Draw(toScreen, w, h, color, _clip, _settled);
+            return 0;
+        });
         return;
     }
     _batch.Use(picture->Whole(), picture->opaque);

@@ -127,8 +127,18 @@ void FrameStats::EndFrame()
         return;
     }
     _inFrame = false;
-    const auto total = Clock::now() - _begin - _skipped;
-    _frame.Add(std::chrono::duration_cast<std::chrono::nanoseconds>(total).count());
+    const auto total =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - _begin - _skipped).count();
+    if (_frames++ == 0) {
+        _firstFrame = total;
+        _first = _current;
+        _firstRan = _ran;
+        return;
+    }
+    _frame.Add(total);
+    if (_ran[static_cast<std::size_t>(FramePart::Raster)]) {
+        _drawn.Add(total);
+    }
     for (std::size_t i = 0; i < kFramePartCount; ++i) {
         if (_ran[i]) {
             _parts[i].Add(_current[i]);
@@ -147,11 +157,23 @@ const char* FrameStats::PartName(FramePart part)
 nlohmann::ordered_json FrameStats::Report() const
 {
     nlohmann::ordered_json phases = nlohmann::ordered_json::object();
+    nlohmann::ordered_json firstPhases = nlohmann::ordered_json::object();
     for (std::size_t i = 0; i < kFramePartCount; ++i) {
         const auto part = static_cast<FramePart>(i);
         phases[PartName(part)] = Times(_parts[i]);
+        if (_firstRan[i]) {
+            firstPhases[PartName(part)] = Milliseconds(_first[i]);
+        }
     }
-    return {{"frames", frames()}, {"frame", Times(_frame)}, {"phases", std::move(phases)}};
+    nlohmann::ordered_json first = nullptr;
+    if (_frames > 0) {
+        first = {{"frame", Milliseconds(_firstFrame)}, {"phases", std::move(firstPhases)}};
+    }
+    return {{"frames", frames()},
+            {"first", std::move(first)},
+            {"frame", Times(_frame)},
+            {"drawn", Times(_drawn)},
+            {"phases", std::move(phases)}};
 }
 
 }  // namespace engine

@@ -45,6 +45,8 @@ private:
 // A frame is BeginFrame, Mark(part) at the end of each part that ran in it (the time since the
 // previous mark is that part's), Skip() at the end of time that is no part of the frame (a
 // script's screenshots), then EndFrame. A part that ran several times in a frame adds up.
+// The first frame (the start's first layout and first drawing, made once) is kept apart: the
+// histograms hold the frames after it.
 class FrameStats
 {
 public:
@@ -57,18 +59,27 @@ public:
     void Move(FramePart from, FramePart to, std::int64_t nanoseconds);
     void EndFrame();
 
-    std::int64_t frames() const { return _frame.count(); }
+    // Every frame ended, the first included.
+    std::int64_t frames() const { return _frames; }
+    // The frames after the first, whole, per part (those it ran in) and those that rastered.
     const DurationHistogram& part(FramePart part) const { return _parts[static_cast<std::size_t>(part)]; }
     const DurationHistogram& frame() const { return _frame; }
+    const DurationHistogram& drawn() const { return _drawn; }
 
-    // {"frames": N, "frame": TIMES, "phases": {"input": TIMES, ...}}, each TIMES
-    // {"frames": frames it ran in, "p50": ms, "p99": ms, "max": ms}.
+    // {"frames": N, "first": {"frame": ms, "phases": {"input": ms, ...}}, "frame": TIMES,
+    // "drawn": TIMES, "phases": {"input": TIMES, ...}}, each TIMES {"frames": frames it ran in,
+    // "p50": ms, "p99": ms, "max": ms}; "first" is null before a frame ended.
     nlohmann::ordered_json Report() const;
     static const char* PartName(FramePart part);
 
 private:
     std::array<DurationHistogram, kFramePartCount> _parts;
     DurationHistogram _frame;
+    DurationHistogram _drawn;
+    std::int64_t _frames = 0;
+    std::int64_t _firstFrame = 0;
+    std::array<std::int64_t, kFramePartCount> _first{};
+    std::array<bool, kFramePartCount> _firstRan{};
     std::array<std::int64_t, kFramePartCount> _current{};
     std::array<bool, kFramePartCount> _ran{};
     Clock::time_point _begin;

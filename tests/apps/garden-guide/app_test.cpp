@@ -143,8 +143,8 @@ TEST_F(AppTest, UnknownSceneIsAnError)
     EXPECT_EQ(log.CountContaining("cannot load scene \"Nowhere\""), 1) << log.Dump();
 }
 
-// --stats: every frame counted, each phase's figures ordered, the phases within the frame and
-// covering it; the draw phases in the frames a window would draw (the first and those the tap
+// --stats: every frame counted, the first apart, each phase's figures ordered, the phases within
+// the frame and covering it; the draw phases in the frames a window would draw (those the tap
 // changes), not in every frame.
 TEST_F(AppTest, StatsReportEachFramePhaseOfAHeadlessRun)
 {
@@ -157,7 +157,8 @@ TEST_F(AppTest, StatsReportEachFramePhaseOfAHeadlessRun)
     const auto stats = nlohmann::json::parse(file);
     EXPECT_EQ(stats["frames"], 30);
     const auto& frame = stats["frame"];
-    EXPECT_EQ(frame["frames"], 30);
+    EXPECT_EQ(frame["frames"], 29);
+    EXPECT_GT(stats["first"]["phases"]["raster"].get<double>(), 0);  // the first frame is drawn
     double sumOfMaxima = 0;
     for (const char* phase :
          {"input", "devices", "update", "tasks", "layout", "drawWalk", "raster", "present"}) {
@@ -175,11 +176,13 @@ TEST_F(AppTest, StatsReportEachFramePhaseOfAHeadlessRun)
     }
     EXPECT_GE(sumOfMaxima, frame["p50"].get<double>()) << stats.dump(2);
     for (const char* everyFrame : {"input", "devices", "update", "tasks", "layout"}) {
-        EXPECT_EQ(stats["phases"][everyFrame]["frames"], 30) << everyFrame;
+        EXPECT_EQ(stats["phases"][everyFrame]["frames"], 29) << everyFrame;
     }
     const int drawn = stats["phases"]["drawWalk"]["frames"];
-    EXPECT_GE(drawn, 2);
-    EXPECT_LT(drawn, 30);
+    EXPECT_GE(drawn, 1);
+    EXPECT_LT(drawn, 29);
+    EXPECT_EQ(stats["drawn"]["frames"], drawn);
+    EXPECT_LE(stats["drawn"]["max"].get<double>(), frame["max"].get<double>());
     EXPECT_EQ(stats["phases"]["raster"]["frames"], drawn);
     EXPECT_EQ(stats["phases"]["present"]["frames"], drawn);
 }

@@ -50,6 +50,8 @@ TEST(FrameStats, PartsAddUpInTheirFrameAndSkippedTimeIsNoPart)
     FrameStats stats;
     stats.Mark(FramePart::Input);  // outside a frame: nothing
     EXPECT_EQ(stats.frames(), 0);
+    stats.BeginFrame();  // the first frame, kept apart
+    stats.EndFrame();
 
     stats.BeginFrame();
     std::this_thread::sleep_for(10ms);
@@ -61,7 +63,8 @@ TEST(FrameStats, PartsAddUpInTheirFrameAndSkippedTimeIsNoPart)
     stats.Skip();
     stats.EndFrame();
 
-    EXPECT_EQ(stats.frames(), 1);
+    EXPECT_EQ(stats.frames(), 2);
+    EXPECT_EQ(stats.frame().count(), 1);
     const double input = static_cast<double>(stats.part(FramePart::Input).max());
     const double frame = static_cast<double>(stats.frame().max());
     EXPECT_GE(input, 20e6);
@@ -70,10 +73,46 @@ TEST(FrameStats, PartsAddUpInTheirFrameAndSkippedTimeIsNoPart)
     EXPECT_EQ(stats.part(FramePart::Raster).count(), 0);  // did not run
 
     const auto report = stats.Report();
-    EXPECT_EQ(report["frames"], 1);
+    EXPECT_EQ(report["frames"], 2);
+    EXPECT_EQ(report["frame"]["frames"], 1);
+    EXPECT_EQ(report["drawn"]["frames"], 0);  // no raster in it
     EXPECT_EQ(report["phases"].size(), kFramePartCount);
     EXPECT_EQ(report["phases"]["raster"]["frames"], 0);
     EXPECT_EQ(report["phases"]["input"]["max"], std::round(input / 1e3) / 1e3);
+}
+
+// The first frame's one-off costs (the first layout, textures made) are reported apart, so they
+// are neither the run's maximum nor in its quantiles; frames that rastered have their own figures.
+TEST(FrameStats, TheFirstFrameIsApartAndDrawnFramesAreTheirOwn)
+{
+    using namespace std::chrono_literals;
+    FrameStats stats;
+    EXPECT_TRUE(stats.Report()["first"].is_null());
+    stats.BeginFrame();
+    std::this_thread::sleep_for(30ms);
+    stats.Mark(FramePart::Layout);
+    stats.Mark(FramePart::Raster);
+    stats.EndFrame();
+    for (int frame = 0; frame < 4; ++frame) {
+        stats.BeginFrame();
+        stats.Mark(FramePart::Layout);
+        if (frame % 2 == 0) {
+            std::this_thread::sleep_for(2ms);
+            stats.Mark(FramePart::Raster);
+        }
+        stats.EndFrame();
+    }
+    const auto report = stats.Report();
+    EXPECT_EQ(report["frames"], 5);
+    EXPECT_GE(report["first"]["frame"].get<double>(), 30.0);
+    EXPECT_GE(report["first"]["phases"]["layout"].get<double>(), 30.0);
+    EXPECT_FALSE(report["first"]["phases"].contains("input"));  // did not run in it
+    EXPECT_EQ(report["frame"]["frames"], 4);
+    EXPECT_LT(report["frame"]["max"].get<double>(), 30.0);
+    EXPECT_EQ(report["drawn"]["frames"], 2);
+    EXPECT_GE(report["drawn"]["p50"].get<double>(), 2.0 * 63 / 64);
+    EXPECT_EQ(report["phases"]["raster"]["frames"], 2);
+    EXPECT_EQ(report["phases"]["layout"]["frames"], 4);
 }
 
 TEST(FrameStats, APlayerMarksItsPartsInOrderOnlyWhenGiven)
@@ -82,9 +121,11 @@ TEST(FrameStats, APlayerMarksItsPartsInOrderOnlyWhenGiven)
     player.Step(1.0 / 60);  // untimed
     FrameStats stats;
     player.SetFrameStats(&stats);
-    stats.BeginFrame();
-    player.Step(1.0 / 60);
-    stats.EndFrame();
+    for (int frame = 0; frame < 2; ++frame) {  // the first one is apart
+        stats.BeginFrame();
+        player.Step(1.0 / 60);
+        stats.EndFrame();
+    }
     for (auto part :
          {FramePart::Input, FramePart::Devices, FramePart::Update, FramePart::Tasks, FramePart::Layout}) {
         EXPECT_EQ(stats.part(part).count(), 1) << FrameStats::PartName(part);
