@@ -35,12 +35,28 @@ float ScaleOf(const Affine& toScreen)
     return std::sqrt(std::abs(toScreen.a * toScreen.d - toScreen.b * toScreen.c));
 }
 
-void GeometryBatch::Use(SDL_Texture* texture, bool opaque)
+GeometryBatch::GeometryBatch(SDL_Renderer* renderer) : _renderer(renderer)
+{
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+        _copies = std::make_unique<ScaledCopies>(renderer);
+    }
+}
+
+void GeometryBatch::Use(SDL_Texture* texture, bool opaque, bool lasting)
 {
     if (texture != _texture || opaque != _textureOpaque) {
         Flush();
         _texture = texture;
         _textureOpaque = opaque;
+    }
+    _textureLasting = lasting;
+}
+
+void GeometryBatch::EndFrame()
+{
+    if (_copies) {
+        _copies->EndFrame();
     }
 }
 
@@ -101,6 +117,10 @@ void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radi
         }
         return v;
     };
+    if (uv && segments == 0 && _copies && _textureLasting && _texture && Upright(toScreen) &&
+        CopyScaled(toScreen, w, h, color, *uv)) {
+        return;
+    }
     int base = int(_vertices.size());
     if (segments == 0) {
         // Two triangles: the software renderer draws an upright one as a plain rectangle copy.
@@ -183,6 +203,47 @@ void GeometryBatch::FillUprightBox(const Affine& toScreen, float w, float h, con
             }
         }
     }
+}
+
+// SDL's software renderer draws two upright textured triangles as a copy of the texels under
+// their corners (truncated to whole texels) onto their pixels (truncated to whole pixels); these
+// are the same rectangles, and the copy is drawn one to one in the same colour and blending.
+bool GeometryBatch::CopyScaled(const Affine& toScreen, float w, float h, SDL_Color color, const UvMap& uv)
+{
+    if (uv.du <= 0 || uv.dv <= 0) {
+        return false;  // mirrored: SDL flips the copy
+    }
+    int textureWidth = 0;
+    int textureHeight = 0;
+    SDL_QueryTexture(_texture, nullptr, nullptr, &textureWidth, &textureHeight);
+    const float tw = float(textureWidth);
+    const float th = float(textureHeight);
+    const float u0 = std::clamp(uv.u0, 0.0f, 1.0f) * tw;
+    const float v0 = std::clamp(uv.v0, 0.0f, 1.0f) * th;
+    const float u1 = std::clamp(uv.u0 + w * uv.du, 0.0f, 1.0f) * tw;
+    const float v1 = std::clamp(uv.v0 + h * uv.dv, 0.0f, 1.0f) * th;
+    SDL_Rect source{int(u0), int(v0), 0, 0};
+    source.w = int(u1 - float(source.x));
+    source.h = int(v1 - float(source.y));
+    const ui::Vec2 from = toScreen.Apply({0, 0});
+    const ui::Vec2 to = toScreen.Apply({w, h});
+    const SDL_Rect target{int(from.x), int(from.y), std::max(int(to.x - from.x), 1),
+                          std::max(int(to.y - from.y), 1)};
+    if (source.w <= 0 || source.h <= 0 || (source.w == target.w && source.h == target.h)) {
+        return false;
+    }
+    Flush();
+    SDL_Texture* copy = _rasterTime.Count([&] { return _copies->Get(_texture, source, target.w, target.h); });
+    if (!copy) {
+        return false;
+    }
+    SDL_SetTextureBlendMode(copy,
+                            color.a < 255 || !_textureOpaque ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(copy, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(copy, color.a);
+    _rasterTime.Count([&] { return SDL_RenderCopy(_renderer, copy, nullptr, &target); });
+    ++_drawCalls;
+    return true;
 }
 
 void GeometryBatch::StrokeBox(const Affine& toScreen, float w, float h, const Radii& radii,

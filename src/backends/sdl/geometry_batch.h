@@ -1,11 +1,13 @@
 #pragma once
 
+#include "backends/sdl/scaled_copies.h"
 #include "platform/ui/geometry.h"
 
 #include <SDL_render.h>
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -84,12 +86,14 @@ private:
 class GeometryBatch
 {
 public:
-    explicit GeometryBatch(SDL_Renderer* renderer) : _renderer(renderer) {}
+    explicit GeometryBatch(SDL_Renderer* renderer);
 
     // Draws what is gathered when the texture changes; null texture is plain colour. An opaque
     // texture (no alpha) drawn in opaque colours is copied without blending, which the software
-    // renderer does many times faster.
-    void Use(SDL_Texture* texture, bool opaque = false);
+    // renderer does many times faster. A `lasting` texture lives while the batch does (a
+    // picture's): with the software renderer, its upright boxes drawn at another size than its
+    // own are copied from a copy scaled once (see ScaledCopies).
+    void Use(SDL_Texture* texture, bool opaque = false, bool lasting = false);
     // The box (0,0)-(w,h) with rounded corners, filled with `color` (times the texture at `uv`).
     void FillBox(const Affine& toScreen, float w, float h, const Radii& radii, SDL_Color color,
                  const UvMap* uv = nullptr);
@@ -99,9 +103,14 @@ public:
     // Draws everything gathered; call before changing the clip rectangle and at the end of a frame.
     void Flush();
 
+    // Forgets the scaled copies no frame drew lately; once per drawn frame.
+    void EndFrame();
+
     size_t drawCalls() const { return _drawCalls; }
     void ResetCounters() { _drawCalls = 0; }
     RasterTime& rasterTime() { return _rasterTime; }
+    // Null unless the renderer is SDL's software one.
+    const ScaledCopies* scaledCopies() const { return _copies.get(); }
 
 private:
     // The outline of a box with elliptic corners in local space, clockwise from the top-left
@@ -111,10 +120,15 @@ private:
     static int SegmentsFor(float screenRadius);
     void FillUprightBox(const Affine& toScreen, float w, float h, const Radii& fitted, SDL_Color color,
                         int segments);
+    // An upright textured box from the scaled copy of what it shows; false when it is not scaled
+    // or has no copy.
+    bool CopyScaled(const Affine& toScreen, float w, float h, SDL_Color color, const UvMap& uv);
 
     SDL_Renderer* _renderer;
     SDL_Texture* _texture = nullptr;
     bool _textureOpaque = false;
+    bool _textureLasting = false;
+    std::unique_ptr<ScaledCopies> _copies;
     bool _translucent = false;  // a shape gathered since the last flush has alpha below 255
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;

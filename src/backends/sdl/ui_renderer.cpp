@@ -82,6 +82,7 @@ bool UiRenderer::NeedsDrawing(const ui::Panel& panel) const
 
 void UiRenderer::EndFrame()
 {
+    _batch.EndFrame();
     _layout.EndFrame();
     _textures.EndFrame();
     _live.EndFrame();
@@ -201,7 +202,7 @@ void UiRenderer::DrawPicture(const Picture* picture, ui::ScaleMode mode, ui::Col
         });
         return;
     }
-    _batch.Use(picture->Whole(), picture->opaque);
+    _batch.Use(picture->Whole(), picture->opaque, !picture->tiled && picture->handle != 0);
     switch (mode) {
         case ui::ScaleMode::StretchToFill: {
             UvMap uv = flip({0, 0, 1 / w, 1 / h}, h);

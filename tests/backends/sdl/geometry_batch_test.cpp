@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <random>
+#include <string>
 
 using namespace backends::sdl;
 
@@ -93,5 +95,98 @@ TEST_F(GeometryBatchTest, TextureFollowsTheUvMapAndIsTinted)
     EXPECT_EQ(At(5, 155), kGreen);
     EXPECT_EQ(batch.drawCalls(), 2u);
 }
+
+// A picture drawn scaled is copied from a copy scaled once, with the pixels SDL's own scaled draw
+// gives: exactly where the picture crosses an edge of the screen (SDL scales it into a temporary
+// surface first, as the copy is made), and within 2 of 255 inside the screen (there SDL scales
+// and blends in one step, with its own rounding); at fractional places, cropped, tinted and
+// translucent.
+struct ScaledCopyCase
+{
+    std::string name;
+    float x, y, w, h;
+    UvMap uv;
+    SDL_Color color;
+    int tolerance = 0;
+};
+
+struct ScaledCopyTest : GeometryBatchTest, ::testing::WithParamInterface<ScaledCopyCase>
+{
+};
+
+TEST_P(ScaledCopyTest, DrawsTheSamePixelsAsSdlsScaledDraw)
+{
+    const ScaledCopyCase& c = GetParam();
+    SurfacePtr image(SDL_CreateRGBSurfaceWithFormat(0, 47, 67, 32, SDL_PIXELFORMAT_ARGB8888));
+    std::mt19937 random(7);
+    auto* pixels = static_cast<Uint32*>(image->pixels);
+    for (int i = 0; i < image->w * image->h; ++i) {
+        const Uint32 alpha = std::array<Uint32, 4>{0, 255, 255, random() & 255}[random() % 4];
+        pixels[i] = (alpha << 24) | (random() & 0xffffff);
+    }
+    auto draw = [&](HeadlessScreen& target, bool copied) {
+        SDL_Renderer* renderer = target.renderer();
+        SDL_SetRenderDrawColor(renderer, 40, 90, 160, 255);
+        SDL_RenderClear(renderer);
+        TexturePtr texture(SDL_CreateTextureFromSurface(renderer, image.get()));
+        if (copied) {
+            GeometryBatch batch(renderer);
+            ASSERT_NE(batch.scaledCopies(), nullptr);
+            batch.Use(texture.get(), false, true);
+            batch.FillBox(Affine{1, 0, 0, 1, c.x, c.y}, c.w, c.h, {}, c.color, &c.uv);
+            batch.Flush();
+            EXPECT_EQ(batch.scaledCopies()->size(), 1u);
+            return;
+        }
+        // The two triangles as the batch gave them to SDL before it had copies.
+        auto vertex = [&](float lx, float ly) {
+            return SDL_Vertex{
+                {c.x + lx, c.y + ly}, c.color, {c.uv.u0 + lx * c.uv.du, c.uv.v0 + ly * c.uv.dv}};
+        };
+        const SDL_Vertex vertices[4] = {vertex(0, 0), vertex(c.w, 0), vertex(c.w, c.h), vertex(0, c.h)};
+        const int indices[6] = {0, 1, 2, 0, 2, 3};
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+        ASSERT_EQ(SDL_RenderGeometry(renderer, texture.get(), vertices, 4, indices, 6), 0) << SDL_GetError();
+    };
+    auto reference = std::move(HeadlessScreen::Create(200, 200).value());
+    draw(*screen, true);
+    draw(*reference, false);
+    int differing = 0;  // for the message
+    int largest = 0;
+    int drawn = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const SDL_Color a = screen->PixelAt(x, y);
+            const SDL_Color b = reference->PixelAt(x, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+            largest = std::max({largest, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            drawn += a.r != 40 || a.g != 90 || a.b != 160;
+        }
+    }
+    EXPECT_LE(largest, c.tolerance) << differing << " pixels differ";
+    EXPECT_GT(drawn, 800);
+}
+
+constexpr UvMap Whole(float w, float h)
+{
+    return {0, 0, 1 / w, 1 / h};
+}
+
+constexpr SDL_Color kWhite{255, 255, 255, 255};
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ScaledCopyTest,
+    ::testing::Values(
+        ScaledCopyCase{"Inside", 30, 40, 94, 134, Whole(94, 134), kWhite, 2},
+        ScaledCopyCase{"Fractional", 30.6f, 40.3f, 70.7f, 101.2f, Whole(70.7f, 101.2f), kWhite, 2},
+        ScaledCopyCase{"Shrunk", 100, 100, 31, 44, Whole(31, 44), kWhite, 2},
+        ScaledCopyCase{"Cropped", 10, 10, 150, 120, {0.2f, 0.1f, 0.6f / 150, 0.5f / 120}, kWhite, 2},
+        ScaledCopyCase{"LeftEdge", -40.4f, 20, 94, 134, Whole(94, 134), kWhite},
+        ScaledCopyCase{"TopEdge", 60, -70.5f, 94, 134, Whole(94, 134), kWhite},
+        ScaledCopyCase{"RightEdge", 150.2f, 30, 94, 134, Whole(94, 134), kWhite},
+        ScaledCopyCase{"BottomEdge", 20, 120.7f, 94, 134, Whole(94, 134), kWhite},
+        ScaledCopyCase{"Corner", -30, -30, 120, 150, Whole(120, 150), kWhite},
+        ScaledCopyCase{"TintedAndTranslucent", -20, 50, 94, 134, Whole(94, 134), {255, 140, 0, 150}}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

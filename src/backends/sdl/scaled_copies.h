@@ -1,0 +1,48 @@
+#pragma once
+
+#include "backends/sdl/sdl_handles.h"
+
+#include <SDL_render.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace backends::sdl {
+
+// Textures scaled once to the size they are drawn at, for SDL's software renderer: it otherwise
+// stretches a texture drawn at another size into a new temporary surface at every draw, so a pin
+// drawn 2,000 times a frame would be scaled 2,000 times. A copy is the rectangle of its texture
+// stretched as SDL stretches it (linear, straight copy), so drawing the copy one to one gives the
+// pixels SDL's own scaled draw gives. Only for textures that outlive their copies' use (pictures
+// of a picture cache): a copy is known by its texture's address. Main thread only.
+class ScaledCopies
+{
+public:
+    explicit ScaledCopies(SDL_Renderer* renderer) : _renderer(renderer) {}
+
+    // `source` of `texture` scaled to `width` x `height`; null when it cannot be made (the caller
+    // then draws the texture scaled). Valid until the next EndFrame.
+    SDL_Texture* Get(SDL_Texture* texture, const SDL_Rect& source, int width, int height);
+    // Drops the copies the last frames did not draw; once per drawn frame.
+    void EndFrame();
+
+    std::size_t size() const { return _copies.size(); }
+
+private:
+    struct Copy
+    {
+        SDL_Texture* texture;
+        SDL_Rect source;
+        int width;
+        int height;
+        TexturePtr scaled;
+        std::int64_t used;
+    };
+    TexturePtr Make(SDL_Texture* texture, const SDL_Rect& source, int width, int height) const;
+
+    SDL_Renderer* _renderer;
+    std::vector<Copy> _copies;
+    std::int64_t _frame = 0;
+};
+
+}  // namespace backends::sdl
