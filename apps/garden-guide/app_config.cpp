@@ -2,6 +2,8 @@
 
 #include "backends/linux/xdg_folders.h"
 
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <system_error>
 #include <tuple>
@@ -49,6 +51,20 @@ engine::Result<AppConfig> AppConfig::Read(const std::string& path, std::string d
         return maxPixels.error();
     }
     config.maxPicturePixels = maxPixels->value_or(config.maxPicturePixels);
+    auto renderer = config.configuration.Text("renderer", "GARDEN_RENDERER");
+    if (!renderer) {
+        return renderer.error();
+    }
+    if (*renderer) {
+        const auto named = backends::sdl::RendererNamed((*renderer)->value);
+        if (!named) {
+            return engine::Error{
+                fmt::format("setting 'renderer' must be \"auto\", \"gpu\" or \"software\", not \"{}\"",
+                            (*renderer)->value),
+                (*renderer)->where};
+        }
+        config.renderer = *named;
+    }
     return config;
 }
 

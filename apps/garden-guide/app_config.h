@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backends/sdl/picture_cache.h"
+#include "backends/sdl/window_screen.h"
 #include "platform/engine/configuration.h"
 #include "platform/engine/result.h"
 
@@ -14,14 +15,16 @@ namespace garden {
 // player's own are "assets" (GARDEN_ASSETS), the folder of scenes, documents and pictures; "font"
 // (GARDEN_FONT), a font file used instead of DejaVu Sans; "fullscreen" (GARDEN_FULLSCREEN), a kiosk's window
 // filling its screen from the start; and "maxPicturePixels" (GARDEN_MAX_PICTURE_PIXELS), the most pixels a
-// picture may have to be shown. The whole configuration stays readable for the devices and subsystems that
-// own other keys.
+// picture may have to be shown; "renderer" (GARDEN_RENDERER), what draws a window: "auto" (the GPU where the
+// machine has one, else software), "gpu" or "software". The whole configuration stays readable for the
+// devices and subsystems that own other keys.
 struct AppConfig
 {
     std::string assetsRoot;
     std::string fontFile;  // empty: DejaVu Sans through fontconfig
     bool fullscreen = false;
     std::int64_t maxPicturePixels = backends::sdl::kDefaultMaxPicturePixels;
+    backends::sdl::Renderer renderer = backends::sdl::Renderer::Auto;
     engine::Configuration configuration;
 
     // Reads `path` (none when empty) over the defaults; a bad file is an error at its position.

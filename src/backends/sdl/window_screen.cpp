@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 namespace backends::sdl {
@@ -22,10 +23,56 @@ void FitToDesktop(int& width, int& height)
     width = int(float(height) * ui::Panel::kWidth / ui::Panel::kHeight);
 }
 
+// SDL's software renderer drawing into the window's own pixels: without the hint SDL would show them
+// through an OpenGL texture, which costs a GPU-less machine Mesa's start and a copy a frame.
+SDL_Renderer* SoftwareRenderer(SDL_Window* window)
+{
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
+SDL_Renderer* GpuRenderer(SDL_Window* window)
+{
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) {
+        engine::Log::Warning("No accelerated renderer ({}); drawing in software", SDL_GetError());
+        renderer = SoftwareRenderer(window);
+    }
+    return renderer;
+}
+
 }  // namespace
 
+std::optional<Renderer> RendererNamed(std::string_view name)
+{
+    if (name == "auto") {
+        return Renderer::Auto;
+    }
+    if (name == "gpu") {
+        return Renderer::Gpu;
+    }
+    if (name == "software") {
+        return Renderer::Software;
+    }
+    return std::nullopt;
+}
+
+bool WindowScreen::GpuPresent()
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/dev/dri", error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().filename().string().starts_with("renderD")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 engine::Result<std::unique_ptr<WindowScreen>> WindowScreen::Open(const std::string& title, int width,
-                                                                 int height, bool fullscreen)
+                                                                 int height, bool fullscreen,
+                                                                 Renderer renderer)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return engine::Error{std::string("no display: ") + SDL_GetError(), ""};
@@ -47,15 +94,14 @@ engine::Result<std::unique_ptr<WindowScreen>> WindowScreen::Open(const std::stri
         return engine::Error{std::string("cannot open a window: ") + SDL_GetError(), ""};
     }
     screen->_windowed = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
-    screen->_renderer =
-        SDL_CreateRenderer(screen->_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!screen->_renderer) {
-        engine::Log::Warning("No accelerated renderer ({}); drawing in software", SDL_GetError());
-        screen->_renderer = SDL_CreateRenderer(screen->_window, -1, SDL_RENDERER_SOFTWARE);
-    }
+    const bool gpu = renderer == Renderer::Gpu || (renderer == Renderer::Auto && GpuPresent());
+    screen->_renderer = gpu ? GpuRenderer(screen->_window) : SoftwareRenderer(screen->_window);
     if (!screen->_renderer) {
         return engine::Error{std::string("cannot draw into the window: ") + SDL_GetError(), ""};
     }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(screen->_renderer, &info);
+    engine::Log::Info("The window is drawn by SDL's {} renderer", info.name ? info.name : "unknown");
     screen->UpdateSize();
     return screen;
 }
@@ -69,6 +115,12 @@ WindowScreen::~WindowScreen()
         SDL_DestroyWindow(_window);
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool WindowScreen::software() const
+{
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 void WindowScreen::UpdateSize()

@@ -7,11 +7,26 @@
 #include <SDL_stdinc.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 struct SDL_Window;
 
 namespace backends::sdl {
+
+// What draws a window's frames. A machine without a GPU draws faster with SDL's software renderer
+// straight into the window than through Mesa's software OpenGL, which also takes 110-200 ms to
+// start. Auto takes the GPU where the machine has one (a render node under /dev/dri).
+enum class Renderer
+{
+    Auto,
+    Gpu,
+    Software
+};
+
+// The renderer named "auto", "gpu" or "software"; none for another text.
+std::optional<Renderer> RendererNamed(std::string_view name);
 
 // A resizable desktop window with a renderer presenting at the display's rate, and the input
 // of its mouse, touch screen and keyboard. Frames are 60 a second; between them the window waits
@@ -20,15 +35,21 @@ class WindowScreen : public Screen
 {
 public:
     // `width` x `height` is the window's first size in screen units; 0 x 0 fits a portrait
-    // window of the panel's shape to the desktop. `fullscreen` starts on the whole screen.
+    // window of the panel's shape to the desktop. `fullscreen` starts on the whole screen. A GPU
+    // renderer that cannot start gives way to the software one, with a warning.
     static engine::Result<std::unique_ptr<WindowScreen>> Open(const std::string& title, int width, int height,
-                                                              bool fullscreen = false);
+                                                              bool fullscreen = false,
+                                                              Renderer renderer = Renderer::Auto);
+    // Whether this machine has a GPU that can render (what Renderer::Auto looks for).
+    static bool GpuPresent();
     ~WindowScreen() override;
 
     SDL_Renderer* renderer() const override { return _renderer; }
     int width() const override { return _pixelWidth; }
     int height() const override { return _pixelHeight; }
     bool realTime() const override { return true; }
+    // Whether the frames are drawn by SDL's software renderer.
+    bool software() const;
     bool PumpEvents(InputSink& input, double seconds) override;
     void Present() override;
     bool TakeFrameLost() override;

@@ -23,6 +23,7 @@ struct AppConfigTest : ::testing::Test
         unsetenv("GARDEN_FONT");
         unsetenv("GARDEN_FULLSCREEN");
         unsetenv("GARDEN_MAX_PICTURE_PIXELS");
+        unsetenv("GARDEN_RENDERER");
         unsetenv("XDG_CONFIG_HOME");
         setenv("HOME", home.c_str(), 1);
     }
@@ -65,6 +66,22 @@ TEST_F(AppConfigTest, PicturePixelLimitFromFileOrEnvironment)
             AppConfig::Read(file.string(), "assets").error().ToString(),
             std::string("GARDEN_MAX_PICTURE_PIXELS: must be a whole number above 0, not \"") + bad + "\"");
     }
+}
+
+TEST_F(AppConfigTest, RendererFromFileOrEnvironment)
+{
+    using backends::sdl::Renderer;
+    EXPECT_EQ(AppConfig::Read("", "assets")->renderer, Renderer::Auto);
+    Write(R"({"renderer": "software"})");
+    EXPECT_EQ(AppConfig::Read(file.string(), "assets")->renderer, Renderer::Software);
+    setenv("GARDEN_RENDERER", "gpu", 1);
+    EXPECT_EQ(AppConfig::Read(file.string(), "assets")->renderer, Renderer::Gpu);
+    setenv("GARDEN_RENDERER", "auto", 1);
+    EXPECT_EQ(AppConfig::Read(file.string(), "assets")->renderer, Renderer::Auto);
+    setenv("GARDEN_RENDERER", "opengl", 1);
+    EXPECT_EQ(
+        AppConfig::Read(file.string(), "assets").error().ToString(),
+        "GARDEN_RENDERER: setting 'renderer' must be \"auto\", \"gpu\" or \"software\", not \"opengl\"");
 }
 
 // Without --config the desktop's file is read: under $XDG_CONFIG_HOME, else under $HOME/.config.
@@ -113,6 +130,8 @@ TEST_F(AppConfigTest, BadFileIsAnErrorAtItsPosition)
         {"[1, 2]", ":1:1"},
         {"{\n  \"maxPicturePixels\": 2.5\n}", ":2:23"},
         {"{\n  \"maxPicturePixels\": 0\n}", ":2:23"},
+        {"{\n  \"renderer\": \"Software\"\n}", ":2:15"},
+        {"{\n  \"renderer\": 1\n}", ":2:15"},
         {"{\"font\": \"a\",\n \"x\": 1e309}", ":2:7"},
         {"{\n  \"assets\": \"x\",\n  oops\n}", ":3:"},
     };

@@ -1,6 +1,7 @@
 // The desktop window on a private Xvfb server with no window manager, as kiosks often run: the
 // fullscreen setting and F11 give the window the screen's size, and F11 again gives the window
-// back. Skips only where Xvfb cannot start.
+// back, drawn by SDL's software renderer or the GPU's (Mesa's software OpenGL on Xvfb). Skips only
+// where Xvfb cannot start.
 //
 // A program of its own: opening a window makes SDL load Mesa's GL driver, which keeps a block
 // from a one-time initialisation and is unloaded before the leak check; the sanitizer build is
@@ -52,7 +53,7 @@ public:
     void Scroll(float, float, float, float) override {}
 };
 
-class WindowScreenTest : public ::testing::Test
+class WindowScreenTest : public ::testing::TestWithParam<Renderer>
 {
 protected:
     static void SetUpTestSuite() { server = std::make_unique<XvfbServer>(kScreenWidth, kScreenHeight); }
@@ -69,9 +70,15 @@ protected:
 
     std::unique_ptr<WindowScreen> Open(bool fullscreen)
     {
-        auto opened = WindowScreen::Open("Garden Guide test", 360, 640, fullscreen);
+        auto opened = WindowScreen::Open("Garden Guide test", 360, 640, fullscreen, GetParam());
         EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.error().ToString());
-        return opened.ok() ? std::move(opened.value()) : nullptr;
+        if (!opened.ok()) {
+            return nullptr;
+        }
+        if (GetParam() == Renderer::Software) {
+            EXPECT_TRUE(opened.value()->software());
+        }
+        return std::move(opened.value());
     }
 
     // Frames until the window has the size or a second has passed; whether it has it.
@@ -102,7 +109,7 @@ protected:
 
 std::unique_ptr<XvfbServer> WindowScreenTest::server;
 
-TEST_F(WindowScreenTest, FullscreenSettingTakesTheScreensSizeAndF11GivesTheWindow)
+TEST_P(WindowScreenTest, FullscreenSettingTakesTheScreensSizeAndF11GivesTheWindow)
 {
     auto screen = Open(true);
     ASSERT_NE(screen, nullptr);
@@ -113,7 +120,7 @@ TEST_F(WindowScreenTest, FullscreenSettingTakesTheScreensSizeAndF11GivesTheWindo
         << "the window is " << screen->width() << " x " << screen->height();
 }
 
-TEST_F(WindowScreenTest, F11SwitchesToTheScreensSizeAndBack)
+TEST_P(WindowScreenTest, F11SwitchesToTheScreensSizeAndBack)
 {
     auto screen = Open(false);
     ASSERT_NE(screen, nullptr);
@@ -125,6 +132,21 @@ TEST_F(WindowScreenTest, F11SwitchesToTheScreensSizeAndBack)
     PressF11();
     EXPECT_TRUE(Reaches(*screen, 360, 640))
         << "the window is " << screen->width() << " x " << screen->height();
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, WindowScreenTest, ::testing::Values(Renderer::Software, Renderer::Gpu),
+                         [](const auto& info) {
+                             return info.param == Renderer::Software ? "Software" : "Gpu";
+                         });
+
+TEST(RendererNamedTest, NamesTheThreeChoicesOnly)
+{
+    EXPECT_EQ(RendererNamed("auto"), Renderer::Auto);
+    EXPECT_EQ(RendererNamed("gpu"), Renderer::Gpu);
+    EXPECT_EQ(RendererNamed("software"), Renderer::Software);
+    for (const char* other : {"", "Software", "opengl", "software "}) {
+        EXPECT_EQ(RendererNamed(other), std::nullopt) << other;
+    }
 }
 
 }  // namespace
