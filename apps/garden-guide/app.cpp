@@ -72,7 +72,8 @@ engine::Result<void> App::OpenScreen()
         _screen = std::move(screen.value());
         return {};
     }
-    auto screen = WindowScreen::Open("Garden Guide", _options.width, _options.height, _config.fullscreen);
+    auto screen = WindowScreen::Open("Garden Guide", _options.width, _options.height, _config.fullscreen,
+                                     _config.renderer);
     if (!screen) {
         return engine::Error{screen.error().message + " (--headless runs without one)", ""};
     }
@@ -86,6 +87,7 @@ engine::Result<void> App::Start()
     if (auto read = ReadFiles(); !read) {
         return read;
     }
+    StartEarlyWork();
     if (auto drawing = StartDrawing(); !drawing) {
         return drawing;
     }
@@ -111,6 +113,17 @@ engine::Result<void> App::ReadFiles()
         _scriptFile = std::move(script.value());
     }
     return OpenStats();
+}
+
+// While the main thread opens the window and its renderer (a window system's round trips, and for a
+// GPU its driver's start), workers read the garden's files and ask fontconfig for the font.
+void App::StartEarlyWork()
+{
+    _garden = std::make_unique<GardenPreload>(_config.assetsRoot);
+    if (_config.fontFile.empty()) {
+        _fontSearch =
+            std::async(std::launch::async, [] { return FindFontFile(FontLibrary::kDefaultFamily); });
+    }
 }
 
 engine::Result<void> App::OpenStats()
@@ -150,7 +163,15 @@ engine::Result<void> App::StartDrawing()
     if (auto opened = OpenScreen(); !opened) {
         return opened;
     }
-    auto fonts = FontLibrary::Open(_config.fontFile);
+    std::string fontFile = _config.fontFile;
+    if (_fontSearch.valid()) {
+        auto found = _fontSearch.get();
+        if (!found) {
+            return found.error();
+        }
+        fontFile = std::move(found.value());
+    }
+    auto fonts = FontLibrary::Open(fontFile);
     if (!fonts) {
         return fonts.error();
     }
@@ -193,11 +214,12 @@ engine::Result<void> App::StartPlayer()
     return {};
 }
 
-// The services components reach through player.Find<T>(): the configuration, read-only, and one
-// device per facility (see devices.h).
+// The services components reach through player.Find<T>(): the configuration, read-only, the
+// garden's preload, and one device per facility (see devices.h).
 engine::Result<void> App::ProvideDevices()
 {
     _player->Provide<const engine::Configuration>(&_config.configuration);
+    _player->Provide<GardenPreload>(_garden.get());
     // The window's or the script's input, applied in each frame's input phase; the queue provides
     // itself as the player's devices::TouchInput.
     _input = std::make_unique<ui::InputQueue>(*_player, *_panel);

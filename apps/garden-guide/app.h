@@ -8,6 +8,7 @@
 #include "backends/sdl/text_textures.h"
 #include "backends/sdl/ui_hooks.h"
 #include "backends/sdl/ui_renderer.h"
+#include "data/garden_preload.h"
 #include "garden-guide/app_config.h"
 #include "garden-guide/app_options.h"
 #include "garden-guide/bluetooth.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/panel.h"
 
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +60,8 @@ private:
 
     engine::Result<void> Start();
     engine::Result<void> ReadFiles();
+    // The one place that starts work on worker threads, beside the window's opening.
+    void StartEarlyWork();
     engine::Result<void> StartDrawing();
     engine::Result<void> OpenScreen();
     engine::Result<void> StartPlayer();
@@ -109,6 +113,9 @@ private:
     std::optional<Script> _scriptFile;
     std::unique_ptr<engine::FrameStats> _stats;  // with --stats
     std::ofstream _statsFile;
+    // Started by StartEarlyWork; each waited for where it is first needed (or when it goes).
+    std::unique_ptr<GardenPreload> _garden;
+    std::future<engine::Result<std::string>> _fontSearch;  // when no font file is set
     std::optional<backends::sdl::SdlLibraries> _libraries;
     std::unique_ptr<backends::sdl::Screen> _screen;
     std::unique_ptr<backends::sdl::FontLibrary> _fonts;

@@ -1,5 +1,6 @@
 #include "data/data_manager.h"
 
+#include "data/garden_preload.h"
 #include "data/garden_reader.h"
 #include "platform/engine/log.h"
 #include "platform/engine/player.h"
@@ -12,6 +13,22 @@ void LogFindings(const DataFindings& findings)
     for (const auto& finding : findings) {
         engine::Log::Write(finding.level, finding.error.ToString());
     }
+}
+
+// The file's records, from the run's preload when it read this very file, else read now.
+template <class Data, class Take, class ReadNow>
+Data ReadFile(engine::Player& player, const std::string& setting, Take take, ReadNow readNow)
+{
+    const std::string path = player.AssetPath(setting);
+    GardenPreload* preload = player.Find<GardenPreload>();
+    if (auto preloaded = preload ? (preload->*take)(path) : std::nullopt) {
+        LogFindings(preloaded->findings);
+        return std::move(preloaded->data);
+    }
+    DataFindings findings;
+    Data data = readNow(path, findings);
+    LogFindings(findings);
+    return data;
 }
 
 }  // namespace
@@ -40,18 +57,20 @@ void DataManager::readPOIDataFromFile()
 {
     _gardenPOIs.reset();
     _beaconIndex.reset();
-    DataFindings findings;
-    gardenData = ReadGardenFile(player().AssetPath(gardenDataJson), findings);
-    LogFindings(findings);
+    gardenData = ReadFile<GardenData>(
+        player(), gardenDataJson, &GardenPreload::TakeGarden,
+        [](const std::string& path, DataFindings& findings) { return ReadGardenFile(path, findings); });
 }
 
 void DataManager::readSignDataFromFile()
 {
     _qrSigns.reset();
-    DataFindings findings;
-    qrsignData = ReadSignFile(player().AssetPath(qrsignDataJson), findings);
-    qrsignDataQuilloGardenNew25 = ReadSignFile(player().AssetPath(qrsignDataJson2), findings);
-    LogFindings(findings);
+    const auto read = [](const std::string& path, DataFindings& findings) {
+        return ReadSignFile(path, findings);
+    };
+    qrsignData = ReadFile<QRSignData>(player(), qrsignDataJson, &GardenPreload::TakeSigns, read);
+    qrsignDataQuilloGardenNew25 =
+        ReadFile<QRSignData>(player(), qrsignDataJson2, &GardenPreload::TakeSigns, read);
 }
 
 const GardenPOIMap& DataManager::GardenPOIs() const

@@ -27,7 +27,8 @@ using GardenPOIMap = RecordMap<GardenPOI>;
 using QRSignMap = RecordMap<QRSign>;
 
 // The map screen's garden data: reads the garden file and the two QR sign files when it is
-// created, and answers lookups by POI title, beacon identity, category name and QR text.
+// created (taken from the player's GardenPreload, see garden_preload.h, when it read the same
+// files), and answers lookups by POI title, beacon identity, category name and QR text.
 // A problem in a file is an error line naming its place; what was valid is kept.
 //
 // Records returned by the lookups are owned by this component: they stay valid while it lives and

@@ -316,10 +316,10 @@ Player::~Player()
     UnloadAll();
 }
 
-std::string Player::AssetPath(const std::string& relative) const
+std::string AssetPathUnder(const std::string& root, const std::string& relative)
 {
-    // Normal form, so a message names the file as an operator would write it (no "assets/../").
-    return (std::filesystem::path(_options.assetsRoot) / relative).lexically_normal().string();
+    // Normal form, so a message names the file as an operator would write it.
+    return (std::filesystem::path(root) / relative).lexically_normal().string();
 }
 
 void Player::AddFrameHook(FramePhase phase, std::function<void()> hook)

@@ -32,6 +32,9 @@ struct PlayerOptions
     std::string assetsRoot = "assets";  // scenes are read from assetsRoot/scenes/NAME.json
 };
 
+// `relative` under the assets folder `root`, in normal form (no "assets/../").
+std::string AssetPathUnder(const std::string& root, const std::string& relative);
+
 // The frame loop, the loaded scene's objects, time, tasks and delayed calls.
 //
 // One frame (Step): input hooks; device hooks; Start of components that have not started; physics steps
@@ -48,8 +51,11 @@ public:
 
     ComponentRegistry& registry() { return _registry; }
     const PlayerOptions& options() const { return _options; }
-    // assetsRoot/relative.
-    std::string AssetPath(const std::string& relative) const;
+    // assetsRoot/relative (see AssetPathUnder).
+    std::string AssetPath(const std::string& relative) const
+    {
+        return AssetPathUnder(_options.assetsRoot, relative);
+    }
 
     // Loads assets/scenes/NAME.json in single mode: every loaded object is destroyed, then the
     // scene's objects are made. Outside a frame this happens at once and a bad scene is returned as

@@ -323,6 +323,44 @@ TEST_F(AppTest, UntilShownStopsAfterTheFirstFrameShowingTheElement)
     }
 }
 
+// The garden's files are read on a worker beside the window's opening: a garden file with an error
+// is still the one error line at its place, the map shows without its pins, and the run ends
+// cleanly; so does a start that fails after the read began.
+TEST_F(AppTest, GardenReadBesideTheStartReportsItsErrorAtItsPlace)
+{
+    namespace fs = std::filesystem;
+    const fs::path assets = folder / "assets";
+    fs::create_directories(assets / "garden");
+    for (const auto& entry : fs::directory_iterator(GARDEN_ASSETS_DIR)) {
+        if (entry.path().filename() != "garden") {
+            fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(fs::path(GARDEN_ASSETS_DIR) / "garden")) {
+        if (entry.path().filename() != "garden.json") {
+            fs::create_symlink(entry.path(), assets / "garden" / entry.path().filename());
+        }
+    }
+    std::ofstream(assets / "garden/garden.json")
+        << "{\n  \"categories\": [\n    { \"name\": \"Trees\", }\n  ]\n}\n";
+    std::ofstream(folder / "config.json") << nlohmann::json{{"assets", assets.string()}}.dump();
+    AppOptions options;
+    options.config = File("config.json");
+    options.scene = "Map";
+    options.frames = 12;  // past the pins' 0.1 s
+    options.dumpTree = File("tree.json");
+    EXPECT_EQ(Run(options), 0) << log.Dump();
+    EXPECT_EQ(log.CountContaining((assets / "garden/garden.json").string() + ":3:24: malformed JSON"), 1)
+        << log.Dump();
+    EXPECT_TRUE(fs::exists(File("tree.json")));
+
+    log.Clear();
+    options.scene = "Nowhere";
+    EXPECT_EQ(Run(options), 1);
+    EXPECT_EQ(log.CountContaining("cannot load scene \"Nowhere\""), 1) << log.Dump();
+    EXPECT_EQ(log.CountContaining("malformed JSON"), 0) << "nobody took the read: " << log.Dump();
+}
+
 }  // namespace
 
 namespace {
