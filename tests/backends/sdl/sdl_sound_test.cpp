@@ -3,8 +3,11 @@
 #include "platform/engine/log.h"
 #include "support/temp_dir.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,9 +24,9 @@ struct SdlSoundTest : ::testing::Test
     std::filesystem::path recordPath = temp / "record.jsonl";
     devices::ActionRecord record = devices::ActionRecord::Open(recordPath.string()).value();
 
-    SdlSound Make()
+    SdlSound Make(const std::string& driver = "dummy")
     {
-        return SdlSound("dummy", record, [this](const std::string& clip) {
+        return SdlSound(driver, record, [this](const std::string& clip) {
             return clip.rfind("sounds/", 0) == 0 ? std::string(GARDEN_ASSETS_DIR) + "/" + clip
                                                  : (temp / clip).string();
         });
@@ -64,6 +67,36 @@ TEST_F(SdlSoundTest, MissingOrUnreadableClipIsOneWarningAndSilence)
         EXPECT_EQ(log.CountContaining("it stays silent"), 1) << log.Dump();
     }
     EXPECT_EQ(Record(), "");
+}
+
+// The check that finds the desktop's output leaves it open for the sound, which plays on it without
+// opening another (SDL's disk driver stands in for the desktop's: each opening makes its file); a
+// sound on the dummy driver made after a check gets the dummy driver.
+TEST_F(SdlSoundTest, TheOutputTheCheckFindsIsTheOneTheSoundPlaysOn)
+{
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (temp / "checked.raw").c_str(), 1);
+    ASSERT_TRUE(SdlSound::Available()) << SDL_GetError();
+    EXPECT_TRUE(SdlSound::Available());
+    setenv("SDL_DISKAUDIOFILE", (temp / "opened again.raw").c_str(), 1);
+    {
+        SdlSound sound = Make("");
+        EXPECT_TRUE(sound.opened());
+        EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+        EXPECT_TRUE(std::filesystem::exists(temp / "checked.raw"));
+        EXPECT_FALSE(std::filesystem::exists(temp / "opened again.raw"));
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the sound ended the audio it took over";
+
+    ASSERT_TRUE(SdlSound::Available());
+    {
+        SdlSound sound = Make();
+        EXPECT_TRUE(sound.opened());
+        EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+    }
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
 }
 
 }  // namespace
