@@ -31,7 +31,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using namespace backends::sdl;
@@ -218,5 +220,54 @@ void BM_MapPinchFrame(benchmark::State& state)
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
 }
 BENCHMARK(BM_MapPinchFrame)->Unit(benchmark::kMillisecond);
+
+double ThreadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
+// What the plan costs the frame thread in the map's first frame: taking the picture its prefetch
+// decoded (given time to finish first) and drawing it at the starting zoom, in thread CPU time.
+void BM_MapPlanFirstFrame(benchmark::State& state)
+{
+    auto libraries = SdlLibraries::Init();
+    auto screen = HeadlessScreen::Create(kWidth, kHeight);
+    if (!libraries || !screen) {
+        state.SkipWithError("no SDL libraries or screen");
+        return;
+    }
+    const float density = 1.1f * 2270 / 2400;
+    const ui::Affine toScreen{
+        density, 0, 0, density, kWidth / 2.f - 1200 * density, kHeight / 2.f - 1015 * density};
+    double take = 0, draw = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<PictureCache> pictures(std::in_place, screen.value()->renderer(),
+                                             PictureCache::AssetFolders(GARDEN_ASSETS_DIR));
+        pictures->Prefetch("garden/map");
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        state.ResumeTiming();
+        const double start = ThreadMilliseconds();
+        const Picture* plan = pictures->Get("garden/map");
+        const double taken = ThreadMilliseconds();
+        if (!plan || !plan->tiled) {
+            state.SkipWithError("the plan has no tiles");
+            return;
+        }
+        plan->tiled->Draw(toScreen, float(plan->width), float(plan->height), {255, 255, 255, 255},
+                          {0, 0, kWidth, kHeight});
+        const double drawn = ThreadMilliseconds();
+        take += taken - start;
+        draw += drawn - taken;
+        state.PauseTiming();
+        pictures.reset();
+        state.ResumeTiming();
+    }
+    state.counters["take_ms"] = take / double(state.iterations());
+    state.counters["draw_ms"] = draw / double(state.iterations());
+}
+BENCHMARK(BM_MapPlanFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
