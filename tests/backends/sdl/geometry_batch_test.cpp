@@ -121,7 +121,7 @@ TEST_P(ScaledCopyTest, DrawsTheSamePixelsAsSdlsScaledDraw)
     std::mt19937 random(7);
     auto* pixels = static_cast<Uint32*>(image->pixels);
     for (int i = 0; i < image->w * image->h; ++i) {
-        const Uint32 alpha = std::array<Uint32, 4>{0, 255, 255, random() & 255}[random() % 4];
+        const Uint32 alpha = std::array<Uint32, 4>{0, 255, 255, Uint32(random() & 255)}[random() % 4];
         pixels[i] = (alpha << 24) | (random() & 0xffffff);
     }
     auto draw = [&](HeadlessScreen& target, bool copied) {
