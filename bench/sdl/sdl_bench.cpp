@@ -196,7 +196,12 @@ void ScreenshotBenchmark(benchmark::State& state, Write write)
         state.SkipWithError("the garden's map is missing");
         return;
     }
-    SDL_RenderCopy(drawing.renderer, map->texture.get(), nullptr, nullptr);
+    // The whole picture (a tiled one has no texture of its own until asked for it).
+    SDL_Texture* whole = map->Whole();
+    if (!whole || SDL_RenderCopy(drawing.renderer, whole, nullptr, nullptr) != 0) {
+        state.SkipWithError(("the map was not drawn: " + std::string(SDL_GetError())).c_str());
+        return;
+    }
     const std::string file =
         (std::filesystem::temp_directory_path() / ("garden_bench_shot_" + std::to_string(getpid()) + ".png"))
             .string();
