@@ -269,8 +269,11 @@ PictureCache::Decoded PictureCache::Decode(const std::string& file, const Pictur
 {
     Decoded decoded;
     decoded.surface = DecodeFile(file, header);
+    decoded.error = decoded.surface ? "" : IMG_GetError();
+    if (_decodeObserver) {
+        _decodeObserver(file);
+    }
     if (!decoded.surface) {
-        decoded.error = IMG_GetError();
         return decoded;
     }
     decoded.opaque = IsOpaque(*decoded.surface);

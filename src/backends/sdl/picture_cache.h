@@ -4,6 +4,7 @@
 #include "platform/engine/result.h"
 
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <memory>
@@ -98,6 +99,10 @@ public:
     // Whether a tiled picture the last frame drew would show sharper drawn again (see
     // TiledPicture::WantsDrawing).
     bool Pending() const;
+    // Told the file each time a picture file is decoded, on the thread that decoded it (tests
+    // count decodes by it). Set before the first Prefetch or Get.
+    using DecodeObserver = std::function<void(const std::string& file)>;
+    void SetDecodeObserver(DecodeObserver observer) { _decodeObserver = std::move(observer); }
 
 private:
     // The file a resource path names, or empty when none exists.
@@ -122,7 +127,9 @@ private:
     std::map<std::string, Picture, std::less<>> _pictures;  // a miss is kept as an empty picture
     std::vector<const Picture*> _byHandle;                  // the entries of _pictures, by handle - 1
     std::vector<TiledPicture*> _tiled;
-    // Prefetched pictures being decoded, until their Load takes them.
+    DecodeObserver _decodeObserver;
+    // Prefetched pictures being decoded, until their Load takes them. Last, so that a cache going
+    // waits for them before anything they use goes.
     std::map<std::string, std::future<Decoded>, std::less<>> _decoding;
 };
 

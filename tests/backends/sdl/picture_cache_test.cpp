@@ -7,6 +7,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 using namespace backends::sdl;
 
@@ -58,13 +62,44 @@ TEST_F(PictureCacheTest, MissingOrBrokenPictureIsOneWarningAndNothing)
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 3) << log.Dump();
 }
 
-// A prefetched picture is decoded meanwhile and then found as if it had not been: the same size and
-// pixels, and the same single warning for a path that names no readable picture.
+// The decodes a cache made: each file and the thread it was decoded on. Shared, so that a decode
+// that came after the test would still find it.
+struct Decodes
+{
+    std::mutex mutex;
+    std::vector<std::pair<std::string, std::thread::id>> made;
+
+    static std::shared_ptr<Decodes> Watch(PictureCache& cache)
+    {
+        auto decodes = std::make_shared<Decodes>();
+        cache.SetDecodeObserver([decodes](const std::string& file) {
+            std::lock_guard lock(decodes->mutex);
+            decodes->made.emplace_back(std::filesystem::path(file).filename().string(),
+                                       std::this_thread::get_id());
+        });
+        return decodes;
+    }
+    // How many times the file was decoded, and how many of those on the calling thread.
+    std::pair<int, int> Of(const std::string& name)
+    {
+        std::lock_guard lock(mutex);
+        int all = 0, here = 0;
+        for (const auto& [file, thread] : made) {
+            all += file == name;
+            here += file == name && thread == std::this_thread::get_id();
+        }
+        return {all, here};
+    }
+};
+
+// A prefetched picture is decoded once, on another thread, and then found as if it had not been:
+// the same size and pixels, and the same single warning for a path that names no readable picture.
 TEST_F(PictureCacheTest, PrefetchedPicturesAreFoundAsOthersAre)
 {
     PictureCache plain(screen->renderer(), {folder.string()});
     engine::CaptureLog log;
     PictureCache cache(screen->renderer(), {folder.string()});
+    auto decodes = Decodes::Watch(cache);
     for (const char* path : {"photos/rose", "photos/fern", "photos/tulip", "photos/broken", ""}) {
         cache.Prefetch(path);
         cache.Prefetch(path);
@@ -80,9 +115,18 @@ TEST_F(PictureCacheTest, PrefetchedPicturesAreFoundAsOthersAre)
     }
     EXPECT_EQ(cache.Get("photos/tulip"), nullptr);
     EXPECT_EQ(cache.Get("photos/broken"), nullptr);
+    using Count = std::pair<int, int>;
+    EXPECT_EQ(decodes->Of("rose.png"), (Count{1, 0})) << "once, and not on the caller's thread";
+    EXPECT_EQ(decodes->Of("fern.jpg"), (Count{1, 0}));
+    EXPECT_EQ(decodes->Of("broken.png"), (Count{0, 0})) << "refused by its header";
     EXPECT_EQ(log.Count(engine::LogLevel::Warning, "Missing picture \"photos/tulip\""), 1) << log.Dump();
     EXPECT_EQ(log.CountContaining("Cannot read picture"), 1) << log.Dump();
     EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 2) << log.Dump();
+
+    PictureCache unprefetched(screen->renderer(), {folder.string()});
+    auto direct = Decodes::Watch(unprefetched);
+    ASSERT_NE(unprefetched.Get("photos/rose"), nullptr);
+    EXPECT_EQ(direct->Of("rose.png"), (Count{1, 1})) << "a picture not prefetched decodes when asked for";
 }
 
 // A cache that goes with pictures still being decoded waits for them, and nothing leaks.
