@@ -5,6 +5,8 @@
 
 #include <SDL_image.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -129,12 +131,22 @@ TEST_F(PictureCacheTest, PrefetchedPicturesAreFoundAsOthersAre)
     EXPECT_EQ(direct->Of("rose.png"), (Count{1, 1})) << "a picture not prefetched decodes when asked for";
 }
 
-// A cache that goes with pictures still being decoded waits for them, and nothing leaks.
+// A cache that goes with pictures still being decoded waits for them: when it is gone every
+// decode has ended, and none comes later.
 TEST_F(PictureCacheTest, ACacheGoesSafelyWithPicturesBeingDecoded)
 {
-    PictureCache cache(screen->renderer(), {folder.string()});
-    cache.Prefetch("photos/rose");
-    cache.Prefetch("photos/fern");
+    auto ended = std::make_shared<std::atomic<int>>(0);
+    {
+        PictureCache cache(screen->renderer(), {folder.string()});
+        cache.SetDecodeObserver([ended](const std::string&) {
+            // Long enough that the cache goes while both are being decoded.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ++*ended;
+        });
+        cache.Prefetch("photos/rose");
+        cache.Prefetch("photos/fern");
+    }
+    EXPECT_EQ(ended->load(), 2);
 }
 
 // The first `bytes` bytes of a file, as another file.
