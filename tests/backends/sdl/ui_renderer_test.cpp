@@ -18,6 +18,7 @@
 #include <SDL_image.h>
 
 #include <array>
+#include <string>
 
 using namespace backends::sdl;
 
@@ -86,6 +87,13 @@ struct UiRendererTest : SdlFixture
     {
         SDL_Color c = screen->PixelAt(int(x / 2), int(y / 2));
         return {c.r, c.g, c.b};
+    }
+    // A 40 x 40 picture of one colour in the test's folder.
+    void SavePicture(const char* name, Uint8 r, Uint8 g, Uint8 b)
+    {
+        SurfacePtr image(SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_ABGR8888));
+        SDL_FillRect(image.get(), nullptr, SDL_MapRGB(image->format, r, g, b));
+        ASSERT_EQ(IMG_SavePNG(image.get(), (folder / name).c_str()), 0);
     }
 };
 
@@ -351,13 +359,8 @@ TEST_F(UiRendererTest, ImageShowsItsPicture)
 // a background and an image, each with the right picture, and a missing one with none.
 TEST_F(UiRendererTest, PicturesResolvedThroughTheCacheDrawByTheirHandle)
 {
-    auto save = [&](const char* name, Uint8 r, Uint8 g, Uint8 b) {
-        SurfacePtr image(SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_ABGR8888));
-        SDL_FillRect(image.get(), nullptr, SDL_MapRGB(image->format, r, g, b));
-        ASSERT_EQ(IMG_SavePNG(image.get(), (folder / name).c_str()), 0);
-    };
-    save("red.png", 255, 0, 0);
-    save("blue.png", 0, 0, 255);
+    SavePicture("red.png", 255, 0, 0);
+    SavePicture("blue.png", 0, 0, 255);
     SdlPictureSource source(*pictures);
     panel.SetPictureSource(&source);
     Box("background", 0, 0, 400, 400, ui::Color::Transparent())
@@ -378,6 +381,43 @@ TEST_F(UiRendererTest, PicturesResolvedThroughTheCacheDrawByTheirHandle)
     EXPECT_EQ(At(200, 200), kRed);
     EXPECT_EQ(At(700, 200), kBlue);
     EXPECT_EQ(At(200, 700), kWhite);
+    panel.SetPictureSource(nullptr);
+}
+
+// The cache's pictures under each other's handles: the path "red" with the handle of "blue".
+class CrossedPictureSource : public ui::PictureSource
+{
+public:
+    explicit CrossedPictureSource(PictureCache& pictures) : _pictures(pictures) {}
+    ui::Picture Find(const std::string& path) override
+    {
+        const std::string other = path == "red" ? "blue" : path == "blue" ? "red" : path;
+        const Picture* picture = _pictures.Get(other);
+        return picture ? ui::Picture(path, picture->width, picture->height, picture->handle) : ui::Picture();
+    }
+
+private:
+    PictureCache& _pictures;
+};
+
+// What a picture's handle names is drawn, whatever its path says: the renderer does not look the
+// path up again.
+TEST_F(UiRendererTest, APictureWithAHandleDrawsThePictureOfItsHandle)
+{
+    SavePicture("red.png", 255, 0, 0);
+    SavePicture("blue.png", 0, 0, 255);
+    CrossedPictureSource source(*pictures);
+    panel.SetPictureSource(&source);
+    Box("background", 0, 0, 400, 400, ui::Color::Transparent())
+        ->style()
+        .SetBackgroundImage(ui::Picture("red"));
+    auto image = std::make_unique<ui::Image>();
+    image->SetPicture(ui::Picture("blue"));
+    image->SetScaleMode(ui::ScaleMode::StretchToFill);
+    Box("frame", 500, 0, 400, 400, ui::Color::Transparent())->Add(std::move(image))->style().SetFlexGrow(1);
+    Draw();
+    EXPECT_EQ(At(200, 200), kBlue);
+    EXPECT_EQ(At(700, 200), kRed);
     panel.SetPictureSource(nullptr);
 }
 
