@@ -19,6 +19,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 using namespace backends::sdl;
 
@@ -484,6 +485,49 @@ TEST_F(UiRendererTest, WideScreenIsFilledByAWidePanel)
     EXPECT_EQ(at(195, 198), kBlue);
     EXPECT_EQ(at(205, 100), kWhite);  // the panel, not a bar, up to the screen's edge
     EXPECT_EQ(at(398, 2), kWhite);
+}
+
+// Whatever the screen held before, a frame is what it would be on a screen cleared first: where
+// the panel covers the screen (at any size, and at fractions of a pixel) and where it leaves a
+// letterbox, even of one row or column.
+TEST_F(UiRendererTest, AFrameIsAsIfTheScreenWasClearedFirst)
+{
+    struct SizeCase
+    {
+        const char* what;
+        int width, height;            // of the screen
+        int panelWidth, panelHeight;  // of the screen the panel is laid out for
+    };
+    const SizeCase cases[] = {
+        {"covered", 540, 960, 540, 960},       {"covered at an odd size", 333, 777, 333, 777},
+        {"covered, wide", 401, 203, 401, 203}, {"a column left", 541, 960, 540, 960},
+        {"a row left", 540, 961, 540, 960},    {"a letterbox", 600, 600, 540, 960},
+    };
+    auto* band = Box("band", 0, 0, 1080, 101.5f, ui::Color{0, 0, 0, 0.5f});
+    band->style().SetBorderBottomRightRadius(40);
+    Box("side", 1000.25f, 300, 80, 600, kBlueColor);
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto shown = HeadlessScreen::Create(c.width, c.height);
+        ASSERT_TRUE(shown.ok());
+        SDL_Renderer* sdl = shown.value()->renderer();
+        TextTextures caseTextures(sdl, *fonts);
+        PictureCache casePictures(sdl, {folder.string()});
+        UiRenderer caseRenderer(sdl, *layout, caseTextures, casePictures);
+        panel.SetScreenSize(c.panelWidth, c.panelHeight);
+        panel.UpdateLayout();
+        auto frame = [&](SDL_Color before) {
+            SDL_SetRenderDrawColor(sdl, before.r, before.g, before.b, 255);
+            SDL_RenderClear(sdl);
+            caseRenderer.Draw(panel);
+            std::vector<Uint32> pixels(size_t(c.width * c.height));
+            EXPECT_EQ(SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), c.width * 4),
+                      0);
+            return pixels;
+        };
+        const std::vector<Uint32> cleared = frame(UiRenderer::kLetterbox);
+        EXPECT_TRUE(frame({255, 0, 255, 255}) == cleared) << "the old frame shows through";
+    }
 }
 
 // Idle frames are not drawn: only a change of the panel or new pixels of a live picture that was
