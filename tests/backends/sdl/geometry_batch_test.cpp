@@ -4,6 +4,9 @@
 
 #include "sdl_fixture.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -13,6 +16,43 @@
 using namespace backends::sdl;
 
 namespace {
+
+// Where a pixel's centre lies against a box of the screen with round corners: inside it, outside,
+// or near a round edge, where either may be right (the software renderer moves the corners of
+// triangles to whole pixels, so an arc drawn by them may stray up to a pixel and a half). The box
+// covers the pixels between its edges rounded; a corner's arc is a circle about (corner + radius).
+enum class Side
+{
+    In,
+    Edge,
+    Out
+};
+struct ScreenBox
+{
+    float x0, y0, x1, y1;
+    Radii radii;
+
+    Side Of(int x, int y) const
+    {
+        if (x < std::lround(x0) || x >= std::lround(x1) || y < std::lround(y0) || y >= std::lround(y1)) {
+            return Side::Out;
+        }
+        const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+        const float r[4] = {radii.topLeft, radii.topRight, radii.bottomRight, radii.bottomLeft};
+        for (int corner = 0; corner < 4; ++corner) {
+            const bool left = corner == 0 || corner == 3;
+            const bool top = corner < 2;
+            const float cx = left ? x0 + r[corner] : x1 - r[corner];
+            const float cy = top ? y0 + r[corner] : y1 - r[corner];
+            if (r[corner] <= 0 || (left ? px >= cx : px <= cx) || (top ? py >= cy : py <= cy)) {
+                continue;
+            }
+            const float d = std::hypot(px - cx, py - cy);
+            return d > r[corner] + 1.5f ? Side::Out : d > r[corner] - 1.5f ? Side::Edge : Side::In;
+        }
+        return Side::In;
+    }
+};
 
 struct GeometryBatchTest : SdlFixture
 {
@@ -29,6 +69,31 @@ struct GeometryBatchTest : SdlFixture
     {
         SDL_Color c = screen->PixelAt(x, y);
         return {c.r, c.g, c.b};
+    }
+    // The pixels of the whole screen that are not as `box` would draw them, `inside` over
+    // `outside` (within `slack` a channel): the first few, and how many; empty when there are none.
+    std::string Differences(const ScreenBox& box, std::array<int, 3> inside, std::array<int, 3> outside,
+                            int slack = 0)
+    {
+        auto near = [slack](const std::array<int, 3>& a, const std::array<int, 3>& b) {
+            return std::abs(a[0] - b[0]) <= slack && std::abs(a[1] - b[1]) <= slack &&
+                   std::abs(a[2] - b[2]) <= slack;
+        };
+        std::string found;
+        int count = 0;
+        for (int y = 0; y < screen->height(); ++y) {
+            for (int x = 0; x < screen->width(); ++x) {
+                const Side side = box.Of(x, y);
+                const auto at = At(x, y);
+                const bool right = side == Side::In    ? near(at, inside)
+                                   : side == Side::Out ? near(at, outside)
+                                                       : near(at, inside) || near(at, outside);
+                if (!right && ++count <= 5) {
+                    found += fmt::format("({}, {}) is {}; ", x, y, fmt::join(at, " "));
+                }
+            }
+        }
+        return count ? fmt::format("{}{} pixels in all", found, count) : "";
     }
 };
 
@@ -188,5 +253,149 @@ INSTANTIATE_TEST_SUITE_P(
         ScaledCopyCase{"Corner", -30, -30, 120, 150, Whole(120, 150), kWhite},
         ScaledCopyCase{"TintedAndTranslucent", -20, 50, 94, 134, Whole(94, 134), {255, 140, 0, 150}}),
     [](const auto& info) { return info.param.name; });
+
+// How a box is given to the batch, and the box it must cover on the screen.
+struct BoxCase
+{
+    const char* what;
+    Affine toScreen;
+    float w, h;
+    Radii radii;
+    bool textured;
+    ScreenBox covers;
+};
+
+// A white opaque texture, so that a textured box shows its colour.
+TexturePtr WhiteTexture(SDL_Renderer* renderer)
+{
+    SurfacePtr white(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGB888));
+    SDL_FillRect(white.get(), nullptr, SDL_MapRGB(white->format, 255, 255, 255));
+    return TexturePtr(SDL_CreateTextureFromSurface(renderer, white.get()));
+}
+
+// A box without rounding covers exactly the pixels between its edges, corner pixels included,
+// however it reaches the screen: a plain colour, a texture, mirrored, turned, scaled, or with radii
+// too small to show; one with round corners leaves out only what lies outside its arcs.
+TEST_F(GeometryBatchTest, BoxesCoverExactlyTheirPixelsWithSharpCornersWhole)
+{
+    const Affine at{1, 0, 0, 1, 10, 20};
+    const BoxCase cases[] = {
+        {"upright", at, 30, 40, {}, false, {10, 20, 40, 60, {}}},
+        {"upright at fractions of a pixel",
+         {1, 0, 0, 1, 10.3f, 20.7f},
+         30.5f,
+         40.25f,
+         {},
+         false,
+         {10.3f, 20.7f, 40.8f, 60.95f, {}}},
+        {"upright at half pixels",
+         {1, 0, 0, 1, 10.5f, 20.5f},
+         30,
+         40,
+         {},
+         false,
+         {10.5f, 20.5f, 40.5f, 60.5f, {}}},
+        {"radii too small to show", at, 30, 40, {0.3f, 0.3f, 0.3f, 0.3f}, false, {10, 20, 40, 60, {}}},
+        {"scaled", {2, 0, 0, 2, 10, 20}, 15, 20, {}, false, {10, 20, 40, 60, {}}},
+        {"textured", at, 30, 40, {}, true, {10, 20, 40, 60, {}}},
+        {"textured, radii too small to show", at, 30, 40, {0.2f, 0, 0.2f, 0}, true, {10, 20, 40, 60, {}}},
+        {"mirrored", {-1, 0, 0, 1, 40, 20}, 30, 40, {}, false, {10, 20, 40, 60, {}}},
+        {"turned a quarter", {0, 1, -1, 0, 50, 20}, 30, 40, {}, false, {10, 20, 50, 50, {}}},
+        {"round corners",
+         {1, 0, 0, 1, 20, 20},
+         100,
+         100,
+         {30, 0, 10, 0},
+         false,
+         {20, 20, 120, 120, {30, 0, 10, 0}}},
+        {"round corners, textured",
+         {1, 0, 0, 1, 20, 20},
+         100,
+         100,
+         {30, 0, 10, 0},
+         true,
+         {20, 20, 120, 120, {30, 0, 10, 0}}},
+        {"round corners, scaled",
+         {2, 0, 0, 2, 20, 20},
+         50,
+         50,
+         {0, 15, 0, 5},
+         false,
+         {20, 20, 120, 120, {0, 30, 0, 10}}},
+    };
+    const TexturePtr white = WhiteTexture(screen->renderer());
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_SetRenderDrawColor(screen->renderer(), 0, 0, 0, 255);
+        SDL_RenderClear(screen->renderer());
+        GeometryBatch batch(screen->renderer());
+        const UvMap uv{0, 0, 1 / c.w, 1 / c.h};
+        batch.Use(c.textured ? white.get() : nullptr, true);
+        batch.FillBox(c.toScreen, c.w, c.h, c.radii, {0, 255, 0, 255}, c.textured ? &uv : nullptr);
+        batch.Flush();
+        EXPECT_EQ(Differences(c.covers, kGreen, kBlack), "");
+    }
+}
+
+// A translucent upright box blends its colour once into every pixel it covers, sharp or round: no
+// row or column of its bounds is missing, none is blended twice where its parts meet, and nothing
+// beside it changes. Round corners stand at whole pixels here: at fractions of a pixel a row and a
+// column go missing between the corners' triangles (moved to whole pixels by the software
+// renderer) and the rectangles (whose edges are rounded).
+TEST_F(GeometryBatchTest, ATranslucentBoxBlendsOnceIntoEveryPixelOfItsBounds)
+{
+    const BoxCase cases[] = {
+        {"sharp", {1, 0, 0, 1, 10, 20}, 100, 60, {}, false, {10, 20, 110, 80, {}}},
+        {"sharp at fractions of a pixel",
+         {1, 0, 0, 1, 10.3f, 20.7f},
+         100.5f,
+         60.25f,
+         {},
+         false,
+         {10.3f, 20.7f, 110.8f, 80.95f, {}}},
+        {"sharp at half pixels",
+         {1, 0, 0, 1, 10.5f, 20.5f},
+         100,
+         60,
+         {},
+         false,
+         {10.5f, 20.5f, 110.5f, 80.5f, {}}},
+        {"round",
+         {1, 0, 0, 1, 10, 20},
+         100,
+         60,
+         {12, 12, 12, 12},
+         false,
+         {10, 20, 110, 80, {12, 12, 12, 12}}},
+        {"round corners of four sizes",
+         {1, 0, 0, 1, 10, 20},
+         100,
+         60,
+         {12, 0, 5, 20},
+         false,
+         {10, 20, 110, 80, {12, 0, 5, 20}}},
+        {"round, scaled",
+         {1.5f, 0, 0, 1.5f, 10, 20},
+         60,
+         40,
+         {8, 8, 0, 8},
+         false,
+         {10, 20, 100, 80, {12, 12, 0, 12}}},
+    };
+    constexpr std::array<int, 3> kBlue{0, 0, 255};
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SDL_SetRenderDrawColor(screen->renderer(), 0, 0, 255, 255);
+        SDL_RenderClear(screen->renderer());
+        GeometryBatch batch(screen->renderer());
+        // An opaque shape off the screen gathered first, as a frame's earlier boxes are: drawing it
+        // must not leave the box's corners drawn opaque.
+        batch.FillBox(Affine{0, 1, -1, 0, -50, -50}, 10, 10, {}, {0, 255, 0, 255});
+        batch.FillBox(c.toScreen, c.w, c.h, c.radii, {255, 0, 0, 128}, nullptr);
+        batch.Flush();
+        // Half red over blue; the rectangles and the corners' triangles round it apart by one.
+        EXPECT_EQ(Differences(c.covers, {128, 0, 127}, kBlue, 1), "");
+    }
+}
 
 }  // namespace
