@@ -107,5 +107,27 @@ TEST(PanelRevision, CountsWhatCanShowAndNothingInsideHiddenSubtrees)
     }
 }
 
+// Changes between two reads of the revision move it once, however many they are; a change after a
+// read always moves it again, also when a change inside a hidden subtree came first.
+TEST(PanelRevision, ChangesBetweenTwoReadsMoveItOnceAndEveryReadSeesThem)
+{
+    Screen screen;
+    Panel& panel = screen.panel;
+    const std::uint64_t start = panel.revision();
+    for (int i = 1; i <= 50; ++i) {
+        screen.shown->SetTranslate({float(i), 0, 0});
+    }
+    screen.label->SetText("Rose Garden");
+    screen.image->SetTint(Color::Black());
+    EXPECT_EQ(panel.revision(), start + 1);
+    EXPECT_EQ(panel.revision(), start + 1) << "a read is no change";
+
+    screen.label->SetText("Fern Walk");
+    EXPECT_EQ(panel.revision(), start + 2);
+    screen.hiddenLabel->SetText("after");
+    screen.label->SetText("Lily Pond");
+    EXPECT_EQ(panel.revision(), start + 3) << "a hidden change does not swallow the next";
+}
+
 }  // namespace
 }  // namespace ui
