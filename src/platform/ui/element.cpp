@@ -4,6 +4,7 @@
 
 #include "platform/ui/event_dispatcher.h"
 #include "platform/ui/panel.h"
+#include "platform/ui/scratch_vectors.h"
 #include "platform/ui/style_parser.h"
 #include "platform/ui/style_sheet.h"
 
@@ -27,6 +28,19 @@ const std::vector<Property>& InheritedProperties()
         return list;
     }();
     return inherited;
+}
+
+// Working vectors of style resolution.
+ScratchVectors<const StyleSheet*>& SheetScratch()
+{
+    thread_local ScratchVectors<const StyleSheet*> vectors;
+    return vectors;
+}
+
+ScratchVectors<MatchedRule>& MatchScratch()
+{
+    thread_local ScratchVectors<MatchedRule> vectors;
+    return vectors;
 }
 
 }  // namespace
@@ -141,7 +155,9 @@ void Element::AddStyleSheet(std::shared_ptr<const StyleSheet> sheet)
 
 void Element::ResolveStyle() const
 {
-    ComputedStyle style = InitialStyle();
+    // Into the style kept, so that its texts (picture paths) keep their buffers.
+    ComputedStyle& style = _computed;
+    style = InitialStyle();
     if (_parent) {
         const ComputedStyle& inherited = _parent->computedStyle();
         for (Property p : InheritedProperties()) {
@@ -149,28 +165,28 @@ void Element::ResolveStyle() const
         }
     }
     // Sheets of outer elements first, so that inner ones win at equal specificity.
-    std::vector<const StyleSheet*> sheets;
+    const auto sheets = SheetScratch().Borrow();
     for (const Element* e = this; e; e = e->_parent) {
         for (auto it = e->_sheets.rbegin(); it != e->_sheets.rend(); ++it) {
-            sheets.push_back(it->get());
+            sheets->push_back(it->get());
         }
     }
-    if (!sheets.empty()) {
-        std::vector<MatchedRule> matches;
+    if (!sheets->empty()) {
+        const auto matches = MatchScratch().Borrow();
         std::uint32_t order = 0;
-        for (auto it = sheets.rbegin(); it != sheets.rend(); ++it) {
-            (*it)->CollectMatches(*this, order++, matches);
+        for (auto it = sheets->rbegin(); it != sheets->rend(); ++it) {
+            (*it)->CollectMatches(*this, order++, *matches);
         }
-        std::stable_sort(matches.begin(), matches.end(), [](const MatchedRule& a, const MatchedRule& b) {
+        // Orders differ between matches, so a plain sort is stable (and needs no buffer).
+        std::sort(matches->begin(), matches->end(), [](const MatchedRule& a, const MatchedRule& b) {
             return a.specificity != b.specificity ? a.specificity < b.specificity : a.order < b.order;
         });
-        for (const MatchedRule& match : matches) {
+        for (const MatchedRule& match : *matches) {
             match.values->ApplyTo(style);
         }
     }
     _inline.declared().ApplyTo(style);
     ResolvePicture(style.backgroundImage);
-    _computed = style;
     _styleDirty = false;
 }
 

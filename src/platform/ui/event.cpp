@@ -2,9 +2,9 @@
 
 #include "platform/ui/element.h"
 #include "platform/ui/event_dispatcher.h"
+#include "platform/ui/scratch_vectors.h"
 
 #include <array>
-#include <deque>
 #include <vector>
 
 namespace ui {
@@ -30,31 +30,8 @@ constexpr std::array<EventSpec, static_cast<size_t>(EventType::Count)> kSpecs = 
     {"GeometryChanged", false, false, false},
 }};
 
-// Paths of the dispatches under way (a handler may dispatch another event), kept for reuse so
-// that a dispatch allocates nothing once warm. Main thread only.
-std::deque<std::vector<ElementRef>> g_paths;
-size_t g_depth = 0;
-
-class PathBuffer
-{
-public:
-    PathBuffer()
-    {
-        if (g_paths.size() == g_depth) {
-            g_paths.emplace_back();
-        }
-        _path = &g_paths[g_depth++];
-    }
-    ~PathBuffer()
-    {
-        _path->clear();
-        --g_depth;
-    }
-    std::vector<ElementRef>& path() { return *_path; }
-
-private:
-    std::vector<ElementRef>* _path;
-};
+// Paths of the dispatches under way (a handler may dispatch another event). Main thread only.
+ScratchVectors<ElementRef> g_paths;
 
 }  // namespace
 
@@ -87,8 +64,8 @@ Vec3 PointerEvent::localPosition() const
 
 void EventDispatcher::Dispatch(EventBase& event, Element& target)
 {
-    PathBuffer buffer;
-    std::vector<ElementRef>& path = buffer.path();  // path[0] is the target, then its ancestors
+    const auto lease = g_paths.Borrow();
+    std::vector<ElementRef>& path = *lease;  // path[0] is the target, then its ancestors
     for (Element* e = &target; e; e = e->parent()) {
         path.emplace_back(e);
     }

@@ -312,17 +312,21 @@ struct LayoutEngine::Placement
     Vec2 content;  // its content box in its border box
 };
 
-LayoutEngine::LayoutEngine(std::uint32_t pass) : _pass(pass)
-{}
+LayoutEngine::LayoutEngine() = default;
 
 LayoutEngine::~LayoutEngine() = default;
 
-void LayoutEngine::Run(Element& root, Vec2 size, bool everything)
+LayoutEngine::Changes LayoutEngine::Run(Element& root, Vec2 size, std::uint32_t pass, bool everything)
 {
-    _changes.clear();
+    Changes changes = _changeLists.Borrow();
+    _changes = &*changes;
+    _pass = pass;
     _everything = everything;
+    _depth = 0;
     SetRect(root, {0, 0, size.x, size.y}, {}, true);
     LayoutChildren(root, {0, 0}, size.x);
+    _changes = nullptr;
+    return changes;
 }
 
 void LayoutEngine::SetRect(Element& element, const Rect& exact, const Placement& parent, bool heightDefinite)
@@ -344,7 +348,7 @@ void LayoutEngine::SetRect(Element& element, const Rect& exact, const Placement&
         return;
     }
     if (element.HasCallbacks(EventType::GeometryChanged)) {
-        _changes.push_back({ElementRef(&element), element._layout});
+        _changes->push_back({ElementRef(&element), element._layout});
     }
     element._layout = rect;
 }

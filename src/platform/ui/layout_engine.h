@@ -2,6 +2,7 @@
 
 #include "platform/ui/element.h"
 #include "platform/ui/geometry.h"
+#include "platform/ui/scratch_vectors.h"
 
 #include <cstdint>
 #include <deque>
@@ -29,14 +30,18 @@ public:
         Rect oldRect;
     };
 
-    explicit LayoutEngine(std::uint32_t pass);
+    // Kept from pass to pass, so that a pass allocates only while its working vectors grow.
+    LayoutEngine();
     ~LayoutEngine();
+    LayoutEngine(const LayoutEngine&) = delete;
+    LayoutEngine& operator=(const LayoutEngine&) = delete;
 
-    // Lays out `root` at (0, 0) with `size`, and everything inside it that changed (see
-    // Element::_layoutDirty) or stands in a box that changed; with `everything`, all of it.
-    void Run(Element& root, Vec2 size, bool everything = false);
-    // The elements whose rectangle changed and that listen for it, in tree order.
-    const std::vector<Change>& changes() const { return _changes; }
+    using Changes = ScratchVectors<Change>::Lease;
+    // Pass number `pass` (measures cached in elements count within one pass): lays out `root` at
+    // (0, 0) with `size`, and everything inside it that changed (see Element::_layoutDirty) or
+    // stands in a box that changed; with `everything`, all of it. Gives the elements whose
+    // rectangle changed and that listen for it, in tree order, lent until the lease ends.
+    Changes Run(Element& root, Vec2 size, std::uint32_t pass, bool everything = false);
 
 private:
     struct Item;
@@ -80,10 +85,11 @@ private:
     Vec2 MeasureBorderBox(const Element& child, float width, float height, float available,
                           float percentWidth, float percentHeight);
 
-    std::uint32_t _pass;
+    std::uint32_t _pass = 0;
     bool _everything = false;
-    std::vector<Change> _changes;
-    std::deque<Scratch> _scratch;  // a deque: adding a depth moves no other
+    ScratchVectors<Change> _changeLists;      // a geometry handler may start another pass
+    std::vector<Change>* _changes = nullptr;  // of the pass under way
+    std::deque<Scratch> _scratch;             // a deque: adding a depth moves no other
     size_t _depth = 0;
 };
 

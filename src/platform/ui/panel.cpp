@@ -70,7 +70,10 @@ Vec2 FixedWidthTextMeasurer::Measure(std::string_view text, float fontSize, bool
 }
 
 Panel::Panel(PanelContext context)
-    : _context(context), _size{kWidth, kHeight}, _root(std::make_unique<PanelRoot>())
+    : _context(context),
+      _size{kWidth, kHeight},
+      _root(std::make_unique<PanelRoot>()),
+      _layoutEngine(std::make_unique<LayoutEngine>())
 {
     _root->SetPanel(this);
     UpdateScreenMapping();
@@ -155,10 +158,11 @@ void Panel::SetPictureSource(PictureSource* source)
     _root->MarkSubtreeStyleDirty();  // pictures already in styles are looked up again
 }
 
-Picture Panel::LoadPicture(const std::string& path)
+const Picture& Panel::LoadPicture(const std::string& path)
 {
+    static const Picture none;
     if (path.empty()) {
-        return {};
+        return none;
     }
     auto it = _pictureCache.find(path);
     if (it == _pictureCache.end()) {
@@ -188,10 +192,10 @@ void Panel::UpdateLayout()
     }
     // Cleared first: a geometry handler that changes the tree asks for the next pass.
     _layoutDirty = false;
-    LayoutEngine engine(static_cast<std::uint32_t>(++_layoutPasses));
-    engine.Run(*_root, _size, std::exchange(_layoutEverything, false));
+    const LayoutEngine::Changes changes = _layoutEngine->Run(
+        *_root, _size, static_cast<std::uint32_t>(++_layoutPasses), std::exchange(_layoutEverything, false));
     GeometryChanged();
-    for (const auto& change : engine.changes()) {
+    for (const auto& change : *changes) {
         if (Element* element = change.element.get()) {
             GeometryChangedEvent event(change.oldRect, element->layout());
             EventDispatcher::Dispatch(event, *element);
@@ -253,6 +257,7 @@ Element* Panel::PickIn(Element& element, Vec2 parentPoint)
         grid = element._pickGrid.get();
         if (!grid->IsCurrent(_geometryEpoch) && grid->WorthBuilding(_geometryEpoch)) {
             grid->Build(element, _geometryEpoch);
+            ++_pickGridBuilds;
         }
     }
     if (grid && grid->IsCurrent(_geometryEpoch)) {
@@ -300,13 +305,13 @@ void Panel::MoveOver(int pointerId, Element* now, Vec2 point)
     state.over = now;
     // Both chains are taken before any handler runs: leaving from the inside out, entering from
     // the outside in, each up to the nearest element that holds both places.
-    std::vector<ElementRef> leaving;
+    const auto leaving = _chains.Borrow();
     for (Element* e = before; e && !e->Contains(now); e = e->parent()) {
-        leaving.emplace_back(e);
+        leaving->emplace_back(e);
     }
-    std::vector<ElementRef> entering;
+    const auto entering = _chains.Borrow();
     for (Element* e = now; e && !e->Contains(before); e = e->parent()) {
-        entering.emplace_back(e);
+        entering->emplace_back(e);
     }
     auto send = [&](auto event, const ElementRef& ref) {
         if (Element* e = ref.get(); e && e->panel() == this) {
@@ -316,10 +321,10 @@ void Panel::MoveOver(int pointerId, Element* now, Vec2 point)
     if (before) {
         send(PointerOutEvent(pointerId, point), ElementRef(before));
     }
-    for (const ElementRef& ref : leaving) {
+    for (const ElementRef& ref : *leaving) {
         send(PointerLeaveEvent(pointerId, point), ref);
     }
-    for (auto it = entering.rbegin(); it != entering.rend(); ++it) {
+    for (auto it = entering->rbegin(); it != entering->rend(); ++it) {
         send(PointerEnterEvent(pointerId, point), *it);
     }
 }

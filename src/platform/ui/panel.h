@@ -4,6 +4,7 @@
 #include "platform/ui/event.h"
 #include "platform/ui/geometry.h"
 #include "platform/ui/picture.h"
+#include "platform/ui/scratch_vectors.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace ui {
+
+class LayoutEngine;
 
 // Measures text for layout (the renderer's fonts; a fixed-width stand-in in tests).
 class TextMeasurer
@@ -92,8 +95,8 @@ public:
     // Null: picture sizes stay unknown.
     void SetPictureSource(PictureSource* source);
     // The picture at a resource path with its size, or an empty picture when there is none;
-    // asked of the source once per path.
-    Picture LoadPicture(const std::string& path);
+    // asked of the source once per path. Valid until the picture source changes.
+    const Picture& LoadPicture(const std::string& path);
     // Lets the picture source start loading the pictures a sheet names that are not loaded yet.
     void PrefetchPictures(const StyleSheet& sheet);
 
@@ -133,6 +136,9 @@ public:
     // The topmost element under a panel point that can be picked: displayed, visible, picking
     // mode Position, not clipped away by an ancestor with overflow hidden. Null for none.
     Element* Pick(Vec2 panelPoint);
+    // Pick indexes built so far (one is built for many children once their geometry held still
+    // for a few picks).
+    int pickGridBuilds() const { return _pickGridBuilds; }
 
     // ---- Touch slop ----
     // How far a pressed pointer may travel from its press and still be a tap: 8 device-independent
@@ -243,10 +249,13 @@ private:
     bool _layoutEverything = true;
     int _layoutPasses = 0;
     std::uint64_t _geometryEpoch = 1;
+    int _pickGridBuilds = 0;
     std::uint64_t _revision = 1;
     mutable bool _revisionRead = true;  // since its last change
 
+    std::unique_ptr<LayoutEngine> _layoutEngine;
     std::map<int, PointerState> _pointers;  // nodes stay put while handlers add or drop others
+    ScratchVectors<ElementRef> _chains;     // the elements a pointer leaves and enters
     std::vector<std::pair<ElementRef, BackAction>> _backActions;
     ElementRef _focused;
 };

@@ -67,7 +67,8 @@ Vec2 MeanSize(const std::vector<Rect>& boxes)
 void PickGrid::Build(const Element& element, std::uint64_t epoch)
 {
     const int count = element.hierarchyChildCount();
-    std::vector<Rect> childBounds(count);
+    std::vector<Rect>& childBounds = _childBounds;
+    childBounds.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         childBounds[i] = SubtreeBoundsInParent(*element.HierarchyChildAt(i));
         _bounds = i == 0 ? childBounds[i] : Union(_bounds, childBounds[i]);
@@ -102,7 +103,8 @@ void PickGrid::Build(const Element& element, std::uint64_t epoch)
         _cellStart[c] += _cellStart[c - 1];
     }
     _children.assign(_cellStart.back(), 0);
-    std::vector<std::uint32_t> filled(_cellStart.begin(), _cellStart.end() - 1);
+    std::vector<std::uint32_t>& filled = _filled;
+    filled.assign(_cellStart.begin(), _cellStart.end() - 1);
     for (int i = 0; i < count; ++i) {
         forEachCell(childBounds[i],
                     [&](int cell) { _children[filled[cell]++] = static_cast<std::uint32_t>(i); });

@@ -63,6 +63,9 @@ private:
     Vec2 _cellSize{1, 1};
     std::vector<std::uint32_t> _cellStart;  // cell c lists _children[_cellStart[c] .. _cellStart[c + 1])
     std::vector<std::uint32_t> _children;
+    // Working vectors of Build, kept for the next one.
+    std::vector<Rect> _childBounds;
+    std::vector<std::uint32_t> _filled;
 };
 
 }  // namespace ui
