@@ -43,6 +43,23 @@ ScratchVectors<MatchedRule>& MatchScratch()
     return vectors;
 }
 
+// Whether a change of the property moves what picking sees without a layout pass (a layout pass
+// tells of the boxes it moves): transforms, display (its box stays while none), clipping.
+bool MovesPicking(Property property)
+{
+    switch (property) {
+        case Property::Display:
+        case Property::Overflow:
+        case Property::Translate:
+        case Property::Scale:
+        case Property::Rotate:
+        case Property::TransformOrigin:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 ElementRef::ElementRef(Element* element) : _element(element)
@@ -200,8 +217,8 @@ void Element::ResolvePicture(Picture& picture) const
 void Element::InlineChanged(Property property)
 {
     const std::uint8_t flags = InfoOf(property).flags;
-    if (_panel) {
-        _panel->GeometryChanged();
+    if (_panel && MovesPicking(property)) {
+        _panel->GeometryChangedIn(_parent);
     }
     if (!_inline.IsSet(property)) {
         MarkStyleDirty();  // the sheets' value comes back: resolve again
@@ -237,7 +254,8 @@ void Element::MarkSubtreeStyleDirty()
     MarkStylesDirtyDown();
     RequestLayout();
     if (_panel) {
-        _panel->NoteChange(_parent);  // its own display may change
+        _panel->NoteChange(_parent);         // its own display may change
+        _panel->GeometryChangedIn(_parent);  // and its transforms, as those inside it
     }
 }
 
@@ -245,6 +263,9 @@ void Element::MarkStylesDirtyDown()
 {
     _styleDirty = true;
     _layoutDirty = true;
+    if (_pickGrid) {
+        _pickGrid->Invalidate();
+    }
     for (auto& child : _children) {
         child->MarkStylesDirtyDown();
     }
@@ -259,7 +280,6 @@ void Element::RequestLayout()
     }
     if (_panel) {
         _panel->_layoutDirty = true;
-        _panel->GeometryChanged();
     }
 }
 
@@ -310,6 +330,7 @@ void Element::Adopt(Element& child)
     child.MarkSubtreeStyleDirty();
     if (_panel) {
         child.SetPanel(_panel);
+        _panel->GeometryChangedIn(this);
     }
     MarkLayoutDirty();
 }
@@ -330,6 +351,9 @@ std::unique_ptr<Element> Element::Release(size_t index)
     std::unique_ptr<Element> owned = std::move(*it);
     _children.erase(it);
     owned->_parent = nullptr;
+    if (_panel) {
+        _panel->GeometryChangedIn(this);
+    }
     MarkLayoutDirty();
     return owned;
 }
@@ -445,6 +469,7 @@ void Element::SetPanel(Panel* panel)
             e->_panel = panel;
             e->_styleDirty = true;  // pictures are resolved by the panel
             e->_layoutDirty = true;
+            e->_pickGrid.reset();  // made from geometry this panel did not watch
         }
     }
     for (const ElementRef& ref : subtree) {

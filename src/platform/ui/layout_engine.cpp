@@ -1,5 +1,7 @@
 #include "platform/ui/layout_engine.h"
 
+#include "platform/ui/panel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -351,6 +353,9 @@ void LayoutEngine::SetRect(Element& element, const Rect& exact, const Placement&
         _changes->push_back({ElementRef(&element), element._layout});
     }
     element._layout = rect;
+    if (element._panel) {
+        element._panel->GeometryChangedIn(element._parent);
+    }
 }
 
 void LayoutEngine::LayoutChildren(Element& element, Vec2 origin, float parentContentWidth)

@@ -106,7 +106,6 @@ void Panel::SetScreenSize(int width, int height)
             _size = size;
             _root->EnableClass(kWideClass, _size.x > _size.y);
             _layoutDirty = true;
-            GeometryChanged();
         }
     }
     UpdateScreenMapping();
@@ -194,7 +193,6 @@ void Panel::UpdateLayout()
     _layoutDirty = false;
     const LayoutEngine::Changes changes = _layoutEngine->Run(
         *_root, _size, static_cast<std::uint32_t>(++_layoutPasses), std::exchange(_layoutEverything, false));
-    GeometryChanged();
     for (const auto& change : *changes) {
         if (Element* element = change.element.get()) {
             GeometryChangedEvent event(change.oldRect, element->layout());
@@ -219,6 +217,26 @@ void Panel::NoteChange(const Element* element)
 }
 
 // ---- Picking ----
+
+void Panel::GeometryChangedIn(const Element* container)
+{
+    ++_geometryEpoch;
+    if (!container || _currentPickGrids.empty()) {
+        return;
+    }
+    // Few elements have an index (the map's pins); a change under none of them costs a walk up.
+    std::erase_if(_currentPickGrids, [&](const ElementRef& ref) {
+        Element* holder = ref.get();
+        if (!holder || holder->_panel != this || !holder->_pickGrid || !holder->_pickGrid->IsCurrent()) {
+            return true;
+        }
+        if (!holder->Contains(container)) {
+            return false;
+        }
+        holder->_pickGrid->Invalidate();
+        return true;
+    });
+}
 
 Element* Panel::Pick(Vec2 panelPoint)
 {
@@ -255,12 +273,16 @@ Element* Panel::PickIn(Element& element, Vec2 parentPoint)
             element._pickGrid = std::make_unique<PickGrid>();
         }
         grid = element._pickGrid.get();
-        if (!grid->IsCurrent(_geometryEpoch) && grid->WorthBuilding(_geometryEpoch)) {
-            grid->Build(element, _geometryEpoch);
+        if (!grid->IsCurrent() && grid->WorthBuilding(_geometryEpoch)) {
+            grid->Build(element);
             ++_pickGridBuilds;
+            if (std::find(_currentPickGrids.begin(), _currentPickGrids.end(), &element) ==
+                _currentPickGrids.end()) {
+                _currentPickGrids.emplace_back(&element);
+            }
         }
     }
-    if (grid && grid->IsCurrent(_geometryEpoch)) {
+    if (grid && grid->IsCurrent()) {
         grid->VisitCandidates(local, [&](int index) {
             Element* child = element.HierarchyChildAt(index);
             hit = child != top ? PickIn(*child, local) : nullptr;

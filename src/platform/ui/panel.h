@@ -113,9 +113,11 @@ public:
     void UpdateLayout();
     // Layout passes run so far.
     int layoutPasses() const { return _layoutPasses; }
-    // Something of the tree's geometry changed (a style value, the tree, a layout pass): what
-    // picking derived from it is stale.
-    void GeometryChanged() { ++_geometryEpoch; }
+    // Geometry inside `container` changed where picking sees it: a child's box (a layout pass
+    // moved it), transform, display or overflow, or the children themselves. The pick indexes of
+    // the container and of its ancestors are stale; those of other elements hold. Null: the
+    // root's own box.
+    void GeometryChangedIn(const Element* container);
 
     // ---- Drawing ----
     // Counts the changes that can show on the screen: of the tree, a style, a text, a picture,
@@ -248,7 +250,8 @@ private:
     bool _layoutDirty = true;
     bool _layoutEverything = true;
     int _layoutPasses = 0;
-    std::uint64_t _geometryEpoch = 1;
+    std::uint64_t _geometryEpoch = 1;           // geometry changes anywhere so far
+    std::vector<ElementRef> _currentPickGrids;  // elements whose pick index may be current
     int _pickGridBuilds = 0;
     std::uint64_t _revision = 1;
     mutable bool _revisionRead = true;  // since its last change

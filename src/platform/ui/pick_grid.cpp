@@ -64,7 +64,7 @@ Vec2 MeanSize(const std::vector<Rect>& boxes)
 
 }  // namespace
 
-void PickGrid::Build(const Element& element, std::uint64_t epoch)
+void PickGrid::Build(const Element& element)
 {
     const int count = element.hierarchyChildCount();
     std::vector<Rect>& childBounds = _childBounds;
@@ -109,8 +109,7 @@ void PickGrid::Build(const Element& element, std::uint64_t epoch)
         forEachCell(childBounds[i],
                     [&](int cell) { _children[filled[cell]++] = static_cast<std::uint32_t>(i); });
     }
-    _epoch = epoch;
-    _built = true;
+    _current = true;
 }
 
 int PickGrid::CellOf(Vec2 local) const

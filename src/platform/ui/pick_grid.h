@@ -12,19 +12,22 @@ class Element;
 // Where the children of an element with many of them can be hit: a uniform grid over the
 // children's subtree bounds (in the element's local space), each cell listing the children whose
 // bounds overlap it, in child order. Picking a point then tests only the children of its cell.
-// Built from the geometry of one moment; the panel's geometry epoch says when it is stale.
+// Built from the geometry of one moment; the panel marks it stale when geometry inside the
+// element changes.
 class PickGrid
 {
 public:
     // Below this many children a plain walk is as fast.
     static constexpr int kMinChildren = 64;
 
-    void Build(const Element& element, std::uint64_t epoch);
-    bool IsCurrent(std::uint64_t epoch) const { return _built && _epoch == epoch; }
+    void Build(const Element& element);
+    bool IsCurrent() const { return _current; }
+    void Invalidate() { _current = false; }
     // Picks of one geometry walked before the grid is built: building costs a few walks, and a
     // pinch, which changes the geometry every frame, picks once or twice a frame.
     static constexpr int kWalksBeforeBuilding = 3;
-    // Whether to build the grid for a pick in `epoch`: once that geometry has been walked enough.
+    // Whether to build the grid for a pick in `epoch` (the panel's count of geometry changes):
+    // once that geometry has been walked enough.
     bool WorthBuilding(std::uint64_t epoch)
     {
         if (_askedEpoch != epoch) {
@@ -53,10 +56,9 @@ public:
 private:
     int CellOf(Vec2 local) const;
 
-    std::uint64_t _epoch = 0;
     std::uint64_t _askedEpoch = 0;
     int _walks = 0;  // picks of _askedEpoch so far
-    bool _built = false;
+    bool _current = false;
     Rect _bounds;  // around every child's subtree
     int _columns = 1;
     int _rows = 1;

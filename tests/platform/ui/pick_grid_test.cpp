@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace ui;
@@ -198,3 +199,108 @@ TEST(PickGrid, CrowdedCounterScaledPinsStayExactAtEveryZoom)
 }
 
 }  // namespace
+
+// The index of the map's pins holds through what moves none of them (colours, pictures, the map
+// panned as a whole, a text resizing beside the map, a pass that moves nothing) and is built
+// again after what does; picking stays exact either way.
+TEST(PickGrid, IsBuiltAgainOnlyAfterChangesThatMoveWhatItHolds)
+{
+    std::mt19937 random(23);
+    Panel panel;
+    Element* map = panel.visualTree().Add(std::make_unique<Element>("map"));
+    map->style().SetPosition(Position::Absolute);
+    map->style().SetWidth(Length::Px(1800));
+    map->style().SetHeight(Length::Px(1600));
+    std::vector<Element*> pins;
+    for (int i = 0; i < 300; ++i) {
+        pins.push_back(AddBox(*map, random, 1700));
+    }
+    Element* drawer = panel.visualTree().Add(std::make_unique<Element>("drawer"));
+    drawer->style().SetPosition(Position::Absolute);
+    drawer->style().SetBottom(Length::Px(0));
+    Element* title = drawer->Add(std::make_unique<Element>("title"));
+    title->style().SetHeight(Length::Px(40));
+    panel.UpdateLayout();
+
+    auto pickEverywhere = [&](const std::string& when) {
+        std::uniform_real_distribution<float> x(-20, 1100), y(-20, 1940);
+        for (int i = 0; i < 1500; ++i) {
+            const Vec2 point{x(random), y(random)};
+            ASSERT_EQ(panel.Pick(point), ExpectedPick(panel, point))
+                << when << " at " << point.x << "," << point.y;
+        }
+    };
+    pickEverywhere("first");
+    ASSERT_EQ(panel.pickGridBuilds(), 1);
+
+    struct Case
+    {
+        const char* change;
+        std::function<void()> apply;
+        bool rebuilds;
+    };
+    const Case cases[] = {
+        {"a pin's colour", [&] { pins[4]->style().SetBackgroundColor(Color::Black()); }, false},
+        {"a pin's picture", [&] { pins[5]->style().SetBackgroundImage(Picture("pins/chosen")); }, false},
+        {"a pin's opacity and tint",
+         [&] {
+             pins[6]->style().SetOpacity(0.5f);
+             pins[6]->style().SetBackgroundImageTint(Color::Black());
+         },
+         false},
+        {"a pin hidden (picking looks at it live)",
+         [&] { pins[7]->style().SetVisibility(Visibility::Hidden); }, false},
+        {"a pin made unpickable", [&] { pins[8]->SetPickingMode(PickingMode::Ignore); }, false},
+        {"the map panned and zoomed as a whole",
+         [&] {
+             map->SetTranslate({-200, -100, 0});
+             map->SetScale(1.2f);
+         },
+         false},
+        {"a box beside the map resized by layout",
+         [&] {
+             title->style().SetHeight(Length::Px(90));
+             panel.UpdateLayout();
+         },
+         false},
+        {"a layout pass that moves nothing",
+         [&] {
+             panel.SetLayoutDirty();
+             panel.UpdateLayout();
+         },
+         false},
+        {"a pin moved by layout",
+         [&] {
+             pins[9]->style().SetLeft(Length::Px(500));
+             panel.UpdateLayout();
+         },
+         true},
+        {"a pin scaled", [&] { pins[10]->SetScale(2.5f); }, true},
+        {"a pin translated",
+         [&] {
+             pins[11]->SetTranslate({40, 30, 0});
+         },
+         true},
+        {"a pin turned", [&] { pins[12]->SetRotate(45); }, true},
+        {"a pin not displayed", [&] { pins[13]->style().SetDisplay(Display::None); }, true},
+        {"a pin displayed again", [&] { pins[13]->style().SetDisplay(Display::Flex); }, true},
+        {"a child added to a pin", [&] { AddBox(*pins[14], random, 200); }, true},
+        {"a pin clipping its child", [&] { pins[14]->style().SetOverflow(Overflow::Hidden); }, true},
+        {"a pin's child moved by layout",
+         [&] {
+             pins[14]->HierarchyChildAt(0)->style().SetTop(Length::Px(-90));
+             panel.UpdateLayout();
+         },
+         true},
+        {"a pin added", [&] { pins.push_back(AddBox(*map, random, 1700)); }, true},
+        {"a pin removed", [&] { pins[20]->RemoveFromParent(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const int before = panel.pickGridBuilds();
+        c.apply();
+        panel.UpdateLayout();
+        pickEverywhere(c.change);
+        EXPECT_EQ(panel.pickGridBuilds() - before, c.rebuilds ? 1 : 0);
+    }
+}
