@@ -76,7 +76,11 @@ void DataManager::readSignDataFromFile()
 const GardenPOIMap& DataManager::GardenPOIs() const
 {
     if (!_gardenPOIs) {
-        _gardenPOIs = std::make_unique<GardenPOIMap>();
+        std::size_t pois = 0;
+        for (const auto& category : gardenData.categories) {
+            pois += category.pois.size();
+        }
+        _gardenPOIs = std::make_unique<GardenPOIMap>(pois);
         for (const auto& category : gardenData.categories) {
             for (const auto& poi : category.pois) {
                 _gardenPOIs->TryAdd(poi.title, poi);
@@ -89,7 +93,7 @@ const GardenPOIMap& DataManager::GardenPOIs() const
 const QRSignMap& DataManager::QRSigns() const
 {
     if (!_qrSigns) {
-        _qrSigns = std::make_unique<QRSignMap>();
+        _qrSigns = std::make_unique<QRSignMap>(qrsignData.signs.size() + qrsignDataQuilloGardenNew25.signs.size());
         for (const auto* file : {&qrsignData, &qrsignDataQuilloGardenNew25}) {
             for (const auto& sign : file->signs) {
                 if (!_qrSigns->TryAdd(sign.qrcode, sign)) {
@@ -104,16 +108,15 @@ const QRSignMap& DataManager::QRSigns() const
 const GardenPOI* DataManager::FindPOIWithBeacon(const BeaconIdentity& identity) const
 {
     if (!_beaconIndex) {
-        _beaconIndex = std::make_unique<BeaconIndex>();
+        _beaconIndex = std::make_unique<BeaconIndex>(GardenPOIs().size());
         for (const auto& entry : GardenPOIs()) {
             if (entry.record->beacon) {
                 // The first POI holding a beacon keeps it.
-                _beaconIndex->try_emplace(BeaconIdentity(*entry.record->beacon), entry.record);
+                _beaconIndex->TryAdd(BeaconIdentity(*entry.record->beacon), *entry.record);
             }
         }
     }
-    auto found = _beaconIndex->find(identity);
-    return found == _beaconIndex->end() ? nullptr : found->second;
+    return _beaconIndex->Find(identity);
 }
 
 const GardenPOI* DataManager::FindGardenPOIWithBeacon(const BeaconItem& beacon) const

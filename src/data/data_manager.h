@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace garden {
 
@@ -76,7 +75,7 @@ private:
     const GardenPOI* FindPOIWithBeacon(const BeaconIdentity& identity) const;
 
     // Beacon identity -> first POI holding it, in GardenPOIs order.
-    using BeaconIndex = std::unordered_map<BeaconIdentity, const GardenPOI*, BeaconIdentityHash>;
+    using BeaconIndex = RecordMap<GardenPOI, BeaconIdentity, BeaconIdentityHash>;
 
     static inline DataManager* _instance = nullptr;
 

@@ -8,8 +8,10 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <memory_resource>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 namespace garden {
 namespace {
@@ -46,6 +48,7 @@ public:
         }
     }
     bool Empty() const { return _value->empty(); }
+    std::size_t Size() const { return _value->size(); }
     template <class Visit>
     void ForEachElement(Visit visit) const
     {
@@ -126,6 +129,7 @@ public:
         const auto array = As<simdjson::dom::array>();
         return array.begin() == array.end();
     }
+    std::size_t Size() const { return As<simdjson::dom::array>().size(); }
     template <class Visit>
     void ForEachElement(Visit visit) const
     {
@@ -292,14 +296,17 @@ public:
         return found;
     }
 
-    bool String(const char* key, std::string& out)
+    // Copies the string under `key` into `out` and returns it as the parsed document holds it (valid
+    // while the document lives); none when it is missing or no string.
+    std::optional<std::string_view> String(const char* key, std::string& out)
     {
         const auto value = Member(key);
         if (!value || !Expect(key, *value, value->IsString(), "a string")) {
-            return false;
+            return std::nullopt;
         }
-        out = value->String();
-        return true;
+        const std::string_view text = value->String();
+        out = text;
+        return text;
     }
 
     bool Int32(const char* key, std::int32_t& out)
@@ -402,9 +409,11 @@ struct POIPlace
 struct BeaconHolder
 {
     POIPlace place;
-    const std::string* title;  // the key of its entry in the map of titles, which stays in place
+    std::string_view title;
 };
 
+// Maps a garden file. The duplicate checks key their maps by views of the parsed document's
+// strings, which outlive the reader, and are sized for every POI before the first is read.
 template <class Value>
 class GardenReader
 {
@@ -418,8 +427,13 @@ public:
         GardenData garden;
         const Path at;
         ObjectReader root(_report, value, at, "the garden file");
+        const auto categories = root.Array("categories");
+        if (categories) {
+            garden.categories.reserve(categories->Size());
+            Reserve(*categories);
+        }
         ReadList(
-            root.Array("categories"), root.At("categories"),
+            categories, root.At("categories"),
             [&](Value category, const Path& where, std::size_t i) {
                 return ReadCategory(category, where, i);
             },
@@ -431,6 +445,20 @@ public:
     }
 
 private:
+    void Reserve(const Value& categories)
+    {
+        std::size_t pois = 0;
+        categories.ForEachElement([&](std::size_t, Value category) {
+            if (const auto list = category.IsObject() ? category.Member("pois") : std::nullopt;
+                list && list->IsArray()) {
+                pois += list->Size();
+            }
+        });
+        _titles.reserve(pois);
+        _beacons.reserve(pois);
+        _categoryNames.reserve(categories.Size());
+    }
+
     std::optional<GardenCategory> ReadCategory(Value value, const Path& at, std::size_t index)
     {
         ObjectReader reader(_report, value, at, "a category");
@@ -438,29 +466,32 @@ private:
             return std::nullopt;
         }
         GardenCategory category;
-        if (reader.String("name", category.name)) {
-            CheckCategoryName(category.name, reader.At("name"), index);
+        if (const auto name = reader.String("name", category.name)) {
+            CheckCategoryName(*name, reader.At("name"), index);
+        }
+        const auto pois = reader.Array("pois");
+        if (pois) {
+            category.pois.reserve(pois->Size());
         }
         ReadList(
-            reader.Array("pois"), reader.At("pois"),
-            [&](Value poi, const Path& where, std::size_t) { return ReadPOI(poi, where); },
-            [&](GardenPOI poi, const Path& where, std::size_t i) {
-                if (KeepPOI(poi, where, POIPlace{index, i})) {
-                    category.pois.push_back(std::move(poi));
-                }
-            });
+            pois, reader.At("pois"),
+            [&](Value poi, const Path& where, std::size_t i) {
+                return ReadPOI(poi, where, POIPlace{index, i});
+            },
+            [&](GardenPOI poi, const Path&, std::size_t) { category.pois.push_back(std::move(poi)); });
         reader.ReportUnknownKeys();
         return category;
     }
 
-    std::optional<GardenPOI> ReadPOI(Value value, const Path& at)
+    // The POI at `place`, or none when it has no usable title or its title is taken.
+    std::optional<GardenPOI> ReadPOI(Value value, const Path& at, POIPlace place)
     {
         ObjectReader reader(_report, value, at, "a POI");
         if (!reader.ok()) {
             return std::nullopt;
         }
         GardenPOI poi;
-        const bool titled = reader.String("title", poi.title);
+        const auto title = reader.String("title", poi.title);
         reader.String("subtitle", poi.subtitle);
         reader.String("shortdescription", poi.shortdescription);
         reader.String("longdescription", poi.longdescription);
@@ -468,11 +499,12 @@ private:
             poi.position = ReadPosition(*position, reader.At("position"));
         }
         ReadPhotos(reader.Array("photos"), reader.At("photos"), poi.photos);
+        std::string_view uuid;
         if (const auto beacon = reader.Member("beacon")) {
-            poi.beacon = ReadBeacon(*beacon, reader.At("beacon"));
+            poi.beacon = ReadBeacon(*beacon, reader.At("beacon"), uuid);
         }
         reader.ReportUnknownKeys();
-        if (!titled) {
+        if (!title || !KeepPOI(poi, *title, uuid, at, place)) {
             return std::nullopt;
         }
         return poi;
@@ -502,6 +534,7 @@ private:
         if (list->Empty()) {
             _report.Error(at, "\"photos\" is empty: the POI has no preview picture");
         }
+        photos.reserve(list->Size());
         list->ForEachElement([&](std::size_t i, Value photo) {
             if (!photo.IsString()) {
                 _report.Error(at.Index(i),
@@ -525,50 +558,53 @@ private:
         }
     }
 
-    std::optional<BeaconItem> ReadBeacon(Value value, const Path& at)
+    // The beacon, or none when its identity is not usable; `uuid` is set to its UUID as the
+    // document holds it.
+    std::optional<BeaconItem> ReadBeacon(Value value, const Path& at, std::string_view& uuid)
     {
         ObjectReader reader(_report, value, at, "\"beacon\"");
         BeaconItem beacon;
-        const bool uuid = reader.String("UUID", beacon.UUID);
+        const auto UUID = reader.String("UUID", beacon.UUID);
         const bool major = reader.Int32("Major", beacon.Major);
         const bool minor = reader.Int32("Minor", beacon.Minor);
         reader.Float("DistanceThreshold", beacon.DistanceThreshold);
         reader.Int32("iOSProximityThreshold", beacon.iOSProximityThreshold);
         reader.ReportUnknownKeys();
-        if (!(uuid && major && minor)) {
+        if (!(UUID && major && minor)) {
             return std::nullopt;
         }
+        uuid = *UUID;
         return beacon;
     }
 
     // A POI whose title is taken is left out; one whose beacon is taken is kept, and lookups find the
-    // first holder.
-    bool KeepPOI(const GardenPOI& poi, const Path& at, POIPlace place)
+    // first holder. `title` and `uuid` view the document's strings of the POI's.
+    bool KeepPOI(const GardenPOI& poi, std::string_view title, std::string_view uuid, const Path& at,
+                 POIPlace place)
     {
-        auto [title, newTitle] = _titles.try_emplace(poi.title, place);
+        auto [first, newTitle] = _titles.try_emplace(title, place);
         if (!newTitle) {
             _report.Error(at.Key("title"),
                           fmt::format("POI title \"{}\" is already used at {}; this POI is left out",
-                                      poi.title, _report.Where(title->second.Key("title"))));
+                                      poi.title, _report.Where(first->second.Key("title"))));
             return false;
         }
         if (poi.beacon) {
-            auto [beacon, newBeacon] =
-                _beacons.try_emplace(BeaconKey{poi.beacon->UUID, poi.beacon->Major, poi.beacon->Minor},
-                                     BeaconHolder{place, &title->first});
+            auto [beacon, newBeacon] = _beacons.try_emplace(
+                BeaconIdentity(uuid, poi.beacon->Major, poi.beacon->Minor), BeaconHolder{place, title});
             if (!newBeacon) {
                 _report.Error(
                     at.Key("beacon"),
                     fmt::format("beacon {}:{}:{} is already placed at POI \"{}\" ({}); beacon lookups "
                                 "find that POI",
-                                poi.beacon->UUID, poi.beacon->Major, poi.beacon->Minor, *beacon->second.title,
+                                poi.beacon->UUID, poi.beacon->Major, poi.beacon->Minor, beacon->second.title,
                                 _report.Where(beacon->second.place.Key("beacon"))));
             }
         }
         return true;
     }
 
-    void CheckCategoryName(const std::string& name, const Path& at, std::size_t index)
+    void CheckCategoryName(std::string_view name, const Path& at, std::size_t index)
     {
         auto [first, added] = _categoryNames.try_emplace(name, index);
         if (!added) {
@@ -581,26 +617,11 @@ private:
 
     FileReport _report;
     const ImageExists& _imageExists;
-    // A beacon's identity, owning its UUID.
-    struct BeaconKey
-    {
-        std::string UUID;
-        std::int32_t Major;
-        std::int32_t Minor;
-
-        friend bool operator==(const BeaconKey&, const BeaconKey&) = default;
-    };
-    struct BeaconKeyHash
-    {
-        std::size_t operator()(const BeaconKey& key) const
-        {
-            return BeaconIdentityHash()(BeaconIdentity(key.UUID, key.Major, key.Minor));
-        }
-    };
-
-    std::unordered_map<std::string, POIPlace> _titles;
-    std::unordered_map<BeaconKey, BeaconHolder, BeaconKeyHash> _beacons;
-    std::unordered_map<std::string, std::size_t> _categoryNames;  // the first category's index
+    // The checks' entries, allocated one after the other and freed at once with the reader.
+    std::pmr::monotonic_buffer_resource _entries;
+    std::pmr::unordered_map<std::string_view, POIPlace> _titles{&_entries};
+    std::pmr::unordered_map<BeaconIdentity, BeaconHolder, BeaconIdentityHash> _beacons{&_entries};
+    std::pmr::unordered_map<std::string_view, std::size_t> _categoryNames{&_entries};  // the first's index
 };
 
 template <class Value>
@@ -612,7 +633,7 @@ std::optional<QRSign> ReadSign(FileReport& report, Value value, const Path& at)
     }
     QRSign sign;
     reader.String("name", sign.name);
-    const bool coded = reader.String("qrcode", sign.qrcode);
+    const bool coded = reader.String("qrcode", sign.qrcode).has_value();
     reader.String("pdf", sign.pdf);
     reader.ReportUnknownKeys();
     if (!coded) {
@@ -628,8 +649,12 @@ QRSignData ReadSigns(const JsonText& file, Value value, DataFindings& findings, 
     QRSignData data;
     const Path at;
     ObjectReader root(report, value, at, "a sign file");
+    const auto signs = root.Array("signs");
+    if (signs) {
+        data.signs.reserve(signs->Size());
+    }
     ReadList(
-        root.Array("signs"), root.At("signs"),
+        signs, root.At("signs"),
         [&](Value sign, const Path& where, std::size_t) { return ReadSign(report, sign, where); },
         [&](QRSign sign, const Path& where, std::size_t) {
             if (seen) {

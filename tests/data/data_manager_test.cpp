@@ -40,7 +40,7 @@ std::vector<std::string> Titles(const GardenPOIMap& pois)
     std::vector<std::string> titles;
     for (const auto& entry : pois) {
         EXPECT_EQ(entry.key, entry.record->title);
-        titles.push_back(entry.key);
+        titles.emplace_back(entry.key);
     }
     return titles;
 }
