@@ -93,7 +93,8 @@ const GardenPOIMap& DataManager::GardenPOIs() const
 const QRSignMap& DataManager::QRSigns() const
 {
     if (!_qrSigns) {
-        _qrSigns = std::make_unique<QRSignMap>(qrsignData.signs.size() + qrsignDataQuilloGardenNew25.signs.size());
+        _qrSigns =
+            std::make_unique<QRSignMap>(qrsignData.signs.size() + qrsignDataQuilloGardenNew25.signs.size());
         for (const auto* file : {&qrsignData, &qrsignDataQuilloGardenNew25}) {
             for (const auto& sign : file->signs) {
                 if (!_qrSigns->TryAdd(sign.qrcode, sign)) {

@@ -7,11 +7,13 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <memory_resource>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace garden {
 namespace {
@@ -33,18 +35,12 @@ public:
     bool IsString() const { return _value->is_string(); }
     std::string_view String() const { return _value->get_ref<const std::string&>(); }
 
-    // The member under `key` (the last of equal keys, as the parser keeps it).
-    std::optional<TreeValue> Member(std::string_view key) const
-    {
-        auto found = _value->find(key);
-        return found == _value->end() ? std::nullopt : std::optional(TreeValue(*found));
-    }
-    // The key of each member (once each, in byte order).
+    // Each member with its key (once each, in byte order: the parser keeps the last of equal keys).
     template <class Visit>
-    void ForEachKey(Visit visit) const
+    void ForEachMember(Visit visit) const
     {
         for (const auto& [key, member] : _value->items()) {
-            visit(std::string_view(key));
+            visit(std::string_view(key), TreeValue(member));
         }
     }
     bool Empty() const { return _value->empty(); }
@@ -106,22 +102,12 @@ public:
     bool IsString() const { return _value.type() == Type::STRING; }
     std::string_view String() const { return As<std::string_view>(); }
 
-    std::optional<TapeValue> Member(std::string_view key) const
-    {
-        std::optional<TapeValue> last;
-        for (const auto& member : As<simdjson::dom::object>()) {
-            if (member.key == key) {
-                last.emplace(member.value);
-            }
-        }
-        return last;
-    }
-    // The key of each member (in the file's order, a repeated key each time).
+    // Each member with its key (in the file's order, a repeated key each time).
     template <class Visit>
-    void ForEachKey(Visit visit) const
+    void ForEachMember(Visit visit) const
     {
         for (const auto& member : As<simdjson::dom::object>()) {
-            visit(member.key);
+            visit(member.key, TapeValue(member.value));
         }
     }
     bool Empty() const
@@ -262,8 +248,22 @@ private:
     DataFindings& _findings;
 };
 
+// The member under `key` of an object value: the last of equal keys, as the parsers keep it.
+template <class Value>
+std::optional<Value> LastMember(const Value& object, std::string_view key)
+{
+    std::optional<Value> last;
+    object.ForEachMember([&](std::string_view name, Value member) {
+        if (name == key) {
+            last.emplace(member);
+        }
+    });
+    return last;
+}
+
 // One JSON object being mapped onto a record. Every read names its key, so that the keys that no
-// read asked for can be reported afterwards.
+// read asked for can be reported afterwards. The members are listed once, so that each read looks
+// through a short list instead of walking the object again.
 template <class Value>
 class ObjectReader
 {
@@ -274,8 +274,15 @@ public:
     {
         if (!_value.IsObject()) {
             _report.Error(_at, fmt::format("{} must be an object (found {})", what, _value.Found()));
+            return;
         }
+        _members.reserve(kRoom);
+        _value.ForEachMember([&](std::string_view key, Value member) {
+            _members.push_back(Entry{key, member});
+        });
     }
+    ObjectReader(const ObjectReader&) = delete;
+    ObjectReader& operator=(const ObjectReader&) = delete;
 
     bool ok() const { return _value.IsObject(); }
     const Path& at() const { return _at; }
@@ -285,15 +292,17 @@ public:
     std::optional<Value> Member(const char* key)
     {
         assert(_knownCount < _known.size());  // the reads of a record are fixed in the code
-        _known[_knownCount++] = key;
+        const std::string_view name = _known[_knownCount++] = key;
         if (!ok()) {
             return std::nullopt;
         }
-        auto found = _value.Member(key);
-        if (!found) {
+        const auto found = std::find_if(_members.rbegin(), _members.rend(),
+                                        [&](const Entry& member) { return member.key == name; });
+        if (found == _members.rend()) {
             _report.Error(_at, fmt::format("missing key \"{}\"", key));
+            return std::nullopt;
         }
-        return found;
+        return found->value;
     }
 
     // Copies the string under `key` into `out` and returns it as the parsed document holds it (valid
@@ -335,12 +344,12 @@ public:
             return;
         }
         std::vector<std::string_view> unknown;  // allocates only when there is one
-        _value.ForEachKey([&](std::string_view key) {
-            if (std::find(_known.begin(), _known.begin() + _knownCount, key) ==
+        for (const Entry& member : _members) {
+            if (std::find(_known.begin(), _known.begin() + _knownCount, member.key) ==
                 _known.begin() + _knownCount) {
-                unknown.push_back(key);
+                unknown.push_back(member.key);
             }
-        });
+        }
         std::sort(unknown.begin(), unknown.end());
         unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
         for (std::string_view key : unknown) {
@@ -373,9 +382,19 @@ private:
         return ok;
     }
 
+    struct Entry
+    {
+        std::string_view key;
+        Value value;
+    };
+    static constexpr std::size_t kRoom = 16;  // members listed without allocating
+
     FileReport& _report;
     Value _value;
     Path _at;
+    alignas(Entry) std::array<std::byte, kRoom * sizeof(Entry)> _room;
+    std::pmr::monotonic_buffer_resource _arena{_room.data(), _room.size()};
+    std::pmr::vector<Entry> _members{&_arena};
     std::array<std::string_view, 8> _known;
     std::size_t _knownCount = 0;
 };
@@ -449,7 +468,7 @@ private:
     {
         std::size_t pois = 0;
         categories.ForEachElement([&](std::size_t, Value category) {
-            if (const auto list = category.IsObject() ? category.Member("pois") : std::nullopt;
+            if (const auto list = category.IsObject() ? LastMember(category, "pois") : std::nullopt;
                 list && list->IsArray()) {
                 pois += list->Size();
             }
