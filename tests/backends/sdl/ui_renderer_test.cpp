@@ -356,35 +356,6 @@ TEST_F(UiRendererTest, ImageShowsItsPicture)
     EXPECT_EQ(At(320, 350), kWhite);  // fitted: a 100 x 100 square in the middle
 }
 
-// Pictures the panel resolved through the renderer's own cache carry its handle and draw by it:
-// a background and an image, each with the right picture, and a missing one with none.
-TEST_F(UiRendererTest, PicturesResolvedThroughTheCacheDrawByTheirHandle)
-{
-    SavePicture("red.png", 255, 0, 0);
-    SavePicture("blue.png", 0, 0, 255);
-    SdlPictureSource source(*pictures);
-    panel.SetPictureSource(&source);
-    Box("background", 0, 0, 400, 400, ui::Color::Transparent())
-        ->style()
-        .SetBackgroundImage(ui::Picture("red"));
-    Box("missing", 0, 500, 400, 400, ui::Color::Transparent())
-        ->style()
-        .SetBackgroundImage(ui::Picture("none"));
-    auto image = std::make_unique<ui::Image>();
-    image->SetPicture(ui::Picture("blue"));
-    image->SetScaleMode(ui::ScaleMode::StretchToFill);
-    auto* shown = Box("frame", 500, 0, 400, 400, ui::Color::Transparent());
-    shown->Add(std::move(image))->style().SetFlexGrow(1);
-    engine::CaptureLog log;
-    Draw();
-    EXPECT_NE(panel.visualTree().Q("background")->computedStyle().backgroundImage.handle, 0u);
-    EXPECT_NE(shown->Q<ui::Image>()->picture().handle, 0u);
-    EXPECT_EQ(At(200, 200), kRed);
-    EXPECT_EQ(At(700, 200), kBlue);
-    EXPECT_EQ(At(200, 700), kWhite);
-    panel.SetPictureSource(nullptr);
-}
-
 // The cache's pictures under each other's handles: the path "red" with the handle of "blue".
 class CrossedPictureSource : public ui::PictureSource
 {
@@ -401,24 +372,48 @@ private:
     PictureCache& _pictures;
 };
 
-// What a picture's handle names is drawn, whatever its path says: the renderer does not look the
-// path up again.
-TEST_F(UiRendererTest, APictureWithAHandleDrawsThePictureOfItsHandle)
+// Pictures the panel resolved through the renderer's own cache carry its handle and draw by it:
+// a background and an image, each with the right picture, and a missing one with none. A handle
+// that names another picture than its path draws the picture of its handle: the renderer does not
+// look the path up again.
+TEST_F(UiRendererTest, PicturesResolvedThroughTheCacheDrawByTheirHandle)
 {
     SavePicture("red.png", 255, 0, 0);
     SavePicture("blue.png", 0, 0, 255);
-    CrossedPictureSource source(*pictures);
-    panel.SetPictureSource(&source);
-    Box("background", 0, 0, 400, 400, ui::Color::Transparent())
-        ->style()
-        .SetBackgroundImage(ui::Picture("red"));
-    auto image = std::make_unique<ui::Image>();
-    image->SetPicture(ui::Picture("blue"));
-    image->SetScaleMode(ui::ScaleMode::StretchToFill);
-    Box("frame", 500, 0, 400, 400, ui::Color::Transparent())->Add(std::move(image))->style().SetFlexGrow(1);
-    Draw();
-    EXPECT_EQ(At(200, 200), kBlue);
-    EXPECT_EQ(At(700, 200), kRed);
+    SdlPictureSource own(*pictures);
+    CrossedPictureSource crossed(*pictures);
+    struct SourceCase
+    {
+        const char* what;
+        ui::PictureSource* source;
+        Rgb background;  // of the path "red"
+        Rgb image;       // of the path "blue"
+    };
+    const SourceCase cases[] = {{"the cache's handles", &own, kRed, kBlue},
+                                {"each other's handles", &crossed, kBlue, kRed}};
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        panel.visualTree().Clear();
+        panel.SetPictureSource(c.source);
+        Box("background", 0, 0, 400, 400, ui::Color::Transparent())
+            ->style()
+            .SetBackgroundImage(ui::Picture("red"));
+        Box("missing", 0, 500, 400, 400, ui::Color::Transparent())
+            ->style()
+            .SetBackgroundImage(ui::Picture("none"));
+        auto image = std::make_unique<ui::Image>();
+        image->SetPicture(ui::Picture("blue"));
+        image->SetScaleMode(ui::ScaleMode::StretchToFill);
+        auto* shown = Box("frame", 500, 0, 400, 400, ui::Color::Transparent());
+        shown->Add(std::move(image))->style().SetFlexGrow(1);
+        engine::CaptureLog log;
+        Draw();
+        EXPECT_NE(panel.visualTree().Q("background")->computedStyle().backgroundImage.handle, 0u);
+        EXPECT_NE(shown->Q<ui::Image>()->picture().handle, 0u);
+        EXPECT_EQ(At(200, 200), c.background);
+        EXPECT_EQ(At(700, 200), c.image);
+        EXPECT_EQ(At(200, 700), kWhite);
+    }
     panel.SetPictureSource(nullptr);
 }
 
