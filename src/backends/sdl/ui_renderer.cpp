@@ -32,6 +32,17 @@ SDL_Rect ScreenRect(const Affine& toScreen, const ui::Rect& rect)
     return {x0, y0, int(std::lround(bound.xMax())) - x0, int(std::lround(bound.yMax())) - y0};
 }
 
+bool Encloses(const SDL_Rect& outer, const SDL_Rect& inner)
+{
+    return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.w >= inner.x + inner.w &&
+           outer.y + outer.h >= inner.y + inner.h;
+}
+
+// How many elements the search for a cover looks at, and the most children it looks among (a
+// cover is an overlay or a screen, not one of a map's thousands of pins).
+constexpr int kCoverSearch = 256;
+constexpr int kCoverChildren = 64;
+
 }  // namespace
 
 UiRenderer::UiRenderer(SDL_Renderer* renderer, TextLayout& layout, TextTextures& textures,
@@ -65,8 +76,16 @@ void UiRenderer::Draw(const ui::Panel& panel, bool settled)
         SDL_SetRenderDrawColor(_renderer, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
         _batch.rasterTime().Count([&] { return SDL_RenderClear(_renderer); });
     }
-    SDL_SetRenderDrawColor(_renderer, kPanelBackground.r, kPanelBackground.g, kPanelBackground.b, 255);
-    _batch.rasterTime().Count([&] { return SDL_RenderFillRect(_renderer, &_clip); });
+    _panelClip = _clip;
+    _coverPath.clear();
+    _coverDepth = 0;
+    int budget = kCoverSearch;
+    if (FindCover(panel.visualTree(), panelToScreen, 1, budget)) {
+        std::reverse(_coverPath.begin(), _coverPath.end());
+    } else {
+        SDL_SetRenderDrawColor(_renderer, kPanelBackground.r, kPanelBackground.g, kPanelBackground.b, 255);
+        _batch.rasterTime().Count([&] { return SDL_RenderFillRect(_renderer, &_clip); });
+    }
     SDL_RenderSetClipRect(_renderer, &_clip);
 
     DrawElement(panel.visualTree(), panelToScreen, 1);
@@ -105,8 +124,93 @@ bool UiRenderer::Visible(const Affine& toScreen, float w, float h) const
            bound.yMax() + 1 > float(_clip.y) && bound.y - 1 < float(_clip.y + _clip.h);
 }
 
+// Children are painted after their parent, in order, the top child last; the search goes the
+// other way, so the first cover it finds is the last painted.
+bool UiRenderer::FindCover(const ui::Element& element, const Affine& parentToScreen, float parentOpacity,
+                           int& budget)
+{
+    if (--budget < 0) {
+        return false;
+    }
+    const ui::ComputedStyle& style = element.computedStyle();
+    const float opacity = parentOpacity * std::clamp(style.opacity, 0.0f, 1.0f);
+    if (style.display == ui::Display::None || opacity * 255 < 0.5f) {
+        return false;
+    }
+    const Affine toScreen = parentToScreen * element.LocalToParent();
+    const ui::Rect& box = element.layout();
+    // Children cut to less than the panel cannot cover it.
+    const bool clipped =
+        style.overflow == ui::Overflow::Hidden &&
+        !Encloses(ScreenRect(toScreen, {style.borderLeftWidth, style.borderTopWidth,
+                                        box.width - style.borderLeftWidth - style.borderRightWidth,
+                                        box.height - style.borderTopWidth - style.borderBottomWidth}),
+                  _panelClip);
+    const int count = element.hierarchyChildCount();
+    if (!clipped && count <= kCoverChildren) {
+        const ui::Element* top = element.topChild();
+        bool found = top && FindCover(*top, toScreen, opacity, budget);
+        for (int i = count - 1; i >= 0 && !found; --i) {
+            const ui::Element* child = element.HierarchyChildAt(i);
+            found = child != top && FindCover(*child, toScreen, opacity, budget);
+        }
+        if (found) {
+            _coverPath.push_back(&element);
+            return true;
+        }
+    }
+    if (Covers(element, style, toScreen, opacity)) {
+        _coverPath.push_back(&element);
+        return true;
+    }
+    return false;
+}
+
+// An upright box with square corners over the whole panel, in an opaque colour or an opaque
+// picture stretched or cropped over it. A picture's edges are truncated to whole pixels, so its
+// box reaches a pixel beyond the panel or ends on whole pixels.
+bool UiRenderer::Covers(const ui::Element& element, const ui::ComputedStyle& style, const Affine& toScreen,
+                        float opacity)
+{
+    if (style.visibility != ui::Visibility::Visible || !Upright(toScreen) || style.borderTopLeftRadius > 0 ||
+        style.borderTopRightRadius > 0 || style.borderBottomRightRadius > 0 ||
+        style.borderBottomLeftRadius > 0) {
+        return false;
+    }
+    const ui::Rect bound = toScreen.ApplyToRect({0, 0, element.layout().width, element.layout().height});
+    if (!Encloses(ScreenRect(toScreen, {0, 0, element.layout().width, element.layout().height}),
+                  _panelClip)) {
+        return false;
+    }
+    if (ToSdl(style.backgroundColor, opacity).a == 255) {
+        return true;
+    }
+    if (style.backgroundImage.empty() || style.backgroundScaleMode == ui::ScaleMode::ScaleToFit ||
+        ToSdl(style.backgroundImageTint, opacity).a < 255) {
+        return false;
+    }
+    const Picture* picture = Find(style.backgroundImage);
+    if (!picture || !picture->opaque) {
+        return false;
+    }
+    auto whole = [](float edge) { return edge == std::floor(edge); };
+    const bool wholePixels = whole(bound.x) && whole(bound.y) && whole(bound.xMax()) && whole(bound.yMax());
+    const SDL_Rect inner{int(std::ceil(bound.x)), int(std::ceil(bound.y)),
+                         int(std::floor(bound.xMax())) - int(std::ceil(bound.x)) - 1,
+                         int(std::floor(bound.yMax())) - int(std::ceil(bound.y)) - 1};
+    return wholePixels || Encloses(inner, _panelClip);
+}
+
 void UiRenderer::DrawElement(const ui::Element& element, const Affine& parentToScreen, float parentOpacity)
 {
+    // Until the cover, only its ancestors are walked, their own boxes unpainted.
+    bool paints = true;
+    if (_coverDepth < _coverPath.size()) {
+        if (&element != _coverPath[_coverDepth]) {
+            return;
+        }
+        paints = ++_coverDepth == _coverPath.size();
+    }
     const ui::ComputedStyle& style = element.computedStyle();
     const float opacity = parentOpacity * std::clamp(style.opacity, 0.0f, 1.0f);
     // Below half a step of alpha nothing of the subtree can show.
@@ -115,7 +219,7 @@ void UiRenderer::DrawElement(const ui::Element& element, const Affine& parentToS
     }
     const Affine toScreen = parentToScreen * element.LocalToParent();
     const ui::Rect& box = element.layout();
-    if (style.visibility == ui::Visibility::Visible && Visible(toScreen, box.width, box.height)) {
+    if (paints && style.visibility == ui::Visibility::Visible && Visible(toScreen, box.width, box.height)) {
         DrawBox(element, style, toScreen, opacity);
     }
     if (element.hierarchyChildCount() == 0) {

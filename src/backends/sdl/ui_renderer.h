@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace ui {
 struct Picture;
@@ -61,6 +62,13 @@ private:
                      float opacity);
     void SetClip(const SDL_Rect& clip);
     bool Visible(const Affine& toScreen, float w, float h) const;
+    // Finds the last element in paint order whose box paints every pixel of the panel opaque and
+    // keeps it with its ancestors, root first, in _coverPath: nothing painted before it shows, so
+    // the walk skips it. Searches at most `budget` elements from the last painted on.
+    bool FindCover(const ui::Element& element, const Affine& parentToScreen, float parentOpacity,
+                   int& budget);
+    bool Covers(const ui::Element& element, const ui::ComputedStyle& style, const Affine& toScreen,
+                float opacity);
 
     SDL_Renderer* _renderer;
     PictureCache& _pictures;
@@ -70,7 +78,10 @@ private:
     GeometryBatch _batch;
     TextPainter _text;
     SDL_Rect _clip{};
-    bool _settled = false;  // of the Draw under way
+    SDL_Rect _panelClip{};
+    std::vector<const ui::Element*> _coverPath;  // root first; empty without a cover
+    std::size_t _coverDepth = 0;                 // how much of the path the walk has passed
+    bool _settled = false;                       // of the Draw under way
     const ui::Panel* _drawnPanel = nullptr;
     std::uint64_t _drawnRevision = 0;
 };

@@ -18,6 +18,7 @@
 #include <SDL_image.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,60 @@ TEST_F(UiRendererTest, OverflowHiddenCutsChildrenAtThePaddingBox)
     EXPECT_EQ(At(520, 250), kWhite);  // past the card
     EXPECT_EQ(At(700, 250), kWhite);
     EXPECT_EQ(At(700, 450), kBlue);
+}
+
+// An opaque box over the whole panel (a screen, the photo viewer) hides what is painted before it,
+// so that is not drawn at all; the frame is the same. A box that lets anything before it show is
+// no cover: translucent, rounded, a pixel short of the panel, turned, or cut by a smaller parent.
+TEST_F(UiRendererTest, WhatAnOpaqueScreenCoversIsNotDrawn)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ui::Element& overlay)> change;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"opaque", [](ui::Element&) {}, true},
+        {"topChildOfItsParent", [](ui::Element& overlay) { overlay.parent()->SetTopChild(&overlay); }, true},
+        {"translucent", [](ui::Element& overlay) { overlay.style().SetOpacity(0.5f); }, false},
+        {"translucentColour",
+         [](ui::Element& overlay) { overlay.style().SetBackgroundColor(ui::Color::Rgba8(0, 128, 0, 200)); },
+         false},
+        {"rounded", [](ui::Element& overlay) { overlay.style().SetBorderTopLeftRadius(40); }, false},
+        {"pixelShort", [](ui::Element& overlay) { overlay.style().SetWidth(ui::Length::Px(1076)); }, false},
+        {"turned", [](ui::Element& overlay) { overlay.SetRotate(1); }, false},
+        {"cutByItsParent",
+         [](ui::Element& overlay) {
+             overlay.parent()->style().SetOverflow(ui::Overflow::Hidden);
+             overlay.parent()->style().SetHeight(ui::Length::Px(1800));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* scene = Box("scene", 0, 0, 1080, 1920, ui::Color::Rgba8(0, 0, 0, 0));
+        for (int i = 0; i < 30; ++i) {
+            Box("under", float(i * 30), float(i * 60), 200, 200, kRedColor, scene);
+        }
+        auto* holder = Box("holder", 0, 0, 1080, 1920, ui::Color::Rgba8(0, 0, 0, 0), scene);
+        auto* overlay = Box("overlay", 0, 0, 1080, 1920, kGreenColor, holder);
+        Box("card", 100, 100, 200, 200, kBlueColor, overlay);
+        Box("after", 900, 1700, 100, 100, kBlueColor, scene);  // painted after the cover: drawn
+        c.change(*overlay);
+        Draw();
+        panel.visualTree().RemoveAt(0);
+        if (!c.covers) {
+            EXPECT_GT(renderer->drawCalls(), 30u);  // the 30 boxes under it among them
+            continue;
+        }
+        EXPECT_EQ(renderer->drawCalls(), 3u);  // the overlay, its card and the box after it
+        {
+            EXPECT_EQ(Count(0, 0, 1080, 1920, kGreen), 540 * 960 - 100 * 100 - 50 * 50);
+            EXPECT_EQ(Count(100, 100, 300, 300, kBlue), 100 * 100);
+            EXPECT_EQ(Count(900, 1700, 1000, 1800, kBlue), 50 * 50);
+        }
+    }
 }
 
 TEST_F(UiRendererTest, OpacityMultipliesDownTheTree)
