@@ -373,6 +373,7 @@ bool App::PulseNeedsDrawing()
 
 void App::DrawFrame(bool settled)
 {
+    _renderer->SetSoftwareTarget(_screen->softwareSurface());
     _renderer->Draw(*_panel, settled);
     // A vibration shows as a flash of the window's frame over the UI.
     if (auto* pulse = dynamic_cast<backends::sdl::PulseVibration*>(_player->Find<devices::Vibration>())) {

@@ -1,5 +1,7 @@
 #include "backends/sdl/geometry_batch.h"
 
+#include "backends/sdl/software_fill.h"
+
 #include "platform/engine/log.h"
 
 #include <algorithm>
@@ -174,9 +176,12 @@ void GeometryBatch::FillUprightBox(const Affine& toScreen, float w, float h, con
     add(r.bottomLeft, h - bottom, w - r.bottomRight, h);
     add(0, h - bottom, r.bottomLeft, h - r.bottomLeft);
     add(w - r.bottomRight, h - bottom, w, h - r.bottomRight);
-    SDL_SetRenderDrawBlendMode(_renderer, translucent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
-    _rasterTime.Count([&] { return SDL_RenderFillRects(_renderer, rects, count); });
+    if (!translucent || !_target ||
+        !_rasterTime.Count([&] { return BlendIntoTarget(rects, count, color); })) {
+        SDL_SetRenderDrawBlendMode(_renderer, translucent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
+        _rasterTime.Count([&] { return SDL_RenderFillRects(_renderer, rects, count); });
+    }
     ++_drawCalls;
     if (segments == 0) {
         return;
@@ -243,6 +248,22 @@ bool GeometryBatch::CopyScaled(const Affine& toScreen, float w, float h, SDL_Col
     SDL_SetTextureAlphaMod(copy, color.a);
     _rasterTime.Count([&] { return SDL_RenderCopy(_renderer, copy, nullptr, &target); });
     ++_drawCalls;
+    return true;
+}
+
+bool GeometryBatch::BlendIntoTarget(const SDL_Rect* rects, int count, SDL_Color color)
+{
+    SDL_Rect clip{0, 0, _target->w, _target->h};
+    if (SDL_RenderIsClipEnabled(_renderer)) {
+        SDL_RenderGetClipRect(_renderer, &clip);
+    }
+    SDL_RenderFlush(_renderer);  // what is queued lies under the box
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect inside;
+        if (SDL_IntersectRect(&rects[i], &clip, &inside) && !BlendFill(*_target, inside, color)) {
+            return false;  // the format; the first rectangle already says so
+        }
+    }
     return true;
 }
 

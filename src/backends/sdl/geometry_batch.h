@@ -103,6 +103,9 @@ public:
     // Draws everything gathered; call before changing the clip rectangle and at the end of a frame.
     void Flush();
 
+    // The software renderer's pixels (Screen::softwareSurface), or null: translucent upright
+    // boxes are then blended into them directly (see BlendFill).
+    void SetTarget(SDL_Surface* target) { _target = target; }
     // Forgets the scaled copies no frame drew lately; once per drawn frame.
     void EndFrame();
 
@@ -123,12 +126,16 @@ private:
     // An upright textured box from the scaled copy of what it shows; false when it is not scaled
     // or has no copy.
     bool CopyScaled(const Affine& toScreen, float w, float h, SDL_Color color, const UvMap& uv);
+    // The rectangles, within the renderer's clip, blended into the target; false when its format
+    // is not one BlendFill knows.
+    bool BlendIntoTarget(const SDL_Rect* rects, int count, SDL_Color color);
 
     SDL_Renderer* _renderer;
     SDL_Texture* _texture = nullptr;
     bool _textureOpaque = false;
     bool _textureLasting = false;
     std::unique_ptr<ScaledCopies> _copies;
+    SDL_Surface* _target = nullptr;
     bool _translucent = false;  // a shape gathered since the last flush has alpha below 255
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;

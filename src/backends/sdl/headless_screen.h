@@ -18,6 +18,7 @@ public:
     ~HeadlessScreen() override;
 
     SDL_Renderer* renderer() const override { return _renderer; }
+    SDL_Surface* softwareSurface() const override { return _surface; }
     int width() const override { return _width; }
     int height() const override { return _height; }
     bool realTime() const override { return false; }

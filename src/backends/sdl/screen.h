@@ -6,6 +6,7 @@
 #include <string>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace backends::sdl {
 
@@ -19,6 +20,10 @@ public:
 
     // Valid while the screen lives.
     virtual SDL_Renderer* renderer() const = 0;
+    // The pixels SDL's software renderer draws into, for drawing into them directly (after
+    // SDL_RenderFlush); null with another renderer. Asked for each frame: a window's changes
+    // with its size.
+    virtual SDL_Surface* softwareSurface() const { return nullptr; }
     // The drawable size in pixels; it changes when a window is resized.
     virtual int width() const = 0;
     virtual int height() const = 0;

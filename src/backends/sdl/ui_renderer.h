@@ -35,6 +35,8 @@ public:
     // nothing moves, the same whatever frames came before (tiled pictures wait for the tiles they
     // need and are resampled sharply); for captures.
     void Draw(const ui::Panel& panel, bool settled = false);
+    // The software renderer's pixels, blended into directly (see GeometryBatch::SetTarget).
+    void SetSoftwareTarget(SDL_Surface* target) { _batch.SetTarget(target); }
     // Whether a frame of `panel` would differ from the last one drawn: the panel changed since
     // (see Panel::revision), a live picture drawn then has new pixels, or a tiled one would show
     // sharper.

@@ -123,6 +123,12 @@ bool WindowScreen::software() const
     return SDL_GetRendererInfo(_renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
+SDL_Surface* WindowScreen::softwareSurface() const
+{
+    // The surface SDL's software renderer draws into (it asks for it again after a resize).
+    return software() ? SDL_GetWindowSurface(_window) : nullptr;
+}
+
 void WindowScreen::UpdateSize()
 {
     int windowWidth = 0;

@@ -45,6 +45,7 @@ public:
     ~WindowScreen() override;
 
     SDL_Renderer* renderer() const override { return _renderer; }
+    SDL_Surface* softwareSurface() const override;
     int width() const override { return _pixelWidth; }
     int height() const override { return _pixelHeight; }
     bool realTime() const override { return true; }

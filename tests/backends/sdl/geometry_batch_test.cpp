@@ -161,6 +161,41 @@ TEST_F(GeometryBatchTest, TextureFollowsTheUvMapAndIsTinted)
     EXPECT_EQ(batch.drawCalls(), 2u);
 }
 
+// Translucent boxes blended straight into the software renderer's pixels look as SDL draws them,
+// inside the clip only, over what was drawn before and under what is drawn after.
+TEST_F(GeometryBatchTest, BoxesBlendedIntoTheTargetLookAsSdlDrawsThem)
+{
+    auto draw = [](HeadlessScreen& target, bool direct) {
+        SDL_Renderer* renderer = target.renderer();
+        SDL_SetRenderDrawColor(renderer, 30, 60, 90, 255);
+        SDL_RenderClear(renderer);
+        GeometryBatch batch(renderer);
+        batch.SetTarget(direct ? target.softwareSurface() : nullptr);
+        batch.FillBox(Affine{1, 0, 0, 1, 10, 10}, 120, 80, {}, {250, 250, 0, 255});
+        const SDL_Rect clip{0, 0, 150, 170};
+        SDL_RenderSetClipRect(renderer, &clip);
+        batch.FillBox(Affine{1, 0, 0, 1, 40.4f, 30.6f}, 140, 150, {20, 0, 35, 10}, {200, 20, 240, 150});
+        batch.FillBox(Affine{1, 0, 0, 1, 60, 70}, 30, 30, {}, {0, 255, 0, 255});
+        batch.Flush();
+        SDL_RenderSetClipRect(renderer, nullptr);
+    };
+    auto reference = std::move(HeadlessScreen::Create(200, 200).value());
+    draw(*screen, true);
+    draw(*reference, false);
+    int differing = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const SDL_Color a = screen->PixelAt(x, y);
+            const SDL_Color b = reference->PixelAt(x, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(At(75, 85), kGreen);                              // drawn after, over it
+    EXPECT_EQ(At(170, 100), (std::array<int, 3>{30, 60, 90}));  // beyond the clip
+    EXPECT_NE(At(100, 100), (std::array<int, 3>{30, 60, 90}));  // blended
+}
+
 // A picture drawn scaled is copied from a copy scaled once, with the pixels SDL's own scaled draw
 // gives: exactly where the picture crosses an edge of the screen (SDL scales it into a temporary
 // surface first, as the copy is made), and within 2 of 255 inside the screen (there SDL scales
