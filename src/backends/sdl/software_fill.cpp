@@ -6,10 +6,18 @@
 namespace backends::sdl {
 namespace {
 
-// SDL's DRAW_MUL: a product of two channels, truncated.
+// SDL's DRAW_MUL: a product of two channels over 255, truncated.
 constexpr std::uint32_t Multiply(std::uint32_t a, std::uint32_t b)
 {
     return a * b / 255;
+}
+
+// The same in 16 bits, which vectorises: x / 255 is (x + (x >> 8) + 1) >> 8 for every product
+// of two channels (x <= 65025).
+inline std::uint16_t Multiply16(std::uint16_t kept, std::uint8_t value)
+{
+    const auto x = std::uint16_t(kept * value);
+    return std::uint16_t((x + (x >> 8) + 1) >> 8);
 }
 
 }  // namespace
@@ -42,15 +50,19 @@ bool BlendFill(SDL_Surface& surface, const SDL_Rect& rect, SDL_Color color)
     if (SDL_MUSTLOCK(&surface) && SDL_LockSurface(&surface) != 0) {
         return false;
     }
+    const auto k0 = std::uint16_t(kept[0]), k1 = std::uint16_t(kept[1]), k2 = std::uint16_t(kept[2]),
+               k3 = std::uint16_t(kept[3]);
+    const auto a0 = std::uint8_t(add[0]), a1 = std::uint8_t(add[1]), a2 = std::uint8_t(add[2]),
+               a3 = std::uint8_t(add[3]);
     for (int y = area.y; y < area.y + area.h; ++y) {
-        auto* row = static_cast<std::uint8_t*>(surface.pixels) + std::ptrdiff_t(y) * surface.pitch +
-                    std::ptrdiff_t(area.x) * 4;
-        for (int x = 0; x < area.w; ++x) {
-            std::uint8_t* pixel = row + std::ptrdiff_t(x) * 4;
-            pixel[0] = std::uint8_t(Multiply(kept[0], pixel[0]) + add[0]);
-            pixel[1] = std::uint8_t(Multiply(kept[1], pixel[1]) + add[1]);
-            pixel[2] = std::uint8_t(Multiply(kept[2], pixel[2]) + add[2]);
-            pixel[3] = std::uint8_t(Multiply(kept[3], pixel[3]) + add[3]);
+        std::uint8_t* __restrict row = static_cast<std::uint8_t*>(surface.pixels) +
+                                       std::ptrdiff_t(y) * surface.pitch + std::ptrdiff_t(area.x) * 4;
+        const int bytes = area.w * 4;
+        for (int i = 0; i < bytes; i += 4) {
+            row[i] = std::uint8_t(Multiply16(k0, row[i]) + a0);
+            row[i + 1] = std::uint8_t(Multiply16(k1, row[i + 1]) + a1);
+            row[i + 2] = std::uint8_t(Multiply16(k2, row[i + 2]) + a2);
+            row[i + 3] = std::uint8_t(Multiply16(k3, row[i + 3]) + a3);
         }
     }
     if (SDL_MUSTLOCK(&surface)) {
