@@ -119,8 +119,8 @@ void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radi
         }
         return v;
     };
-    if (uv && segments == 0 && _copies && _textureLasting && _texture && Upright(toScreen) &&
-        CopyScaled(toScreen, w, h, color, *uv)) {
+    if (uv && _copies && _textureLasting && _texture && Upright(toScreen) &&
+        CopyScaled(toScreen, w, h, r, segments, color, *uv)) {
         return;
     }
     int base = int(_vertices.size());
@@ -143,19 +143,11 @@ void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radi
     }
 }
 
-// The software renderer fills rectangles ten times faster than triangles: the box is its
-// rectangles (the whole box but the corner squares), which do not overlap, so that a
-// translucent colour is blended once everywhere, then a triangle fan for each rounded corner.
-void GeometryBatch::FillUprightBox(const Affine& toScreen, float w, float h, const Radii& r, SDL_Color color,
-                                   int segments)
+// The rectangles of an upright box with rounded corners: the whole box but the corner squares,
+// not overlapping, with edges rounded once on the screen so that neighbours meet without a seam.
+int GeometryBatch::BoxRects(const Affine& toScreen, float w, float h, const Radii& r, SDL_Rect (&rects)[7])
 {
-    Use(nullptr);
-    Flush();
-    const bool translucent = color.a < 255;
-    _translucent = translucent;  // for the corners
-    SDL_Rect rects[7];
     int count = 0;
-    // Edges rounded once on the screen, so that neighbouring rectangles meet without a seam.
     auto add = [&](float x0, float y0, float x1, float y1) {
         ui::Vec2 from = toScreen.Apply({x0, y0});
         ui::Vec2 to = toScreen.Apply({x1, y1});
@@ -176,16 +168,15 @@ void GeometryBatch::FillUprightBox(const Affine& toScreen, float w, float h, con
     add(r.bottomLeft, h - bottom, w - r.bottomRight, h);
     add(0, h - bottom, r.bottomLeft, h - r.bottomLeft);
     add(w - r.bottomRight, h - bottom, w, h - r.bottomRight);
-    if (!translucent || !_target ||
-        !_rasterTime.Count([&] { return BlendIntoTarget(rects, count, color); })) {
-        SDL_SetRenderDrawBlendMode(_renderer, translucent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
-        _rasterTime.Count([&] { return SDL_RenderFillRects(_renderer, rects, count); });
-    }
-    ++_drawCalls;
-    if (segments == 0) {
-        return;
-    }
+    return count;
+}
+
+// A triangle fan for each rounded corner of an upright box, its vertices made by `vertex` from
+// their screen places.
+template <class Vertex>
+void GeometryBatch::CornerFans(const Affine& toScreen, float w, float h, const Radii& r, int segments,
+                               Vertex&& vertex)
+{
     constexpr float kPi = std::numbers::pi_v<float>;
     const float radius[4] = {r.topLeft, r.topRight, r.bottomRight, r.bottomLeft};
     const float cx[4] = {r.topLeft, w - r.topRight, w - r.bottomRight, r.bottomLeft};
@@ -196,13 +187,11 @@ void GeometryBatch::FillUprightBox(const Affine& toScreen, float w, float h, con
             continue;
         }
         int base = int(_vertices.size());
-        ui::Vec2 centre = toScreen.Apply({cx[corner], cy[corner]});
-        _vertices.push_back({{centre.x, centre.y}, color, {0, 0}});
+        _vertices.push_back(vertex(toScreen.Apply({cx[corner], cy[corner]})));
         for (int i = 0; i <= segments; ++i) {
             float angle = start[corner] + 0.5f * kPi * float(i) / float(segments);
-            ui::Vec2 p = toScreen.Apply({cx[corner] + radius[corner] * std::cos(angle),
-                                         cy[corner] + radius[corner] * std::sin(angle)});
-            _vertices.push_back({{p.x, p.y}, color, {0, 0}});
+            _vertices.push_back(vertex(toScreen.Apply({cx[corner] + radius[corner] * std::cos(angle),
+                                                       cy[corner] + radius[corner] * std::sin(angle)})));
             if (i > 0) {
                 _indices.insert(_indices.end(), {base, base + i, base + i + 1});
             }
@@ -210,10 +199,39 @@ void GeometryBatch::FillUprightBox(const Affine& toScreen, float w, float h, con
     }
 }
 
+// The software renderer fills rectangles ten times faster than triangles: the box is its
+// rectangles, so that a translucent colour is blended once everywhere, then a triangle fan for
+// each rounded corner.
+void GeometryBatch::FillUprightBox(const Affine& toScreen, float w, float h, const Radii& r, SDL_Color color,
+                                   int segments)
+{
+    Use(nullptr);
+    Flush();
+    const bool translucent = color.a < 255;
+    _translucent = translucent;  // for the corners
+    SDL_Rect rects[7];
+    const int count = BoxRects(toScreen, w, h, r, rects);
+    if (!translucent || !_target ||
+        !_rasterTime.Count([&] { return BlendIntoTarget(rects, count, color); })) {
+        SDL_SetRenderDrawBlendMode(_renderer, translucent ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, color.r, color.g, color.b, color.a);
+        _rasterTime.Count([&] { return SDL_RenderFillRects(_renderer, rects, count); });
+    }
+    ++_drawCalls;
+    if (segments > 0) {
+        CornerFans(toScreen, w, h, r, segments, [&](ui::Vec2 p) {
+            return SDL_Vertex{{p.x, p.y}, color, {0, 0}};
+        });
+    }
+}
+
 // SDL's software renderer draws two upright textured triangles as a copy of the texels under
 // their corners (truncated to whole texels) onto their pixels (truncated to whole pixels); these
-// are the same rectangles, and the copy is drawn one to one in the same colour and blending.
-bool GeometryBatch::CopyScaled(const Affine& toScreen, float w, float h, SDL_Color color, const UvMap& uv)
+// are the same rectangles, and the copy is drawn one to one in the same colour and blending. A
+// box with rounded corners is its rectangles copied one to one and its corners as triangles, all
+// from the scaled copy.
+bool GeometryBatch::CopyScaled(const Affine& toScreen, float w, float h, const Radii& r, int segments,
+                               SDL_Color color, const UvMap& uv)
 {
     if (uv.du <= 0 || uv.dv <= 0) {
         return false;  // mirrored: SDL flips the copy
@@ -234,11 +252,18 @@ bool GeometryBatch::CopyScaled(const Affine& toScreen, float w, float h, SDL_Col
     const ui::Vec2 to = toScreen.Apply({w, h});
     const SDL_Rect target{int(from.x), int(from.y), std::max(int(to.x - from.x), 1),
                           std::max(int(to.y - from.y), 1)};
-    if (source.w <= 0 || source.h <= 0 || (source.w == target.w && source.h == target.h)) {
+    const bool scaled = source.w != target.w || source.h != target.h;
+    if (source.w <= 0 || source.h <= 0 || (!scaled && segments == 0)) {
         return false;
     }
     Flush();
-    SDL_Texture* copy = _rasterTime.Count([&] { return _copies->Get(_texture, source, target.w, target.h); });
+    // Unscaled, the texture itself serves, from the source's corner.
+    SDL_Texture* copy = _texture;
+    SDL_Point origin{source.x, source.y};
+    if (scaled) {
+        copy = _rasterTime.Count([&] { return _copies->Get(_texture, source, target.w, target.h); });
+        origin = {0, 0};
+    }
     if (!copy) {
         return false;
     }
@@ -246,8 +271,35 @@ bool GeometryBatch::CopyScaled(const Affine& toScreen, float w, float h, SDL_Col
                             color.a < 255 || !_textureOpaque ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     SDL_SetTextureColorMod(copy, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(copy, color.a);
-    _rasterTime.Count([&] { return SDL_RenderCopy(_renderer, copy, nullptr, &target); });
     ++_drawCalls;
+    if (segments == 0) {
+        _rasterTime.Count([&] { return SDL_RenderCopy(_renderer, copy, nullptr, &target); });
+        return true;
+    }
+    SDL_Rect rects[7];
+    const int count = BoxRects(toScreen, w, h, r, rects);
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect part;
+        if (!SDL_IntersectRect(&rects[i], &target, &part)) {
+            continue;
+        }
+        const SDL_Rect texels{part.x - target.x + origin.x, part.y - target.y + origin.y, part.w, part.h};
+        _rasterTime.Count([&] { return SDL_RenderCopy(_renderer, copy, &texels, &part); });
+    }
+    int copyWidth = 0;
+    int copyHeight = 0;
+    SDL_QueryTexture(copy, nullptr, nullptr, &copyWidth, &copyHeight);
+    CornerFans(toScreen, w, h, r, segments, [&](ui::Vec2 p) {
+        const float u = (p.x - float(target.x) + float(origin.x)) / float(copyWidth);
+        const float v = (p.y - float(target.y) + float(origin.y)) / float(copyHeight);
+        return SDL_Vertex{{p.x, p.y}, color, {std::clamp(u, 0.0f, 1.0f), std::clamp(v, 0.0f, 1.0f)}};
+    });
+    _rasterTime.Count([&] {
+        return SDL_RenderGeometry(_renderer, copy, _vertices.data(), int(_vertices.size()), _indices.data(),
+                                  int(_indices.size()));
+    });
+    _vertices.clear();
+    _indices.clear();
     return true;
 }
 

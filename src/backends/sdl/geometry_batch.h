@@ -121,11 +121,15 @@ private:
     void Outline(float x0, float y0, float x1, float y1, const float (&rx)[4], const float (&ry)[4],
                  int segments, std::vector<ui::Vec2>& points) const;
     static int SegmentsFor(float screenRadius);
+    static int BoxRects(const Affine& toScreen, float w, float h, const Radii& r, SDL_Rect (&rects)[7]);
+    template <class Vertex>
+    void CornerFans(const Affine& toScreen, float w, float h, const Radii& r, int segments, Vertex&& vertex);
     void FillUprightBox(const Affine& toScreen, float w, float h, const Radii& fitted, SDL_Color color,
                         int segments);
-    // An upright textured box from the scaled copy of what it shows; false when it is not scaled
-    // or has no copy.
-    bool CopyScaled(const Affine& toScreen, float w, float h, SDL_Color color, const UvMap& uv);
+    // An upright textured box from the scaled copy of what it shows; false when it is neither
+    // scaled nor rounded, or has no copy.
+    bool CopyScaled(const Affine& toScreen, float w, float h, const Radii& r, int segments, SDL_Color color,
+                    const UvMap& uv);
     // The rectangles, within the renderer's clip, blended into the target; false when its format
     // is not one BlendFill knows.
     bool BlendIntoTarget(const SDL_Rect* rects, int count, SDL_Color color);

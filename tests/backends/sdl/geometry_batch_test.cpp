@@ -161,6 +161,45 @@ TEST_F(GeometryBatchTest, TextureFollowsTheUvMapAndIsTinted)
     EXPECT_EQ(batch.drawCalls(), 2u);
 }
 
+// A picture in a box with rounded corners (a thumbnail) is drawn from its scaled copy: its
+// rectangles copied one to one, its corners as triangles. It looks as the triangles SDL draws
+// from the picture itself, but for the picture's smoothing along its colour edges.
+TEST_F(GeometryBatchTest, ARoundedPictureIsDrawnFromItsScaledCopy)
+{
+    SurfacePtr image(SDL_CreateRGBSurfaceWithFormat(0, 60, 40, 32, SDL_PIXELFORMAT_ARGB8888));
+    const SDL_Rect left{0, 0, 30, 40};
+    SDL_FillRect(image.get(), nullptr, SDL_MapRGB(image->format, 0, 0, 255));
+    SDL_FillRect(image.get(), &left, SDL_MapRGB(image->format, 255, 0, 0));
+    auto draw = [&](HeadlessScreen& target, bool copied) {
+        SDL_Renderer* renderer = target.renderer();
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        TexturePtr texture(SDL_CreateTextureFromSurface(renderer, image.get()));
+        GeometryBatch batch(renderer);
+        batch.Use(texture.get(), true, copied);
+        UvMap uv{0, 0, 1.0f / 150, 1.0f / 100};
+        batch.FillBox(Affine{1, 0, 0, 1, 20.5f, 30}, 150, 100, {30, 30, 30, 30}, {255, 255, 255, 255}, &uv);
+        batch.Flush();
+        EXPECT_EQ(batch.scaledCopies()->size(), copied ? 1u : 0u);
+    };
+    auto reference = std::move(HeadlessScreen::Create(200, 200).value());
+    draw(*screen, true);
+    draw(*reference, false);
+    EXPECT_EQ(At(22, 32), kBlack);  // outside the rounded corner
+    EXPECT_EQ(At(60, 80), kRed);
+    EXPECT_EQ(At(140, 80), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(At(27, 80), kRed);  // by the left edge, between the corners
+    int differing = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const SDL_Color a = screen->PixelAt(x, y);
+            const SDL_Color b = reference->PixelAt(x, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    }
+    EXPECT_LT(differing, 150 * 100 / 30);  // along the colour edge and the arcs
+}
+
 // Translucent boxes blended straight into the software renderer's pixels look as SDL draws them,
 // inside the clip only, over what was drawn before and under what is drawn after.
 TEST_F(GeometryBatchTest, BoxesBlendedIntoTheTargetLookAsSdlDrawsThem)
