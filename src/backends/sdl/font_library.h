@@ -33,7 +33,8 @@ private:
     std::map<int, TTF_Font*> _sizes;
 };
 
-// The font file fontconfig matches for `family`, or an error when it has none.
+// The font file fontconfig matches for `family`, or an error when it has none. Any thread: it loads a
+// fontconfig configuration of its own.
 engine::Result<std::string> FindFontFile(const std::string& family);
 
 }  // namespace backends::sdl

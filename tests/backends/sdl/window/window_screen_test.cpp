@@ -134,10 +134,13 @@ TEST_P(WindowScreenTest, F11SwitchesToTheScreensSizeAndBack)
         << "the window is " << screen->width() << " x " << screen->height();
 }
 
+const char* NameOf(Renderer renderer)
+{
+    return renderer == Renderer::Software ? "Software" : renderer == Renderer::Gpu ? "Gpu" : "Auto";
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, WindowScreenTest, ::testing::Values(Renderer::Software, Renderer::Gpu),
-                         [](const auto& info) {
-                             return info.param == Renderer::Software ? "Software" : "Gpu";
-                         });
+                         [](const auto& info) { return NameOf(info.param); });
 
 TEST(RendererNamedTest, NamesTheThreeChoicesOnly)
 {
@@ -150,4 +153,10 @@ TEST(RendererNamedTest, NamesTheThreeChoicesOnly)
 }
 
 }  // namespace
+
+void PrintTo(Renderer renderer, std::ostream* out)
+{
+    *out << NameOf(renderer);
+}
+
 }  // namespace backends::sdl
