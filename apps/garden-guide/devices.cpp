@@ -277,8 +277,9 @@ const std::vector<Facility>& Facilities()
         Serve<devices::SoundOutput>(
             "sound",
             {
-                {"sdl", [](const DeviceContext& c) { return MakeSound("", c); }, true,
-                 [](const engine::Configuration&) { return sdl::SdlSound::Available(); }},
+                // Where the desktop has no output it is silent, with one warning: checking first would
+                // start SDL's audio twice, and its ALSA driver takes up to 0.1 s to end.
+                {"sdl", [](const DeviceContext& c) { return MakeSound("", c); }, true},
                 {"dummy", [](const DeviceContext& c) { return MakeSound("dummy", c); }},
             }),
         // After the external browser, which the desktop's in-app browser hands pages to.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 namespace backends::sdl {
 namespace {
@@ -22,32 +21,9 @@ SDL_AudioDeviceID OpenOutput(SDL_AudioSpec& have)
     return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
 }
 
-// The desktop's output that Available opened, kept for the sound made next on the desktop's driver:
-// closing it and starting again would cost SDL's ALSA driver the end of its device watch, up to
-// 0.1 s. Main thread only.
-struct ProbedOutput
-{
-    SDL_AudioDeviceID device = 0;
-    SDL_AudioSpec have{};
-
-    ~ProbedOutput() { Close(); }
-    void Close()
-    {
-        if (device != 0) {
-            SDL_CloseAudioDevice(device);
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            device = 0;
-        }
-    }
-};
-ProbedOutput probed;
-
 // Starts SDL audio on `driver` (empty: the desktop's); false with SDL's error.
 bool StartAudio(const std::string& driver)
 {
-    if (!driver.empty()) {
-        probed.Close();  // the desktop's driver would stay
-    }
     if (driver.empty()) {
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     } else {
@@ -62,15 +38,9 @@ SdlSound::SdlSound(std::string driver, devices::ActionRecord& record,
                    std::function<std::string(const std::string&)> resolve)
     : _record(record), _resolve(std::move(resolve))
 {
+    _audio = StartAudio(driver);
     SDL_AudioSpec have{};
-    if (driver.empty() && probed.device != 0) {
-        _audio = true;
-        _device = std::exchange(probed.device, 0);
-        have = probed.have;
-    } else {
-        _audio = StartAudio(driver);
-        _device = _audio ? OpenOutput(have) : 0;
-    }
+    _device = _audio ? OpenOutput(have) : 0;
     if (_device == 0) {
         engine::Log::Warning("sound: no audio output ({}); sounds are silent", SDL_GetError());
         return;
@@ -89,22 +59,6 @@ SdlSound::~SdlSound()
     if (_audio) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-}
-
-bool SdlSound::Available()
-{
-    if (probed.device != 0) {
-        return true;
-    }
-    if (!StartAudio({})) {
-        return false;
-    }
-    probed.device = OpenOutput(probed.have);
-    if (probed.device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    return true;
 }
 
 void SdlSound::Play(const std::string& clip)

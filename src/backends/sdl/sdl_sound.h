@@ -28,10 +28,6 @@ public:
     SdlSound(const SdlSound&) = delete;
     SdlSound& operator=(const SdlSound&) = delete;
 
-    // The desktop's audio driver opens an output device. The device opened stays open for the next
-    // SdlSound on the desktop's driver (until one on another driver is made).
-    static bool Available();
-
     void Play(const std::string& clip) override;
 
     bool opened() const { return _device != 0; }

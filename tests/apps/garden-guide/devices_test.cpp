@@ -227,12 +227,12 @@ TEST_F(DevicesTest, LocationAndCameraFollowTheRunAndWhatIsThere)
 }
 
 // Vibration and sound: recorded and silent headless; the window's pulse and the desktop's audio
-// in a window (the dummy driver where the desktop has no audio output); any when asked for.
+// in a window (silent, with one warning, where the desktop has no audio output); any when asked
+// for.
 TEST_F(DevicesTest, VibrationAndSoundFollowTheRunAndGoToTheRecord)
 {
     const auto path = temp / "record.jsonl";
     setenv(devices::ActionRecord::kVariable, path.c_str(), 1);
-    const std::string desktopSound = backends::sdl::SdlSound::Available() ? "sdl" : "dummy";
     struct Case
     {
         const char* name;
@@ -242,7 +242,7 @@ TEST_F(DevicesTest, VibrationAndSoundFollowTheRunAndGoToTheRecord)
         std::string sound;
     } cases[] = {
         {"headless", true, {}, "sim", "dummy"},
-        {"window", false, {}, "pulse", desktopSound},
+        {"window", false, {}, "pulse", "sdl"},
         {"headless, asked for the pulse", true, {{"vibration", "pulse"}}, "pulse", "dummy"},
         {"window, asked for the simulated ones",
          false,

@@ -69,30 +69,20 @@ TEST_F(SdlSoundTest, MissingOrUnreadableClipIsOneWarningAndSilence)
     EXPECT_EQ(Record(), "");
 }
 
-// The check that finds the desktop's output leaves it open for the sound, which plays on it without
-// opening another (SDL's disk driver stands in for the desktop's: each opening makes its file); a
-// sound on the dummy driver made after a check gets the dummy driver.
-TEST_F(SdlSoundTest, TheOutputTheCheckFindsIsTheOneTheSoundPlaysOn)
+// A desktop whose audio starts but opens no output (SDL's disk driver writing into a folder that is
+// not there stands in for a machine without a sound card): one warning, silence, and every clip
+// still goes to the record; its audio ends with it.
+TEST_F(SdlSoundTest, DesktopWithoutAnOutputIsOneWarningAndSilence)
 {
     setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", (temp / "checked.raw").c_str(), 1);
-    ASSERT_TRUE(SdlSound::Available()) << SDL_GetError();
-    EXPECT_TRUE(SdlSound::Available());
-    setenv("SDL_DISKAUDIOFILE", (temp / "opened again.raw").c_str(), 1);
+    setenv("SDL_DISKAUDIOFILE", (temp / "no such folder/out.raw").c_str(), 1);
     {
         SdlSound sound = Make("");
-        EXPECT_TRUE(sound.opened());
-        EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
-        EXPECT_TRUE(std::filesystem::exists(temp / "checked.raw"));
-        EXPECT_FALSE(std::filesystem::exists(temp / "opened again.raw"));
-    }
-    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the sound ended the audio it took over";
-
-    ASSERT_TRUE(SdlSound::Available());
-    {
-        SdlSound sound = Make();
-        EXPECT_TRUE(sound.opened());
-        EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+        EXPECT_FALSE(sound.opened());
+        EXPECT_EQ(log.CountContaining("sound: no audio output ("), 1) << log.Dump();
+        sound.Play("sounds/beacon_chime.wav");
+        EXPECT_EQ(sound.queuedBytes(), 0u);
+        EXPECT_EQ(Record(), "{\"device\":\"sound\",\"clip\":\"sounds/beacon_chime.wav\"}\n");
     }
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     unsetenv("SDL_AUDIODRIVER");
