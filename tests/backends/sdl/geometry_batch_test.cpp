@@ -70,6 +70,27 @@ struct GeometryBatchTest : SdlFixture
         SDL_Color c = screen->PixelAt(x, y);
         return {c.r, c.g, c.b};
     }
+    // How many pixels of the screen differ from those of `other`, and by how much at most in a
+    // channel.
+    struct Comparison
+    {
+        int differing = 0;
+        int largest = 0;
+    };
+    Comparison CompareWith(const HeadlessScreen& other) const
+    {
+        Comparison result;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                const SDL_Color a = screen->PixelAt(x, y);
+                const SDL_Color b = other.PixelAt(x, y);
+                result.differing += a.r != b.r || a.g != b.g || a.b != b.b;
+                result.largest =
+                    std::max({result.largest, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            }
+        }
+        return result;
+    }
     // The pixels of the whole screen that are not as `box` would draw them, `inside` over
     // `outside` (within `slack` a channel): the first few, and how many; empty when there are none.
     std::string Differences(const ScreenBox& box, std::array<int, 3> inside, std::array<int, 3> outside,
@@ -188,16 +209,8 @@ TEST_F(GeometryBatchTest, ARoundedPictureIsDrawnFromItsScaledCopy)
     EXPECT_EQ(At(22, 32), kBlack);  // outside the rounded corner
     EXPECT_EQ(At(60, 80), kRed);
     EXPECT_EQ(At(140, 80), (std::array<int, 3>{0, 0, 255}));
-    EXPECT_EQ(At(27, 80), kRed);  // by the left edge, between the corners
-    int differing = 0;
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 200; ++x) {
-            const SDL_Color a = screen->PixelAt(x, y);
-            const SDL_Color b = reference->PixelAt(x, y);
-            differing += a.r != b.r || a.g != b.g || a.b != b.b;
-        }
-    }
-    EXPECT_LT(differing, 150 * 100 / 30);  // along the colour edge and the arcs
+    EXPECT_EQ(At(27, 80), kRed);                                   // by the left edge, between the corners
+    EXPECT_LT(CompareWith(*reference).differing, 150 * 100 / 30);  // along the colour edge and the arcs
 }
 
 // Translucent boxes blended straight into the software renderer's pixels look as SDL draws them,
@@ -221,15 +234,7 @@ TEST_F(GeometryBatchTest, BoxesBlendedIntoTheTargetLookAsSdlDrawsThem)
     auto reference = std::move(HeadlessScreen::Create(200, 200).value());
     draw(*screen, true);
     draw(*reference, false);
-    int differing = 0;
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 200; ++x) {
-            const SDL_Color a = screen->PixelAt(x, y);
-            const SDL_Color b = reference->PixelAt(x, y);
-            differing += a.r != b.r || a.g != b.g || a.b != b.b;
-        }
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(CompareWith(*reference).differing, 0);
     EXPECT_EQ(At(75, 85), kGreen);                              // drawn after, over it
     EXPECT_EQ(At(170, 100), (std::array<int, 3>{30, 60, 90}));  // beyond the clip
     EXPECT_NE(At(100, 100), (std::array<int, 3>{30, 60, 90}));  // blended
@@ -290,20 +295,12 @@ TEST_P(ScaledCopyTest, DrawsTheSamePixelsAsSdlsScaledDraw)
     auto reference = std::move(HeadlessScreen::Create(200, 200).value());
     draw(*screen, true);
     draw(*reference, false);
-    int differing = 0;  // for the message
-    int largest = 0;
-    int drawn = 0;
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 200; ++x) {
-            const SDL_Color a = screen->PixelAt(x, y);
-            const SDL_Color b = reference->PixelAt(x, y);
-            differing += a.r != b.r || a.g != b.g || a.b != b.b;
-            largest = std::max({largest, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-            drawn += a.r != 40 || a.g != 90 || a.b != 160;
-        }
-    }
-    EXPECT_LE(largest, c.tolerance) << differing << " pixels differ";
-    EXPECT_GT(drawn, 800);
+    const Comparison compared = CompareWith(*reference);
+    EXPECT_LE(compared.largest, c.tolerance) << compared.differing << " pixels differ";
+    auto blank = std::move(HeadlessScreen::Create(200, 200).value());
+    SDL_SetRenderDrawColor(blank->renderer(), 40, 90, 160, 255);
+    SDL_RenderClear(blank->renderer());
+    EXPECT_GT(CompareWith(*blank).differing, 800);  // the picture is there
 }
 
 constexpr UvMap Whole(float w, float h)
