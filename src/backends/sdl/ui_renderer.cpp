@@ -167,8 +167,8 @@ bool UiRenderer::FindCover(const ui::Element& element, const Affine& parentToScr
 }
 
 // An upright box with square corners over the whole panel, in an opaque colour or an opaque
-// picture stretched or cropped over it. A picture's edges are truncated to whole pixels, so its
-// box reaches a pixel beyond the panel or ends on whole pixels.
+// picture stretched or cropped over it. A picture's edges are rounded to whole pixels one way or
+// another, so each edge of its box lies a pixel beyond the panel's or on a whole pixel.
 bool UiRenderer::Covers(const ui::Element& element, const ui::ComputedStyle& style, const Affine& toScreen,
                         float opacity)
 {
@@ -193,12 +193,16 @@ bool UiRenderer::Covers(const ui::Element& element, const ui::ComputedStyle& sty
     if (!picture || !picture->opaque) {
         return false;
     }
-    auto whole = [](float edge) { return edge == std::floor(edge); };
-    const bool wholePixels = whole(bound.x) && whole(bound.y) && whole(bound.xMax()) && whole(bound.yMax());
-    const SDL_Rect inner{int(std::ceil(bound.x)), int(std::ceil(bound.y)),
-                         int(std::floor(bound.xMax())) - int(std::ceil(bound.x)) - 1,
-                         int(std::floor(bound.yMax())) - int(std::ceil(bound.y)) - 1};
-    return wholePixels || Encloses(inner, _panelClip);
+    // Each edge on a whole pixel at or beyond the panel's, or a pixel beyond it.
+    auto before = [](float edge, int panel) {
+        return edge <= float(panel) - 1 || (edge <= float(panel) && edge == std::floor(edge));
+    };
+    auto after = [](float edge, int panel) {
+        return edge >= float(panel) + 1 || (edge >= float(panel) && edge == std::floor(edge));
+    };
+    return before(bound.x, _panelClip.x) && before(bound.y, _panelClip.y) &&
+           after(bound.xMax(), _panelClip.x + _panelClip.w) &&
+           after(bound.yMax(), _panelClip.y + _panelClip.h);
 }
 
 void UiRenderer::DrawElement(const ui::Element& element, const Affine& parentToScreen, float parentOpacity)
