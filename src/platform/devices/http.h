@@ -80,8 +80,8 @@ private:
     std::shared_ptr<HttpExchange> _exchange;
 };
 
-// The HTTP client. Main thread only; nothing waits on the network: requests advance in the
-// device phase of each frame. The client outlives every exchange it made.
+// The HTTP client. Main thread only; nothing waits on the network: exchanges end in the device
+// phase of a frame. The client outlives every exchange it made.
 class HttpClient : public Device
 {
 public:

@@ -6,10 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fmt/format.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <thread>
 
 using backends::linux::CurlHttp;
@@ -163,6 +170,7 @@ TEST_F(CurlHttpTest, ARedirectIsTheAnswerAndItsLocationIsNotFetched)
         EXPECT_EQ(result.status, c.status) << c.path;
         EXPECT_EQ(result.body, "moved") << c.path;
     }
+    http.reset();  // its kept connection would hold the server's stop for its keep-alive time
     other.stop();
     serving.join();
     EXPECT_EQ(fetched, 0);
@@ -202,6 +210,7 @@ public:
     devices::HttpClient* http = nullptr;
     std::string url;
     std::optional<HttpResult> result;
+    int resumed = 0;
 
     void Start() override { StartTask(Fetch()); }
 
@@ -209,6 +218,7 @@ private:
     engine::Task Fetch()
     {
         result = co_await http->Get(url);
+        ++resumed;
     }
 };
 
@@ -241,6 +251,262 @@ TEST_F(CurlHttpTest, AnAwaitingTaskResumesWithTheResultInALaterFrame)
     ASSERT_TRUE(fetcher->result.has_value());
     EXPECT_TRUE(fetcher->result->success) << fetcher->result->error;
     EXPECT_NE(fetcher->result->body.find("<html"), std::string::npos);
+}
+
+constexpr const char* kShutDown = "the HTTP client was shut down";
+
+// Frames of the client alone (1 ms apart) until `done`, at most 10 s; false when it never was.
+template <class Done>
+bool StepUntil(CurlHttp& http, Done done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        http.Deliver();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+}
+
+// A peer that takes connections and reads what arrives but never answers, neither HTTP nor a TLS
+// handshake: a stalled server. It counts the connections that sent something and those the client
+// closed.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        _listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (bind(_listener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            listen(_listener, 128) != 0 ||
+            getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            ADD_FAILURE() << "no listening socket";
+        }
+        _port = ntohs(address.sin_port);
+        _thread = std::thread([this] { Serve(); });
+    }
+    ~SilentServer()
+    {
+        _stop = true;
+        _thread.join();
+        close(_listener);
+    }
+
+    std::string Url(const char* scheme) const { return fmt::format("{}://127.0.0.1:{}/", scheme, _port); }
+    int heard() const { return _heard; }
+    int closed() const { return _closed; }
+
+private:
+    void Serve()
+    {
+        std::vector<pollfd> polled{{_listener, POLLIN, 0}};
+        std::vector<bool> heard{false};
+        while (!_stop) {
+            if (poll(polled.data(), polled.size(), 20) <= 0) {
+                continue;
+            }
+            for (size_t i = polled.size() - 1; i > 0; --i) {
+                if (!polled[i].revents) {
+                    continue;
+                }
+                char buffer[4096];
+                if (recv(polled[i].fd, buffer, sizeof buffer, 0) > 0) {
+                    _heard += heard[i] ? 0 : 1;
+                    heard[i] = true;
+                    continue;
+                }
+                close(polled[i].fd);
+                polled.erase(polled.begin() + long(i));
+                heard.erase(heard.begin() + long(i));
+                ++_closed;
+            }
+            if (polled[0].revents & POLLIN) {
+                const int connection = accept4(_listener, nullptr, nullptr, SOCK_CLOEXEC);
+                if (connection >= 0) {
+                    polled.push_back({connection, POLLIN, 0});
+                    heard.push_back(false);
+                }
+            }
+        }
+        for (size_t i = 1; i < polled.size(); ++i) {
+            close(polled[i].fd);
+        }
+    }
+
+    int _listener = -1;
+    int _port = 0;
+    std::atomic<bool> _stop = false;
+    std::atomic<int> _heard = 0;
+    std::atomic<int> _closed = 0;
+    std::thread _thread;
+};
+
+// A released exchange is cancelled on the transfer thread: its connection closes soon after, the
+// client counts it out at once, and it never ends.
+TEST(CurlHttpThreadTest, AReleasedExchangeClosesItsConnection)
+{
+    SilentServer silent;
+    CurlHttp http({});
+    for (const char* scheme : {"http", "https"}) {
+        const int closed = silent.closed();
+        auto exchange = http.Send({devices::HttpMethod::Get, silent.Url(scheme), {}, {}});
+        ASSERT_TRUE(StepUntil(http, [&] { return silent.heard() == closed + 1; })) << scheme;
+        http.Deliver();
+        EXPECT_FALSE(exchange->done()) << scheme;
+        exchange.reset();
+        EXPECT_EQ(http.InFlight(), 0u) << scheme;
+        EXPECT_TRUE(StepUntil(http, [&] { return silent.closed() == closed + 1; })) << scheme;
+    }
+}
+
+// Ending the client does not wait for peers that never answer (the time-outs are 10 and 30 s): each
+// exchange still held ends once as shut down, and the connections are closed.
+TEST(CurlHttpThreadTest, EndingTheClientDoesNotWaitForStalledPeers)
+{
+    SilentServer silent;
+    auto http = std::make_unique<CurlHttp>(CurlHttp::Settings{});
+    std::vector<std::shared_ptr<devices::HttpExchange>> exchanges;
+    for (int i = 0; i < 20; ++i) {
+        exchanges.push_back(
+            http->Send({devices::HttpMethod::Get, silent.Url(i % 2 ? "https" : "http"), {}, {}}));
+    }
+    ASSERT_TRUE(StepUntil(*http, [&] { return silent.heard() == 20; }));
+    const auto start = std::chrono::steady_clock::now();
+    http.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    for (const auto& exchange : exchanges) {
+        ASSERT_TRUE(exchange->done());
+        EXPECT_FALSE(exchange->result().success);
+        EXPECT_EQ(exchange->result().error, kShutDown);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (silent.closed() < 20 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(silent.closed(), 20);
+    exchanges.clear();  // released after the client: they reach nothing of it
+}
+
+// Answers that all arrive between two frames end in one Deliver, each on its own exchange, once.
+TEST(CurlHttpThreadTest, ManyAnswersBetweenTwoFramesEachEndTheirOwnExchangeOnce)
+{
+    httplib::Server echo;
+    echo.new_task_queue = [] { return new httplib::ThreadPool(48); };  // a worker per kept connection
+    std::atomic<int> answered = 0;
+    echo.Get(R"(/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
+        response.set_content("answer " + request.matches[1].str(), "text/plain");
+        ++answered;
+    });
+    const int port = echo.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { echo.listen_after_bind(); });
+    constexpr int kRequests = 40;
+    {
+        CurlHttp http({});
+        std::vector<std::shared_ptr<devices::HttpExchange>> exchanges;
+        for (int i = 0; i < kRequests; ++i) {
+            exchanges.push_back(http.Send(
+                {devices::HttpMethod::Get, fmt::format("http://127.0.0.1:{}/{}", port, i), {}, {}}));
+        }
+        // No frame while the answers come in: they wait for the next one.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (answered < kRequests && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(answered, kRequests);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        auto ended = [&] {
+            return std::count_if(exchanges.begin(), exchanges.end(), [](const auto& e) { return e->done(); });
+        };
+        EXPECT_EQ(ended(), 0) << "an exchange ended outside Deliver";
+        http.Deliver();
+        EXPECT_GT(ended(), 1);
+        std::map<int, std::string> firstSeen;
+        ASSERT_TRUE(StepUntil(http, [&] {
+            for (int i = 0; i < kRequests; ++i) {
+                if (exchanges[i]->done() && !firstSeen.contains(i)) {
+                    firstSeen[i] = exchanges[i]->result().body;
+                }
+            }
+            return http.InFlight() == 0;
+        }));
+        for (int i = 0; i < 20; ++i) {
+            http.Deliver();
+        }
+        for (int i = 0; i < kRequests; ++i) {
+            ASSERT_TRUE(exchanges[i]->done()) << i;
+            const auto& result = exchanges[i]->result();
+            EXPECT_TRUE(result.success) << i << ": " << result.error;
+            EXPECT_EQ(result.body, "answer " + std::to_string(i));
+            EXPECT_EQ(result.body, firstSeen[i]) << "ended again later";
+        }
+    }
+    echo.stop();
+    serving.join();
+}
+
+// The client ends before, among and after the answers, a little later each round: every exchange
+// ends exactly once, an answer taken in a frame stays as it was, and one still on its way at the
+// end is either its answer or shut down. Half are awaited by tasks, which resume once.
+TEST_F(CurlHttpTest, EndingTheClientAsAnswersArriveEndsEachExchangeOnce)
+{
+    engine::Player player;
+    for (int round = 0; round < 12; ++round) {
+        auto http = Client();
+        std::vector<Fetcher*> fetchers;
+        std::vector<std::shared_ptr<devices::HttpExchange>> exchanges;
+        for (int i = 0; i < 5; ++i) {
+            auto* fetcher = player.CreateObject("fetcher")->AddComponent<Fetcher>();
+            fetcher->http = http.get();
+            fetcher->url = Url("/mtours/");
+            fetchers.push_back(fetcher);
+            exchanges.push_back(http->Send({devices::HttpMethod::Get, Url("/mtours/"), {}, {}}));
+        }
+        player.Step(1.0 / 60);
+        std::map<size_t, HttpResult> taken;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(15 * round);
+        while (std::chrono::steady_clock::now() < end) {
+            http->Deliver();
+            player.Step(1.0 / 60);
+            for (size_t i = 0; i < exchanges.size(); ++i) {
+                if (exchanges[i]->done() && !taken.contains(i)) {
+                    taken[i] = exchanges[i]->result();
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        http.reset();
+        for (int frame = 0; frame < 3; ++frame) {
+            player.Step(1.0 / 60);
+        }
+        auto check = [&](const HttpResult& result, const std::string& who) {
+            if (result.success) {
+                EXPECT_NE(result.body.find("<html"), std::string::npos) << who;
+            } else {
+                EXPECT_EQ(result.error, kShutDown) << who;
+            }
+        };
+        for (size_t i = 0; i < exchanges.size(); ++i) {
+            const auto who = fmt::format("round {} exchange {}", round, i);
+            ASSERT_TRUE(exchanges[i]->done()) << who;
+            check(exchanges[i]->result(), who);
+            if (taken.contains(i)) {
+                EXPECT_EQ(exchanges[i]->result().success, taken[i].success) << who << " ended again";
+                EXPECT_EQ(exchanges[i]->result().body, taken[i].body) << who << " ended again";
+            }
+        }
+        for (size_t i = 0; i < fetchers.size(); ++i) {
+            const auto who = fmt::format("round {} task {}", round, i);
+            ASSERT_TRUE(fetchers[i]->result.has_value()) << who;
+            EXPECT_EQ(fetchers[i]->resumed, 1) << who;
+            check(*fetchers[i]->result, who);
+            player.Destroy(fetchers[i]);
+        }
+        player.Step(1.0 / 60);
+    }
 }
 
 }  // namespace
