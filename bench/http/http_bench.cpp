@@ -1,7 +1,7 @@
-// The app's HTTP client (libcurl multi, stepped once a frame) against the garden site over HTTPS
-// in this process: what a frame costs with 100 requests in flight, waiting or being answered, and
-// how many requests a second it completes. Each request is a booking customer search, as a
-// sign-in sends it.
+// The app's HTTP client (libcurl multi on its transfer thread, answers taken once a frame) against
+// the garden site over HTTPS in this process: what a frame costs with 100 requests in flight,
+// waiting or being answered, what the transfer thread spends meanwhile, and how many requests a
+// second it completes. Each request is a booking customer search, as a sign-in sends it.
 #include "backends/linux/curl_http.h"
 #include "support/bench_site.h"
 
@@ -9,9 +9,39 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
+
+namespace {
+
+// Allocations made on this thread while `tCounting` is set: what Deliver allocates on the frame's
+// thread.
+thread_local bool tCounting = false;
+thread_local long tAllocations = 0;
+
+}  // namespace
+
+void* operator new(size_t size)
+{
+    tAllocations += tCounting ? 1 : 0;
+    if (void* memory = std::malloc(size ? size : 1)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -22,6 +52,23 @@ double ThreadCpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The CPU time of the client's transfer thread, read from /proc by its name.
+double TransferCpuSeconds()
+{
+    double seconds = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        std::ifstream schedstat(task.path() / "schedstat");
+        double nanoseconds = 0;
+        if (name == "http-transfers" && schedstat >> nanoseconds) {
+            seconds += nanoseconds * 1e-9;
+        }
+    }
+    return seconds;
 }
 
 // 100 searches kept in flight: each one answered is replaced by a new one in the same frame.
@@ -38,7 +85,9 @@ public:
     // One frame: the client steps, answered requests are counted and sent again.
     void Frame()
     {
+        tCounting = true;
         _http.Deliver();
+        tCounting = false;
         for (size_t i = 0; i < _exchanges.size(); ++i) {
             if (_exchanges[i]->done()) {
                 _failures += _exchanges[i]->result().success ? 0 : 1;
@@ -91,19 +140,24 @@ private:
     long _failures = 0;
 };
 
-void Report(benchmark::State& state, const Traffic& traffic, double seconds, double frameCpu, double frames)
+void Report(benchmark::State& state, const Traffic& traffic, double seconds, double frameCpu,
+            double transferCpu, double frames)
 {
     state.counters["requests/s"] = double(traffic.completed()) / seconds;
     state.counters["frame_cpu_ms"] = frameCpu * 1000 / frames;
+    state.counters["transfer_cpu_ms"] = transferCpu * 1000 / frames;
+    state.counters["deliver_allocs"] = double(tAllocations) / frames;
     state.counters["failures"] = double(traffic.failures());
     state.counters["in_flight"] = double(traffic.inFlight());
 }
 
 // Frames at 60 Hz with the frame's step timed on the frame's thread (wall time as the benchmark's
-// time, the thread's CPU time as frame_cpu_ms).
+// time, the thread's CPU time as frame_cpu_ms; the transfer thread's per frame as transfer_cpu_ms).
 void RunFrames(benchmark::State& state, Traffic& traffic)
 {
     const auto start = std::chrono::steady_clock::now();
+    const double transferCpu = TransferCpuSeconds();
+    tAllocations = 0;
     double frameCpu = 0;
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::microseconds(16'667));
@@ -115,7 +169,7 @@ void RunFrames(benchmark::State& state, Traffic& traffic)
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
     }
     Report(state, traffic, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-           frameCpu, double(state.iterations()));
+           frameCpu, TransferCpuSeconds() - transferCpu, double(state.iterations()));
 }
 
 // 100 requests waiting on the site (it stalls every answer): what being in flight costs a frame.
@@ -145,11 +199,13 @@ void BM_RequestsPerSecondWith100InFlight(benchmark::State& state)
     traffic.WarmUp();
     const auto start = std::chrono::steady_clock::now();
     const double cpu = ThreadCpuSeconds();
+    const double transferCpu = TransferCpuSeconds();
+    tAllocations = 0;
     for (auto _ : state) {
         traffic.Frame();
     }
     Report(state, traffic, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-           ThreadCpuSeconds() - cpu, double(state.iterations()));
+           ThreadCpuSeconds() - cpu, TransferCpuSeconds() - transferCpu, double(state.iterations()));
 }
 BENCHMARK(BM_RequestsPerSecondWith100InFlight)->Unit(benchmark::kMicrosecond)->MinTime(3)->UseRealTime();
 
