@@ -295,6 +295,8 @@ private:
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfers::Header);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &job);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Transfers::OnClose);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
         for (const auto& [name, value] : job.request.headers) {
             job.headers = curl_slist_append(job.headers, (name + ": " + value).c_str());
         }
@@ -416,7 +418,7 @@ private:
     {
         auto* transfers = static_cast<Transfers*>(self);
         if (what == CURL_POLL_REMOVE) {
-            epoll_ctl(transfers->_poller, EPOLL_CTL_DEL, socket, nullptr);
+            transfers->Unwatch(socket);
             return 0;
         }
         epoll_event event{};
@@ -425,7 +427,26 @@ private:
         if (epoll_ctl(transfers->_poller, EPOLL_CTL_MOD, socket, &event) != 0 && errno == ENOENT) {
             epoll_ctl(transfers->_poller, EPOLL_CTL_ADD, socket, &event);
         }
+        if (size_t(socket) >= transfers->_watched.size()) {
+            transfers->_watched.resize(size_t(socket) + 1);
+        }
+        transfers->_watched[size_t(socket)] = true;
         return 0;
+    }
+    // libcurl closes its sockets here. A socket leaves the epoll set before it closes: a removed
+    // transfer's CURL_POLL_REMOVE can come after the close, when another thread of the process may
+    // already hold the same number.
+    static int OnClose(void* self, curl_socket_t socket)
+    {
+        static_cast<Transfers*>(self)->Unwatch(socket);
+        return close(socket);
+    }
+    void Unwatch(curl_socket_t socket)
+    {
+        if (size_t(socket) < _watched.size() && _watched[size_t(socket)]) {
+            _watched[size_t(socket)] = false;
+            epoll_ctl(_poller, EPOLL_CTL_DEL, socket, nullptr);
+        }
     }
     static int OnTimer(CURLM*, long milliseconds, void* self)
     {
@@ -442,6 +463,7 @@ private:
     // The transfer thread's own.
     CURLM* _multi = nullptr;
     int _poller = -1;                          // epoll set of the sockets libcurl watches, and `_wake`
+    std::vector<bool> _watched;                // by socket: in the epoll set
     std::optional<Clock::time_point> _wakeAt;  // libcurl's next time-out
     std::vector<std::shared_ptr<Job>> _running;
     std::vector<CURL*> _spare;  // easy handles of ended requests, reset for the next ones
