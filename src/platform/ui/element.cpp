@@ -69,7 +69,7 @@ ElementRef::ElementRef(Element* element) : _element(element)
     }
 }
 
-Element::Element() : _life(std::make_shared<char>(0)), _inline(*this)
+Element::Element() : _inline(*this), _life(std::make_shared<char>(0))
 {}
 
 Element::Element(std::string name) : Element()
@@ -152,14 +152,6 @@ bool Element::IsShown() const
         }
     }
     return true;
-}
-
-const ComputedStyle& Element::computedStyle() const
-{
-    if (_styleDirty) {
-        ResolveStyle();
-    }
-    return _computed;
 }
 
 void Element::AddStyleSheet(std::shared_ptr<const StyleSheet> sheet)

@@ -132,7 +132,13 @@ public:
     // The resolved value of every property: initial values, inherited ones, the matching rules of
     // the style sheets of this element and its ancestors (by specificity, then order), then the
     // inline style. Always current.
-    const ComputedStyle& computedStyle() const;
+    const ComputedStyle& computedStyle() const
+    {
+        if (_styleDirty) {
+            ResolveStyle();
+        }
+        return _computed;
+    }
     // Visible, and displayed with every ancestor.
     bool IsShown() const;
     // Sheets apply to this element and its descendants. Sheets of inner elements come later in
@@ -353,22 +359,26 @@ private:
     void Adopt(Element& child);
     std::unique_ptr<Element> Release(size_t index);
 
-    std::shared_ptr<void> _life;
-    std::string _name;
-    std::vector<std::string> _classes;
-    Element* _parent = nullptr;
-    std::vector<std::unique_ptr<Element>> _children;
-    Panel* _panel = nullptr;
-
-    InlineStyle _inline;
-    mutable ComputedStyle _computed;
+    // First what a frame reads of every element, together in a few cache lines (the map scales
+    // and draws thousands of pins): the flags, the tree, the box and the style.
     mutable bool _styleDirty = true;
     // Something of this element or inside it changed that a layout pass must see since its
     // children were last laid out; a clean subtree laid out from the same box is skipped.
     bool _layoutDirty = true;
+    PickingMode _pickingMode = PickingMode::Position;
+    bool _focusable = false;
+    Element* _parent = nullptr;
+    std::vector<std::unique_ptr<Element>> _children;
+    Panel* _panel = nullptr;
+    Rect _layout;
+    InlineStyle _inline;
+    mutable ComputedStyle _computed;
+
+    std::shared_ptr<void> _life;
+    std::string _name;
+    std::vector<std::string> _classes;
     std::vector<std::shared_ptr<const StyleSheet>> _sheets;
 
-    Rect _layout;
     // Scratch of the layout pass: the box before rounding to pixels and where its parent stood
     // then (the rounded box follows from them), whether percent heights
     // inside may refer to its height, and the last sizes measured from its content (made at the
@@ -403,8 +413,6 @@ private:
         std::unique_ptr<Measures> measures;
     };
     mutable LayoutScratch _scratch;
-    PickingMode _pickingMode = PickingMode::Position;
-    bool _focusable = false;
 
     std::vector<std::shared_ptr<Callback>> _callbacks;
     std::uint32_t _callbackTypes = 0;  // bit per EventType that has (or had) a handler

@@ -203,11 +203,9 @@ void Panel::UpdateLayout()
 
 // ---- Drawing ----
 
-void Panel::NoteChange(const Element* element)
+// Changes before the count is read again count as one.
+void Panel::NoteChangeAt(const Element* element)
 {
-    if (!_revisionRead) {
-        return;  // counted already
-    }
     for (const Element* e = element; e; e = e->parent()) {
         if (e->computedStyle().display == Display::None) {
             return;

@@ -132,7 +132,12 @@ public:
     }
     // Something at `element` changed that shows unless it or an ancestor is not displayed; null
     // for the panel itself.
-    void NoteChange(const Element* element);
+    void NoteChange(const Element* element)
+    {
+        if (_revisionRead) {
+            NoteChangeAt(element);
+        }
+    }
 
     // ---- Picking ----
     // The topmost element under a panel point that can be picked: displayed, visible, picking
@@ -227,6 +232,7 @@ private:
     void SetCapture(int pointerId, Element* element);
     void ElementLeaving(Element& element);
     void UpdateScreenMapping();
+    void NoteChangeAt(const Element* element);
     void CountChange()
     {
         ++_revision;

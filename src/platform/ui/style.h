@@ -30,9 +30,41 @@ enum PropertyFlag : std::uint8_t
 // are pixels; rotate is degrees (clockwise on the panel); scale is uniform. Widths and heights
 // are of the border box (padding and border included). The parser of a property accepts only
 // what the layout and the drawing honour, so a sheet never says what the screen does not do.
+// Listed as the drawing reads them, then text, then layout: the fields that a frame reads of every
+// element lie together in a few cache lines (the map draws thousands of pins).
 #define GARDEN_UI_STYLE_PROPERTIES(X)                                                                       \
     X(Display, display, "display", Display, Display::Flex, kLayout, Keyword)                                \
     X(Visibility, visibility, "visibility", Visibility, Visibility::Visible, kInherited, Keyword)           \
+    X(Overflow, overflow, "overflow", Overflow, Overflow::Visible, kPlain, Keyword)                         \
+    X(BackgroundScaleMode, backgroundScaleMode, "background-scale-mode", ScaleMode,                         \
+      ScaleMode::StretchToFill, kPlain, Keyword)                                                            \
+    X(Opacity, opacity, "opacity", float, 1.0f, kPlain, Number)                                             \
+    X(Scale, scale, "scale", float, 1.0f, kPlain, Number)                                                   \
+    X(Rotate, rotate, "rotate", float, 0.0f, kPlain, Angle)                                                 \
+    X(Translate, translate, "translate", Vec3, Vec3(), kPlain, Translate)                                   \
+    X(TransformOrigin, transformOrigin, "transform-origin", TransformOrigin, TransformOrigin(), kPlain,     \
+      Origin)                                                                                               \
+    X(BackgroundColor, backgroundColor, "background-color", Color, Color::Transparent(), kPlain, Color)     \
+    X(BackgroundImageTint, backgroundImageTint, "background-image-tint", Color, Color::White(), kPlain,     \
+      Color)                                                                                                \
+    X(BorderLeftWidth, borderLeftWidth, "border-left-width", float, 0.0f, kLayout, Extent)                  \
+    X(BorderTopWidth, borderTopWidth, "border-top-width", float, 0.0f, kLayout, Extent)                     \
+    X(BorderRightWidth, borderRightWidth, "border-right-width", float, 0.0f, kLayout, Extent)               \
+    X(BorderBottomWidth, borderBottomWidth, "border-bottom-width", float, 0.0f, kLayout, Extent)            \
+    X(BorderTopLeftRadius, borderTopLeftRadius, "border-top-left-radius", float, 0.0f, kPlain, Extent)      \
+    X(BorderTopRightRadius, borderTopRightRadius, "border-top-right-radius", float, 0.0f, kPlain, Extent)   \
+    X(BorderBottomRightRadius, borderBottomRightRadius, "border-bottom-right-radius", float, 0.0f, kPlain,  \
+      Extent)                                                                                               \
+    X(BorderBottomLeftRadius, borderBottomLeftRadius, "border-bottom-left-radius", float, 0.0f, kPlain,     \
+      Extent)                                                                                               \
+    X(BorderColor, borderColor, "border-color", Color, Color::Transparent(), kPlain, Color)                 \
+    X(BackgroundImage, backgroundImage, "background-image", Picture, Picture(), kPlain, Picture)            \
+    X(Color, color, "color", Color, Color::Black(), kInherited, Color)                                      \
+    X(FontSize, fontSize, "font-size", float, 32.0f, kInherited | kLayout, Extent)                          \
+    X(TextAlign, textAlign, "text-align", TextAlign, TextAlign::Left, kInherited, Keyword)                  \
+    X(VerticalAlign, verticalAlign, "vertical-align", VerticalAlign, VerticalAlign::Top, kInherited,        \
+      Keyword)                                                                                              \
+    X(WhiteSpace, whiteSpace, "white-space", WhiteSpace, WhiteSpace::Normal, kInherited | kLayout, Keyword) \
     X(Position, position, "position", Position, Position::Relative, kLayout, Keyword)                       \
     X(Left, left, "left", Length, Length::Auto(), kLayout, Length)                                          \
     X(Top, top, "top", Length, Length::Auto(), kLayout, Length)                                             \
@@ -63,37 +95,7 @@ enum PropertyFlag : std::uint8_t
     X(PaddingLeft, paddingLeft, "padding-left", Length, Length::Px(0), kLayout, Spacing)                    \
     X(PaddingTop, paddingTop, "padding-top", Length, Length::Px(0), kLayout, Spacing)                       \
     X(PaddingRight, paddingRight, "padding-right", Length, Length::Px(0), kLayout, Spacing)                 \
-    X(PaddingBottom, paddingBottom, "padding-bottom", Length, Length::Px(0), kLayout, Spacing)              \
-    X(BorderLeftWidth, borderLeftWidth, "border-left-width", float, 0.0f, kLayout, Extent)                  \
-    X(BorderTopWidth, borderTopWidth, "border-top-width", float, 0.0f, kLayout, Extent)                     \
-    X(BorderRightWidth, borderRightWidth, "border-right-width", float, 0.0f, kLayout, Extent)               \
-    X(BorderBottomWidth, borderBottomWidth, "border-bottom-width", float, 0.0f, kLayout, Extent)            \
-    X(BorderColor, borderColor, "border-color", Color, Color::Transparent(), kPlain, Color)                 \
-    X(BorderTopLeftRadius, borderTopLeftRadius, "border-top-left-radius", float, 0.0f, kPlain, Extent)      \
-    X(BorderTopRightRadius, borderTopRightRadius, "border-top-right-radius", float, 0.0f, kPlain, Extent)   \
-    X(BorderBottomRightRadius, borderBottomRightRadius, "border-bottom-right-radius", float, 0.0f, kPlain,  \
-      Extent)                                                                                               \
-    X(BorderBottomLeftRadius, borderBottomLeftRadius, "border-bottom-left-radius", float, 0.0f, kPlain,     \
-      Extent)                                                                                               \
-    X(Overflow, overflow, "overflow", Overflow, Overflow::Visible, kPlain, Keyword)                         \
-    X(BackgroundColor, backgroundColor, "background-color", Color, Color::Transparent(), kPlain, Color)     \
-    X(BackgroundImage, backgroundImage, "background-image", Picture, Picture(), kPlain, Picture)            \
-    X(BackgroundImageTint, backgroundImageTint, "background-image-tint", Color, Color::White(), kPlain,     \
-      Color)                                                                                                \
-    X(BackgroundScaleMode, backgroundScaleMode, "background-scale-mode", ScaleMode,                         \
-      ScaleMode::StretchToFill, kPlain, Keyword)                                                            \
-    X(Opacity, opacity, "opacity", float, 1.0f, kPlain, Number)                                             \
-    X(Color, color, "color", Color, Color::Black(), kInherited, Color)                                      \
-    X(FontSize, fontSize, "font-size", float, 32.0f, kInherited | kLayout, Extent)                          \
-    X(TextAlign, textAlign, "text-align", TextAlign, TextAlign::Left, kInherited, Keyword)                  \
-    X(VerticalAlign, verticalAlign, "vertical-align", VerticalAlign, VerticalAlign::Top, kInherited,        \
-      Keyword)                                                                                              \
-    X(WhiteSpace, whiteSpace, "white-space", WhiteSpace, WhiteSpace::Normal, kInherited | kLayout, Keyword) \
-    X(Translate, translate, "translate", Vec3, Vec3(), kPlain, Translate)                                   \
-    X(Scale, scale, "scale", float, 1.0f, kPlain, Number)                                                   \
-    X(Rotate, rotate, "rotate", float, 0.0f, kPlain, Angle)                                                 \
-    X(TransformOrigin, transformOrigin, "transform-origin", TransformOrigin, TransformOrigin(), kPlain,     \
-      Origin)
+    X(PaddingBottom, paddingBottom, "padding-bottom", Length, Length::Px(0), kLayout, Spacing)
 
 enum class Property : std::uint8_t
 {
@@ -152,6 +154,13 @@ public:
     GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
 #undef GARDEN_UI_X
 
+    // The declared value of `p` (of the property's type T), or null when none is declared.
+    template <class T>
+    T* Find(Property p)
+    {
+        return IsSet(p) ? std::get_if<T>(&_values[Slot(p)]) : nullptr;
+    }
+
     // Copies each declared value onto `target`.
     void ApplyTo(ComputedStyle& target) const;
     // Copies the declared value of `p`, if any, onto `target`.
@@ -206,18 +215,24 @@ public:
     // SetWidth(Length::Percent(100)), SetDisplay(Display::None), SetTranslate({x, y, 0}), ...;
     // width(), display(), translate(), ...: the inline value, or the initial value when unset.
     // Setting the value already set changes nothing (and asks for no layout or drawing).
-#define GARDEN_UI_X(id, field, css, type, init, flags, parser)         \
-    void Set##id(const type& value)                                    \
-    {                                                                  \
-        if (_values.IsSet(Property::id) && _values.field() == value) { \
-            return;                                                    \
-        }                                                              \
-        _values.Set##id(value);                                        \
-        Changed(Property::id);                                         \
-    }                                                                  \
-    const type& field() const                                          \
-    {                                                                  \
-        return _values.field();                                        \
+    // A value declared already is replaced in its place (the map counter-scales every pin in each
+    // pinch frame); a new one is added.
+#define GARDEN_UI_X(id, field, css, type, init, flags, parser)   \
+    void Set##id(const type& value)                              \
+    {                                                            \
+        if (type* declared = _values.Find<type>(Property::id)) { \
+            if (*declared == value) {                            \
+                return;                                          \
+            }                                                    \
+            *declared = value;                                   \
+        } else {                                                 \
+            _values.Set##id(value);                              \
+        }                                                        \
+        Changed(Property::id);                                   \
+    }                                                            \
+    const type& field() const                                    \
+    {                                                            \
+        return _values.field();                                  \
     }
     GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
 #undef GARDEN_UI_X

@@ -467,6 +467,13 @@ TEST(LayoutEngine, RunsOnlyWhenSomethingChanged)
     panel.UpdateLayout();
     EXPECT_EQ(panel.layoutPasses(), passes + 2);
     EXPECT_EQ(box->layout().height, 80);
+    box->style().SetHeight(Length::Px(80));  // the value it has
+    panel.UpdateLayout();
+    EXPECT_EQ(panel.layoutPasses(), passes + 2);
+    box->style().SetHeight(Length::Px(90));
+    panel.UpdateLayout();
+    EXPECT_EQ(panel.layoutPasses(), passes + 3);
+    EXPECT_EQ(box->layout().height, 90);
 }
 
 TEST(LayoutEngine, GeometryChangedReachesListenersOnly)
