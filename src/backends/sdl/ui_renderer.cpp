@@ -8,6 +8,7 @@
 #include "platform/ui/panel.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace backends::sdl {
@@ -278,7 +279,10 @@ void UiRenderer::DrawBox(const ui::Element& element, const ui::ComputedStyle& st
         _batch.Use(nullptr);
         _batch.StrokeBox(toScreen, w, h, radii, border, ToSdl(style.borderColor, opacity));
     }
-    DrawContent(element, style, toScreen, opacity);
+    assert(element.mayHaveContent() || element.content().kind == ui::ElementContent::Kind::None);
+    if (element.mayHaveContent()) {
+        DrawContent(element, style, toScreen, opacity);
+    }
 }
 
 const Picture* UiRenderer::Find(const ui::Picture& picture)

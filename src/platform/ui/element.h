@@ -73,21 +73,18 @@ public:
     class Iterator
     {
     public:
-        explicit Iterator(Base it) : _it(it) {}
+        Iterator(Base it, Base end) : _it(it), _end(end) {}
         Element* operator*() const { return _it->get(); }
-        Iterator& operator++()
-        {
-            ++_it;
-            return *this;
-        }
+        inline Iterator& operator++();
         bool operator!=(const Iterator& other) const { return _it != other._it; }
 
     private:
         Base _it;
+        Base _end;
     };
     ChildRange(Base begin, Base end) : _begin(begin), _end(end) {}
-    Iterator begin() const { return Iterator(_begin); }
-    Iterator end() const { return Iterator(_end); }
+    Iterator begin() const { return Iterator(_begin, _end); }
+    Iterator end() const { return Iterator(_end, _end); }
 
 private:
     Base _begin;
@@ -225,6 +222,9 @@ public:
     // ---- Content ----
     // What the element draws over its background; nothing for a plain element.
     virtual ElementContent content() const { return {}; }
+    // False when content() describes nothing for sure, so that a renderer need not ask (a walk
+    // over thousands of pins then reads less of each).
+    bool mayHaveContent() const { return _mayHaveContent; }
 
     // ---- Layout (as of the last layout pass) ----
     // The border box relative to the parent's border box, before transforms.
@@ -322,6 +322,8 @@ protected:
     void MarkLayoutDirty();
     // Asks for a drawing only (a change of how the element draws that moves nothing: a caret).
     void MarkChanged();
+    // Kinds of element whose content() may describe something say so, at the latest when it does.
+    void SetMayHaveContent() { _mayHaveContent = true; }
     // Called after this element joined a panel or before it leaves one.
     virtual void OnAttachedToPanel() {}
     virtual void OnDetachingFromPanel() {}
@@ -367,6 +369,7 @@ private:
     bool _layoutDirty = true;
     PickingMode _pickingMode = PickingMode::Position;
     bool _focusable = false;
+    bool _mayHaveContent = false;
     Element* _parent = nullptr;
     std::vector<std::unique_ptr<Element>> _children;
     Panel* _panel = nullptr;
@@ -423,5 +426,23 @@ private:
     mutable std::unique_ptr<PickGrid> _pickGrid;
     ElementRef _topChild;
 };
+
+// A walk over thousands of children (the map's pins) waits on memory for each: the start of the
+// child a few steps ahead (what a frame reads of each: its flags, tree, box and the style fields
+// drawing reads, about 300 bytes) is asked for meanwhile.
+ChildRange::Iterator& ChildRange::Iterator::operator++()
+{
+    constexpr std::ptrdiff_t kAhead = 4;
+    constexpr int kCacheLine = 64;
+    constexpr int kLines = 5;
+    ++_it;
+    if (_end - _it > kAhead) {
+        const char* ahead = reinterpret_cast<const char*>(_it[kAhead].get());
+        for (int line = 0; line < kLines; ++line) {
+            __builtin_prefetch(ahead + line * kCacheLine);
+        }
+    }
+    return *this;
+}
 
 }  // namespace ui

@@ -8,6 +8,7 @@ namespace ui {
 Image::Image()
 {
     AddClass(ussClassName);
+    SetMayHaveContent();
 }
 
 void Image::SetPicture(Picture picture)

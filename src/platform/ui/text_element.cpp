@@ -4,10 +4,20 @@
 
 namespace ui {
 
+TextElement::TextElement(std::string text) : _text(std::move(text))
+{
+    if (!_text.empty()) {
+        SetMayHaveContent();
+    }
+}
+
 void TextElement::SetText(std::string text)
 {
     if (text != _text) {
         _text = std::move(text);
+        if (!_text.empty()) {
+            SetMayHaveContent();
+        }
         MarkLayoutDirty();
     }
 }

@@ -12,7 +12,7 @@ class TextElement : public Element
 {
 public:
     TextElement() = default;
-    explicit TextElement(std::string text) : _text(std::move(text)) {}
+    explicit TextElement(std::string text);
 
     std::string_view typeName() const override { return "TextElement"; }
 

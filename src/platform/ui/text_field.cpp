@@ -23,7 +23,7 @@ std::string Printable(std::string_view text)
 class FieldText : public TextElement
 {
 public:
-    explicit FieldText(const TextField& field) : _field(field) {}
+    explicit FieldText(const TextField& field) : _field(field) { SetMayHaveContent(); }  // the caret
 
     ElementContent content() const override
     {
