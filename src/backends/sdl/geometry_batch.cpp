@@ -30,6 +30,13 @@ Radii FitRadii(Radii r, float w, float h)
             std::max(0.f, r.bottomRight * factor), std::max(0.f, r.bottomLeft * factor)};
 }
 
+// A local point's screen place rounded to whole pixels.
+ui::Vec2 OnPixels(const Affine& toScreen, float x, float y)
+{
+    const ui::Vec2 at = toScreen.Apply({x, y});
+    return {std::round(at.x), std::round(at.y)};
+}
+
 }  // namespace
 
 float ScaleOf(const Affine& toScreen)
@@ -144,19 +151,16 @@ void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radi
 }
 
 // The rectangles of an upright box with rounded corners: the whole box but the corner squares,
-// not overlapping, with edges rounded once on the screen so that neighbours meet without a seam.
+// not overlapping, with edges rounded once on the screen so that neighbours and the corners'
+// fans meet without a seam.
 int GeometryBatch::BoxRects(const Affine& toScreen, float w, float h, const Radii& r, SDL_Rect (&rects)[7])
 {
     int count = 0;
     auto add = [&](float x0, float y0, float x1, float y1) {
-        ui::Vec2 from = toScreen.Apply({x0, y0});
-        ui::Vec2 to = toScreen.Apply({x1, y1});
-        int left = int(std::lround(from.x));
-        int top = int(std::lround(from.y));
-        int right = int(std::lround(to.x));
-        int bottom = int(std::lround(to.y));
-        if (right > left && bottom > top) {
-            rects[count++] = {left, top, right - left, bottom - top};
+        const ui::Vec2 from = OnPixels(toScreen, x0, y0);
+        const ui::Vec2 to = OnPixels(toScreen, x1, y1);
+        if (to.x > from.x && to.y > from.y) {
+            rects[count++] = {int(from.x), int(from.y), int(to.x - from.x), int(to.y - from.y)};
         }
     };
     const float top = std::max(r.topLeft, r.topRight);
@@ -172,26 +176,42 @@ int GeometryBatch::BoxRects(const Affine& toScreen, float w, float h, const Radi
 }
 
 // A triangle fan for each rounded corner of an upright box, its vertices made by `vertex` from
-// their screen places.
+// their screen places. Each fills the square BoxRects leaves out, between the box's corner and the
+// arc's centre on whole pixels: the software renderer moves a triangle's corners to whole pixels
+// (truncating), so the centre and the arc's ends stand on them exactly and the arc between is
+// stretched onto that square. A fan then covers no pixel of the rectangles, and no row or column
+// between them and it is left out.
 template <class Vertex>
 void GeometryBatch::CornerFans(const Affine& toScreen, float w, float h, const Radii& r, int segments,
                                Vertex&& vertex)
 {
-    constexpr float kPi = std::numbers::pi_v<float>;
     const float radius[4] = {r.topLeft, r.topRight, r.bottomRight, r.bottomLeft};
     const float cx[4] = {r.topLeft, w - r.topRight, w - r.bottomRight, r.bottomLeft};
     const float cy[4] = {r.topLeft, r.topRight, h - r.bottomRight, h - r.bottomLeft};
-    const float start[4] = {kPi, 1.5f * kPi, 0, 0.5f * kPi};
+    const float sideX[4] = {0, w, w, 0};
+    const float sideY[4] = {0, 0, h, h};
+    constexpr float kQuarter = 0.5f * std::numbers::pi_v<float>;
     for (int corner = 0; corner < 4; ++corner) {
         if (radius[corner] <= 0) {
             continue;
         }
+        const ui::Vec2 centre = OnPixels(toScreen, cx[corner], cy[corner]);
+        const ui::Vec2 reach = OnPixels(toScreen, sideX[corner], sideY[corner]) - centre;
         int base = int(_vertices.size());
-        _vertices.push_back(vertex(toScreen.Apply({cx[corner], cy[corner]})));
+        _vertices.push_back(vertex(centre));
         for (int i = 0; i <= segments; ++i) {
-            float angle = start[corner] + 0.5f * kPi * float(i) / float(segments);
-            _vertices.push_back(vertex(toScreen.Apply({cx[corner] + radius[corner] * std::cos(angle),
-                                                       cy[corner] + radius[corner] * std::sin(angle)})));
+            // How far toward the side (x) and toward the top or bottom (y) the point lies, from
+            // the end nearer to it, so that both ends are exact; clockwise from the corner's start.
+            const int fromEnd = std::min(i, segments - i);
+            const float angle = kQuarter * float(fromEnd) / float(segments);
+            float along[2] = {std::cos(angle), std::sin(angle)};
+            if (fromEnd != i) {
+                std::swap(along[0], along[1]);
+            }
+            if (corner % 2) {  // the top-right and bottom-left arcs start at the top or bottom
+                std::swap(along[0], along[1]);
+            }
+            _vertices.push_back(vertex({centre.x + reach.x * along[0], centre.y + reach.y * along[1]}));
             if (i > 0) {
                 _indices.insert(_indices.end(), {base, base + i, base + i + 1});
             }

@@ -393,6 +393,34 @@ TEST_F(GeometryBatchTest, BoxesCoverExactlyTheirPixelsWithSharpCornersWhole)
          {0, 15, 0, 5},
          false,
          {20, 20, 120, 120, {0, 30, 0, 10}}},
+        {"round corners at fractions of a pixel",
+         {1, 0, 0, 1, 10.3f, 20.7f},
+         100.5f,
+         90.25f,
+         {12, 5, 20, 8},
+         false,
+         {10.3f, 20.7f, 110.8f, 110.95f, {12, 5, 20, 8}}},
+        {"round corners at half pixels",
+         {1, 0, 0, 1, 10.5f, 20.5f},
+         100,
+         90,
+         {12, 12, 12, 12},
+         false,
+         {10.5f, 20.5f, 110.5f, 110.5f, {12, 12, 12, 12}}},
+        {"round corners whose radii round apart",
+         {1, 0, 0, 1, 10.4f, 20.6f},
+         100.2f,
+         90.8f,
+         {12.2f, 11.8f, 12.2f, 11.8f},
+         false,
+         {10.4f, 20.6f, 110.6f, 111.4f, {12.2f, 11.8f, 12.2f, 11.8f}}},
+        {"round corners, scaled, at fractions of a pixel",
+         {1.5f, 0, 0, 1.5f, 10.3f, 20.7f},
+         60.3f,
+         50.1f,
+         {8, 0, 8, 3},
+         false,
+         {10.3f, 20.7f, 100.75f, 95.85f, {12, 0, 12, 4.5f}}},
     };
     const TexturePtr white = WhiteTexture(screen->renderer());
     for (const BoxCase& c : cases) {
@@ -410,9 +438,8 @@ TEST_F(GeometryBatchTest, BoxesCoverExactlyTheirPixelsWithSharpCornersWhole)
 
 // A translucent upright box blends its colour once into every pixel it covers, sharp or round: no
 // row or column of its bounds is missing, none is blended twice where its parts meet, and nothing
-// beside it changes. Round corners stand at whole pixels here: at fractions of a pixel a row and a
-// column go missing between the corners' triangles (moved to whole pixels by the software
-// renderer) and the rectangles (whose edges are rounded).
+// beside it changes; at whole pixels and at fractions of one, where the corners' triangles (moved
+// to whole pixels by the software renderer) must meet the rectangles (whose edges are rounded).
 TEST_F(GeometryBatchTest, ATranslucentBoxBlendsOnceIntoEveryPixelOfItsBounds)
 {
     const BoxCase cases[] = {
@@ -452,6 +479,48 @@ TEST_F(GeometryBatchTest, ATranslucentBoxBlendsOnceIntoEveryPixelOfItsBounds)
          {8, 8, 0, 8},
          false,
          {10, 20, 100, 80, {12, 12, 0, 12}}},
+        {"round, at the screen's corner",
+         {1, 0, 0, 1, 0, 0},
+         100,
+         60,
+         {12, 12, 12, 12},
+         false,
+         {0, 0, 100, 60, {12, 12, 12, 12}}},
+        {"round at fractions of a pixel",
+         {1, 0, 0, 1, 10.3f, 20.7f},
+         100.5f,
+         60.25f,
+         {12, 12, 12, 12},
+         false,
+         {10.3f, 20.7f, 110.8f, 80.95f, {12, 12, 12, 12}}},
+        {"round corners of four sizes at half pixels",
+         {1, 0, 0, 1, 10.5f, 20.5f},
+         100,
+         60,
+         {12, 0, 5, 20},
+         false,
+         {10.5f, 20.5f, 110.5f, 80.5f, {12, 0, 5, 20}}},
+        {"round, radii rounding apart",
+         {1, 0, 0, 1, 10.4f, 20.6f},
+         100.2f,
+         60.8f,
+         {12.2f, 11.8f, 12.2f, 11.8f},
+         false,
+         {10.4f, 20.6f, 110.6f, 81.4f, {12.2f, 11.8f, 12.2f, 11.8f}}},
+        {"round, scaled, at fractions of a pixel",
+         {1.5f, 0, 0, 1.5f, 10.3f, 20.7f},
+         60.3f,
+         40.1f,
+         {8, 8, 0, 3},
+         false,
+         {10.3f, 20.7f, 100.75f, 80.85f, {12, 12, 0, 4.5f}}},
+        {"a pill",
+         {1, 0, 0, 1, 10.3f, 20.7f},
+         100.3f,
+         40.1f,
+         {999, 999, 999, 999},
+         false,
+         {10.3f, 20.7f, 110.6f, 60.8f, {20.05f, 20.05f, 20.05f, 20.05f}}},
     };
     constexpr std::array<int, 3> kBlue{0, 0, 255};
     for (const BoxCase& c : cases) {
