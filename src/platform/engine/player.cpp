@@ -452,7 +452,7 @@ Result<void> Player::LoadSceneNow(const std::string& name)
 {
     auto file = JsonFile::Read(AssetPath("scenes/" + name + ".json"));
     if (!file) {
-        return Error{"cannot load scene '" + name + "': " + file.error().message, file.error().where};
+        return file.error(); // callers name the scene; the error names its file
     }
     auto prepared = PrepareScene(file.value(), _registry);
     if (!prepared) {

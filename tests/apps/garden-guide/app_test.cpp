@@ -141,6 +141,10 @@ TEST_F(AppTest, UnknownSceneIsAnError)
     options.scene = "Nowhere";
     EXPECT_EQ(Run(options), 1);
     EXPECT_EQ(log.CountContaining("cannot load scene \"Nowhere\""), 1) << log.Dump();
+    // Said once, with the file it looked for.
+    const std::string dump = log.Dump();
+    EXPECT_EQ(dump.find("cannot load scene"), dump.rfind("cannot load scene")) << dump;
+    EXPECT_EQ(log.CountContaining("Nowhere.json: cannot load scene \"Nowhere\": cannot open file"), 1) << dump;
 }
 
 // --stats: every frame counted, the first apart, each phase's figures ordered, the phases within
