@@ -59,9 +59,9 @@ private:
     {
         Kind kind;
         int id = 0;   // a finger's id, or the key code
-        Vec2 screen;  // origin top-left
-        Vec2 delta;   // of a scroll
-        std::string text;
+        Vec2 screen{};  // origin top-left
+        Vec2 delta{};   // of a scroll
+        std::string text{};
     };
 
     devices::Touch* Find(int id);
