@@ -277,6 +277,7 @@ TiledPicture::TiledPicture(SDL_Renderer* renderer, std::int64_t maxPixels, std::
     : _renderer(renderer),
       _maxPixels(maxPixels),
       _memoryBound(memoryBound),
+      _bound(memoryBound),
       _reader(std::make_unique<Reader>())
 {}
 
@@ -296,6 +297,41 @@ int TiledPicture::LevelFor(float density) const
     return best;
 }
 
+// Near a level change frames draw from both levels (the one needed and, until its tiles are read,
+// the one before), and a pinch back and forth needs both again and again: a bound below that
+// drops tiles only to read them again and shows the lower level meanwhile. So the bound holds,
+// where the level changes, the level tiles under the view at both levels, two views of screen
+// tiles (those made and those stretched under them) and the picture's own pixels.
+std::size_t TiledPicture::ViewNeed(int width, int height) const
+{
+    // The most tiles of `tile` pixels a span of `pixels` covers, wherever it starts.
+    auto span = [](int pixels, int tile, int count) {
+        return std::min(count, (pixels + tile - 2) / tile + 1);
+    };
+    std::size_t levelTiles = 0;
+    for (size_t i = 1; i < _levels.size(); ++i) {
+        // Level i takes over from the one below at the density between their scales.
+        const double density = std::sqrt(double(_levels[i - 1].scale) * _levels[i].scale);
+        std::size_t both = 0;
+        for (size_t at : {i - 1, i}) {
+            const Level& level = _levels[at];
+            if (!level.folder.empty()) {
+                // One level pixel more each way: a sharp resample mixes the next one in.
+                auto pixels = [&](int shown) { return int(std::ceil(shown * level.scale / density)) + 1; };
+                both += std::size_t(span(pixels(width), _tileSize, level.columns)) *
+                        std::size_t(span(pixels(height), _tileSize, level.rows));
+            }
+        }
+        levelTiles = std::max(levelTiles, both);
+    }
+    const std::size_t screenTiles =
+        2 * std::size_t(span(width, kScreenTile, INT_MAX)) * std::size_t(span(height, kScreenTile, INT_MAX));
+    const std::size_t pixels = std::size_t(_base->w) * std::size_t(_base->h) +
+                               levelTiles * std::size_t(_tileSize) * std::size_t(_tileSize) +
+                               screenTiles * std::size_t(kScreenTile) * kScreenTile;
+    return pixels * kPixelBytes;
+}
+
 void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color color, const SDL_Rect& clip,
                         bool settled)
 {
@@ -311,6 +347,11 @@ void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color 
     SDL_Rect visible;
     if (!SDL_IntersectRect(&area, &clip, &visible)) {
         return;
+    }
+    if (visible.w > _viewWidth || visible.h > _viewHeight) {
+        _viewWidth = std::max(_viewWidth, visible.w);
+        _viewHeight = std::max(_viewHeight, visible.h);
+        _bound = std::max(_memoryBound, std::min(ViewNeed(_viewWidth, _viewHeight), kMemoryCap));
     }
     // The screen tiles on the screen.
     const SDL_Rect tiles{(visible.x - area.x) / kScreenTile, (visible.y - area.y) / kScreenTile,
@@ -484,6 +525,7 @@ void TiledPicture::Collect()
     std::vector<Reader::Read> reads;
     _reader->Take(reads);
     for (Reader::Read& read : reads) {
+        ++_tilesRead;
         Level& level = _levels[size_t(read.level)];
         level.asked[read.tile] = false;
         if (level.broken) {
@@ -707,12 +749,12 @@ void TiledPicture::EndFrame()
 {
     const std::int64_t drawn = _frame++;
     _tilesDrawn = 0;
-    if (bytes() <= _memoryBound) {
+    if (bytes() <= _bound) {
         return;
     }
     _spare.clear();
     // The least recently drawn go first; nothing the last frame drew goes.
-    while (bytes() > _memoryBound) {
+    while (bytes() > _bound) {
         std::int64_t oldest = drawn;
         auto screenTile = _screenTiles.end();
         SurfacePtr* levelTile = nullptr;

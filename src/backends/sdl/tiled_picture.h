@@ -30,8 +30,12 @@ class TiledPicture
 public:
     // Tiles of the size shown on the screen, in pixels a side.
     static constexpr int kScreenTile = 256;
-    // What the tiles and levels of one picture may hold at once, beyond what one frame needs.
+    // What the tiles and levels of one picture may hold at once, beyond what one frame needs, at
+    // least; the bound rises to what the largest view drawn needs where the level changes (see
+    // ViewNeed), up to kMemoryCap.
     static constexpr std::size_t kDefaultMemoryBound = 64u << 20;
+    // The most the bound rises to however large the screen, a weak kiosk's share of memory.
+    static constexpr std::size_t kMemoryCap = 256u << 20;
     // Screen tiles resampled sharply in a frame at most, unless it is drawn settled; the rest wait
     // for the frames after, drawn rough meanwhile.
     static constexpr int kSharpTilesPerFrame = 6;
@@ -78,6 +82,10 @@ public:
     // Bytes of pixels held: the picture's own (and its whole texture once made), level tiles read
     // and screen tiles made.
     std::size_t bytes() const;
+    // What EndFrame keeps the picture within, as far as the last frame allows.
+    std::size_t memoryBound() const { return _bound; }
+    // Level tiles read (or failed) since the picture opened.
+    int tilesRead() const { return _tilesRead; }
 
 private:
     class Reader;
@@ -121,6 +129,9 @@ private:
     TiledPicture(SDL_Renderer* renderer, std::int64_t maxPixels, std::size_t memoryBound);
 
     int LevelFor(float density) const;
+    // Bytes a view of `width` x `height` screen pixels needs at most where one level gives way to
+    // the next.
+    std::size_t ViewNeed(int width, int height) const;
     // The level to draw the screen tiles `tiles` (columns x to w, rows y to h) of the picture shown
     // at `area` from: the one `density` needs when its tiles under them are read, else the sharpest
     // read; asks for the tiles of the one needed, and waits for them when `settled`.
@@ -146,7 +157,11 @@ private:
 
     SDL_Renderer* _renderer;
     std::int64_t _maxPixels;
-    std::size_t _memoryBound;
+    std::size_t _memoryBound;  // asked for
+    std::size_t _bound;        // kept: raised to the largest view's need
+    int _viewWidth = 0;        // the largest view drawn
+    int _viewHeight = 0;
+    int _tilesRead = 0;
     int _tileSize = 0;  // of the level tiles
     bool _opaque = false;
     std::vector<Level> _levels;

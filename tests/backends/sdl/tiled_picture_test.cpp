@@ -216,20 +216,28 @@ TEST_F(TiledPictureTest, TheNearestLevelShowsAndOnlyTilesOnTheScreenAreMadeAndRe
     EXPECT_EQ(away->bytes(), base);
 }
 
-TEST_F(TiledPictureTest, PanningKeepsWithinTheMemoryBoundAndMakesNothingTwiceWhileItFits)
+// The bound asked for holds where it is above what the screen needs about a level change (here
+// 15 level tiles, 12 screen tiles and the picture: 7.6 MB); below that, it rises to it. Either way
+// a pan over the whole of the largest level (10.5 MB with its screen tiles) keeps within it.
+TEST_F(TiledPictureTest, PanningKeepsWithinTheMemoryBound)
 {
     const std::size_t base = std::size_t(kWidth) * kHeight * 4;
-    const std::size_t bound = base + (16u << 20) / 16 * 5;  // about five level tiles and some screen tiles
-    auto picture = Open(bound);
-    for (int x = 0; x >= -880; x -= 40) {
-        Draw(*picture, 3, float(x), float(x) / 2);
-        EXPECT_GT(picture->tilesDrawn(), 0);
-        picture->EndFrame();
-        EXPECT_LE(picture->bytes(), bound) << x;
+    const std::size_t tile = std::size_t(kLevelTile) * kLevelTile * 4;
+    const std::size_t need = base + 27 * tile;
+    for (std::size_t asked : {base + 5 * tile, base + 30 * tile}) {
+        SCOPED_TRACE(asked);
+        auto picture = Open(asked);
+        for (int x = 0; x >= -880; x -= 40) {
+            Draw(*picture, 3, float(x), float(x) / 2);
+            EXPECT_GT(picture->tilesDrawn(), 0);
+            picture->EndFrame();
+            EXPECT_EQ(picture->memoryBound(), std::max(asked, need));
+            EXPECT_LE(picture->bytes(), picture->memoryBound()) << x;
+        }
+        // Back to the start: drawn again, as it was.
+        Draw(*picture, 3, 0, 0);
+        EXPECT_EQ(screen->PixelAt(100, 100).r, Coded(100, 100, 2).r);
     }
-    // Back to the start: drawn again, as it was.
-    Draw(*picture, 3, 0, 0);
-    EXPECT_EQ(screen->PixelAt(100, 100).r, Coded(100, 100, 2).r);
 }
 
 // A tile read that does not end (a pipe nobody writes to yet) holds no frame: the frames show the
@@ -611,6 +619,50 @@ TEST_F(MapPlanTest, AtTheStartingZoomTheMapLooksAsBefore)
     }
     EXPECT_LT(difference / double(shipped.size()), 1.5);
     EXPECT_LT(far, int(shipped.size() / 1000));
+}
+
+// Pinched to and fro across a zoom where the level changes, and panned there, on a 1080 x 1920
+// screen: the tiles those frames need stay once read, so a second round reads none again and
+// every frame shows the level its zoom needs, not a lower one.
+TEST_F(MapPlanTest, AroundALevelChangeNoTileIsReadTwice)
+{
+    PictureCache pictures(screen->renderer(), PictureCache::AssetFolders(GARDEN_ASSETS_DIR));
+    const Picture* plan = pictures.Get("garden/map");
+    ASSERT_TRUE(plan && plan->tiled);
+    TiledPicture& tiled = *plan->tiled;
+    // Screen pixels a pixel of map.png (2400 x 2030), its middle panned dx from the screen's.
+    auto frame = [&](float density, float dx) {
+        const ui::Affine toScreen{
+            density, 0, 0, density, kWidth / 2.f - 1200 * density + dx, kHeight / 2.f - 1015 * density};
+        tiled.Draw(toScreen, 2400, 2030, {255, 255, 255, 255}, {0, 0, kWidth, kHeight});
+        tiled.EndFrame();
+    };
+    // Around twice the size (from 1.41) and three times (from 2.45).
+    for (const std::vector<float>& densities :
+         {std::vector<float>{1.3f, 1.38f, 1.45f, 1.55f}, std::vector<float>{2.3f, 2.4f, 2.5f, 2.6f}}) {
+        SCOPED_TRACE(densities.front());
+        int reads = 0;
+        for (int round = 0; round < 2; ++round) {
+            for (float density : densities) {
+                for (float dx : {-120.f, 0.f, 120.f, 0.f}) {
+                    frame(density, dx);
+                    if (round == 0) {
+                        const auto deadline = std::chrono::steady_clock::now() + 10s;
+                        while (tiled.pending() && std::chrono::steady_clock::now() < deadline) {
+                            std::this_thread::sleep_for(1ms);
+                            frame(density, dx);
+                        }
+                    }
+                    EXPECT_FALSE(tiled.pending()) << density << " " << dx << " round " << round;
+                }
+            }
+            if (round == 0) {
+                reads = tiled.tilesRead();
+            }
+        }
+        EXPECT_GT(reads, 0);
+        EXPECT_EQ(tiled.tilesRead(), reads);
+    }
 }
 
 // A pinch from the starting zoom to twice it, drawn as a window draws it: each pinch frame is rough
