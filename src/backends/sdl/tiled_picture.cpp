@@ -118,6 +118,19 @@ public:
         }
         _work.notify_one();
     }
+    // Drops the jobs not started yet that `stale` picks, handing each to `dropped`.
+    template <class Stale, class Dropped>
+    void Drop(Stale stale, Dropped dropped)
+    {
+        std::lock_guard lock(_mutex);
+        std::erase_if(_jobs, [&](const Job& job) {
+            if (!stale(job)) {
+                return false;
+            }
+            dropped(job);
+            return true;
+        });
+    }
     // Whether reads finished since the last Take.
     bool finished() const { return _finished.load(std::memory_order_acquire); }
     // Swaps the finished reads into `reads` (emptied first).
@@ -504,7 +517,11 @@ bool TiledPicture::Ready(int index, const SDL_Rect& tiles, const SDL_Rect& area,
                 continue;
             }
             ready = false;
-            if (ask && !level.asked[tile]) {
+            if (!ask) {
+                continue;
+            }
+            level.used[tile] = _frame;  // still needed: kept asked for
+            if (!level.asked[tile]) {
                 level.asked[tile] = true;
                 _reader->Ask(
                     {index, tile, _frame,
@@ -537,7 +554,7 @@ void TiledPicture::Collect()
             continue;
         }
         level.tiles[read.tile] = std::move(read.surface);
-        level.used[read.tile] = read.frame;
+        level.used[read.tile] = std::max(level.used[read.tile], read.frame);
     }
 }
 
@@ -749,6 +766,9 @@ void TiledPicture::EndFrame()
 {
     const std::int64_t drawn = _frame++;
     _tilesDrawn = 0;
+    // Reads the frame no longer needs (the view moved on) would keep those it needs waiting.
+    _reader->Drop([&](const Reader::Job& job) { return _levels[size_t(job.level)].used[job.tile] < drawn; },
+                  [&](const Reader::Job& job) { _levels[size_t(job.level)].asked[job.tile] = false; });
     if (bytes() <= _bound) {
         return;
     }

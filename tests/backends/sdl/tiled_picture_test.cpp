@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -238,6 +240,79 @@ TEST_F(TiledPictureTest, PanningKeepsWithinTheMemoryBound)
         Draw(*picture, 3, 0, 0);
         EXPECT_EQ(screen->PixelAt(100, 100).r, Coded(100, 100, 2).r);
     }
+}
+
+// A fast pan while the readers are behind (every tile of the level a pipe, answered only once the
+// pan is over): the reads asked for by frames that no longer need them are dropped, so only the
+// tiles being read and those of the final view are read, and that view then shows sharp.
+TEST_F(TiledPictureTest, AFastPanReadsOnlyTheTilesNearItsFinalView)
+{
+    // Each tile's file moved aside, a pipe in its place.
+    std::vector<std::string> pipes;
+    for (int row = 0; row * kLevelTile < 3 * kHeight; ++row) {
+        for (int column = 0; column * kLevelTile < 3 * kWidth; ++column) {
+            const std::string file = TileFile(3, column, row);
+            std::filesystem::rename(file, file + ".kept");
+            ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+            pipes.push_back(file);
+        }
+    }
+    std::atomic<bool> answer{false};
+    std::atomic<bool> stop{false};
+    // Once the pan is over, a pipe opened for reading gets the tile's file in its place (for the
+    // decoder, which seeks) and its first bytes (for the size read through the pipe).
+    std::thread writer([&] {
+        sigset_t broken;
+        sigemptyset(&broken);
+        sigaddset(&broken, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &broken, nullptr);  // a reader closing early is no fault here
+        std::vector<bool> answered(pipes.size());
+        while (!stop) {
+            std::this_thread::sleep_for(1ms);
+            for (std::size_t i = 0; i < pipes.size() && answer; ++i) {
+                const int end = answered[i] ? -1 : open(pipes[i].c_str(), O_WRONLY | O_NONBLOCK);
+                if (end < 0) {
+                    continue;
+                }
+                answered[i] = true;
+                std::filesystem::rename(pipes[i] + ".kept", pipes[i]);
+                std::ifstream in(pipes[i], std::ios::binary);
+                const std::string bytes(std::istreambuf_iterator<char>(in), {});
+                fcntl(end, F_SETFL, 0);
+                for (std::size_t written = 0; written < bytes.size();) {
+                    const ssize_t n = write(end, bytes.data() + written, bytes.size() - written);
+                    if (n <= 0) {
+                        break;
+                    }
+                    written += std::size_t(n);
+                }
+                close(end);
+            }
+        }
+    });
+    {
+        auto picture = Open();
+        // Three times the size, from the top left to the bottom right corner in 12 frames.
+        for (int step = 0; step <= 11; ++step) {
+            Draw(*picture, 3, -80.f * float(step), -60.f * float(step), false);
+            picture->EndFrame();
+        }
+        EXPECT_EQ(picture->tilesRead(), 0);
+        answer = true;
+        DrawUntilSharp(*picture, 3, -880, -660);
+        EXPECT_EQ(picture->levelDrawn(), 2);
+        EXPECT_EQ(screen->PixelAt(300, 200).r, Coded(880 + 300, 660 + 200, 2).r);
+        // Reads still under way (none should be) are taken too.
+        for (int frame = 0; frame < 30; ++frame) {
+            std::this_thread::sleep_for(10ms);
+            Draw(*picture, 3, -880, -660, false);
+            picture->EndFrame();
+        }
+        // The final view shows level pixels 880-1199 x 660-899: level tiles 3-4 x 2-3.
+        EXPECT_LE(picture->tilesRead(), TiledPicture::kReaders + 4);
+    }
+    stop = true;
+    writer.join();
 }
 
 // A tile read that does not end (a pipe nobody writes to yet) holds no frame: the frames show the
