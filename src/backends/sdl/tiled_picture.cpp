@@ -6,6 +6,8 @@
 
 #include <SDL_image.h>
 #include <fmt/format.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -162,6 +164,10 @@ private:
     }
     void Run()
     {
+        // The frame thread must not wait for tiles: on a kiosk of two cores, readers at its priority
+        // would take every other time slice of a frame. Lowering one's own needs no rights.
+        const auto self = id_t(gettid());
+        setpriority(PRIO_PROCESS, self, getpriority(PRIO_PROCESS, self) + kReaderNiceness);
         std::unique_lock lock(_mutex);
         while (true) {
             _work.wait(lock, [&] { return _stop || !_jobs.empty(); });

@@ -39,8 +39,10 @@ public:
     // Screen tiles resampled sharply in a frame at most, unless it is drawn settled; the rest wait
     // for the frames after, drawn rough meanwhile.
     static constexpr int kSharpTilesPerFrame = 6;
-    // Threads reading level tiles.
+    // Threads reading level tiles, and how much lower their priority is than the thread that first
+    // asks for a read (the frame thread), in nice values.
     static constexpr int kReaders = 2;
+    static constexpr int kReaderNiceness = 10;
     // While the size changes from frame to frame, the tiles made for a size up to this many times
     // larger or smaller are stretched to it (the nearest pixel) rather than made again.
     static constexpr float kStretch = 1.2f;

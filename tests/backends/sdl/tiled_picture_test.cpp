@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <thread>
 
 using namespace backends::sdl;
@@ -313,6 +315,35 @@ TEST_F(TiledPictureTest, AFastPanReadsOnlyTheTilesNearItsFinalView)
     }
     stop = true;
     writer.join();
+}
+
+// The readers run below the frame thread's priority: the frame thread keeps its own.
+TEST_F(TiledPictureTest, TheReadersRunBelowTheFrameThreadsPriority)
+{
+    auto picture = Open();
+    Draw(*picture, 3, -500, -400, false);  // starts the readers
+    auto nice = [](const std::filesystem::path& task) {
+        std::ifstream in(task / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), {});
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));  // after the thread's name
+        std::string field;
+        for (int i = 3; i <= 19; ++i) {  // the 19th field is the nice value
+            fields >> field;
+        }
+        return std::stoi(field);
+    };
+    // Each reader lowers its own priority once it runs (within 10 s).
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    int lowered = 0;
+    while (lowered < TiledPicture::kReaders && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+        lowered = 0;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            lowered += nice(task.path()) == getpriority(PRIO_PROCESS, 0) + TiledPicture::kReaderNiceness;
+        }
+    }
+    EXPECT_EQ(lowered, TiledPicture::kReaders);
+    EXPECT_EQ(nice(fmt::format("/proc/self/task/{}", gettid())), getpriority(PRIO_PROCESS, 0));
 }
 
 // A tile read that does not end (a pipe nobody writes to yet) holds no frame: the frames show the
