@@ -151,27 +151,27 @@ void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radi
 }
 
 // The rectangles of an upright box with rounded corners: the whole box but the corner squares,
-// not overlapping, with edges rounded once on the screen so that neighbours and the corners'
-// fans meet without a seam.
-int GeometryBatch::BoxRects(const Affine& toScreen, float w, float h, const Radii& r, SDL_Rect (&rects)[7])
+// one a band between the corners' tops and bottoms, so that none overlaps another even where
+// corners on a diagonal are together longer than the box is high; with edges rounded once on the
+// screen so that neighbours and the corners' fans meet without a seam.
+int GeometryBatch::BoxRects(const Affine& toScreen, float w, float h, const Radii& r,
+                            SDL_Rect (&rects)[kBoxRects])
 {
+    float breaks[kBoxRects + 1] = {0, r.topLeft, r.topRight, h - r.bottomRight, h - r.bottomLeft, h};
+    std::sort(std::begin(breaks), std::end(breaks));
     int count = 0;
-    auto add = [&](float x0, float y0, float x1, float y1) {
-        const ui::Vec2 from = OnPixels(toScreen, x0, y0);
-        const ui::Vec2 to = OnPixels(toScreen, x1, y1);
+    for (int band = 0; band < kBoxRects; ++band) {
+        const float middle = (breaks[band] + breaks[band + 1]) / 2;
+        const float left = middle < r.topLeft ? r.topLeft : middle > h - r.bottomLeft ? r.bottomLeft : 0;
+        const float right = middle < r.topRight          ? w - r.topRight
+                            : middle > h - r.bottomRight ? w - r.bottomRight
+                                                         : w;
+        const ui::Vec2 from = OnPixels(toScreen, left, breaks[band]);
+        const ui::Vec2 to = OnPixels(toScreen, right, breaks[band + 1]);
         if (to.x > from.x && to.y > from.y) {
             rects[count++] = {int(from.x), int(from.y), int(to.x - from.x), int(to.y - from.y)};
         }
-    };
-    const float top = std::max(r.topLeft, r.topRight);
-    const float bottom = std::max(r.bottomLeft, r.bottomRight);
-    add(0, top, w, h - bottom);
-    add(r.topLeft, 0, w - r.topRight, top);
-    add(0, r.topLeft, r.topLeft, top);
-    add(w - r.topRight, r.topRight, w, top);
-    add(r.bottomLeft, h - bottom, w - r.bottomRight, h);
-    add(0, h - bottom, r.bottomLeft, h - r.bottomLeft);
-    add(w - r.bottomRight, h - bottom, w, h - r.bottomRight);
+    }
     return count;
 }
 
@@ -229,7 +229,7 @@ void GeometryBatch::FillUprightBox(const Affine& toScreen, float w, float h, con
     Flush();
     const bool translucent = color.a < 255;
     _translucent = translucent;  // for the corners
-    SDL_Rect rects[7];
+    SDL_Rect rects[kBoxRects];
     const int count = BoxRects(toScreen, w, h, r, rects);
     if (!translucent || !_target ||
         !_rasterTime.Count([&] { return BlendIntoTarget(rects, count, color); })) {
@@ -296,7 +296,7 @@ bool GeometryBatch::CopyScaled(const Affine& toScreen, float w, float h, const R
         _rasterTime.Count([&] { return SDL_RenderCopy(_renderer, copy, nullptr, &target); });
         return true;
     }
-    SDL_Rect rects[7];
+    SDL_Rect rects[kBoxRects];
     const int count = BoxRects(toScreen, w, h, r, rects);
     for (int i = 0; i < count; ++i) {
         SDL_Rect part;

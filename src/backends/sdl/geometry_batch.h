@@ -121,7 +121,9 @@ private:
     void Outline(float x0, float y0, float x1, float y1, const float (&rx)[4], const float (&ry)[4],
                  int segments, std::vector<ui::Vec2>& points) const;
     static int SegmentsFor(float screenRadius);
-    static int BoxRects(const Affine& toScreen, float w, float h, const Radii& r, SDL_Rect (&rects)[7]);
+    static constexpr int kBoxRects = 5;  // at most, one a band between corners' edges
+    static int BoxRects(const Affine& toScreen, float w, float h, const Radii& r,
+                        SDL_Rect (&rects)[kBoxRects]);
     template <class Vertex>
     void CornerFans(const Affine& toScreen, float w, float h, const Radii& r, int segments, Vertex&& vertex);
     void FillUprightBox(const Affine& toScreen, float w, float h, const Radii& fitted, SDL_Color color,
