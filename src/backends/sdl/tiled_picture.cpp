@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -386,82 +387,165 @@ void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color 
     _roughTiles = 0;
     _color = color;
     _blend = color.a == 255 && _opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-    // While the size changes from frame to frame, the tiles made for a size near it are stretched
-    // to it; a size far from that, or a sharper level read, is resampled rough.
+    // Once the size rests, tiles are resampled sharply (but not from a level about to give way to the
+    // one needed). Until then the tiles made for a size near it are stretched to it; a size far from
+    // that, or a sharper level read, starts tiles of its own.
+    const bool sharpen = settled || (!moving && !_pending);
     const float stretch = shown.width / _shown.width;
-    if (!settled && moving && shown.level == _shown.level && stretch < kStretch && stretch > 1 / kStretch) {
-        const int drawn = _tilesDrawn;
-        if (DrawStretched(area, visible)) {
-            return;
-        }
-        _tilesDrawn = drawn;
-        _roughTiles = 0;
+    const bool near = shown.level == _shown.level && stretch < kStretch && stretch > 1 / kStretch;
+    if (shown != _shown && (sharpen || !near)) {
+        Begin(shown, !settled);
     }
-    if (shown != _shown) {
-        for (ScreenTile& tile : _screenTiles) {
-            _spare.push_back(std::move(tile.texture));
-        }
-        _screenTiles.clear();
-        _shown = shown;
-    }
-    // Once the size rests, tiles are resampled sharply, a few a frame (but not from a level about to
-    // give way to the one needed).
-    int sharpBudget = settled ? INT_MAX : !moving && !_pending ? kSharpTilesPerFrame : 0;
-    for (int row = tiles.y; row <= tiles.h; ++row) {
-        for (int column = tiles.x; column <= tiles.w; ++column) {
-            const int tw = std::min(kScreenTile, area.w - column * kScreenTile);
-            const int th = std::min(kScreenTile, area.h - row * kScreenTile);
-            const ScreenTile* tile = Tile(column, row, tw, th, sharpBudget);
-            if (!tile) {
-                return;
-            }
-            Copy(*tile, {0, 0, tw, th}, {area.x + column * kScreenTile, area.y + row * kScreenTile, tw, th});
-            _roughTiles += !tile->sharp;
-        }
-    }
+    // A few tiles are made a frame, the tiles before stretched under those not made yet.
+    DrawTiles(area, visible, sharpen,
+              settled   ? INT_MAX
+              : sharpen ? kSharpTilesPerFrame
+              : moving  ? kRoughTilesPerFrame
+                        : 0);
 }
 
-bool TiledPicture::DrawStretched(const SDL_Rect& area, const SDL_Rect& visible)
+void TiledPicture::Begin(const Shown& shown, bool backdrop)
 {
-    const int madeWidth = std::max(1, int(std::lround(_shown.width)));
-    const int madeHeight = std::max(1, int(std::lround(_shown.height)));
-    const double kx = double(area.w) / madeWidth;
-    const double ky = double(area.h) / madeHeight;
-    // The made tiles under the screen, and where their edges fall on it: next to each other, with
-    // no gap between.
+    auto release = [&](std::vector<ScreenTile>& tiles) {
+        for (ScreenTile& tile : tiles) {
+            _spare.push_back(std::move(tile.texture));
+        }
+        tiles.clear();
+    };
+    // The tiles shown last stand in for those of the new size while they are made, if they covered
+    // the view; else those that stood in for them go on doing so.
+    if (backdrop && _complete && !_screenTiles.empty()) {
+        release(_backdropTiles);
+        std::swap(_backdropTiles, _screenTiles);
+        _backdrop = _shown;
+    } else {
+        release(_screenTiles);
+        if (!backdrop) {
+            release(_backdropTiles);
+        }
+    }
+    _shown = shown;
+    _complete = false;
+}
+
+TiledPicture::Layout TiledPicture::Place(const Shown& made, const SDL_Rect& area, const SDL_Rect& visible)
+{
+    Layout layout;
+    layout.area = area;
+    layout.width = std::max(1, int(std::lround(made.width)));
+    layout.height = std::max(1, int(std::lround(made.height)));
+    layout.kx = double(area.w) / layout.width;
+    layout.ky = double(area.h) / layout.height;
+    layout.tiles = layout.Under(visible);
+    return layout;
+}
+
+SDL_Rect TiledPicture::Layout::Under(const SDL_Rect& rect) const
+{
     auto first = [](int from, double k) { return std::max(0, int(from / k) / kScreenTile); };
     auto last = [](int to, double k, int made) { return std::min(int(to / k), made - 1) / kScreenTile; };
+    return {first(rect.x - area.x, kx), first(rect.y - area.y, ky),
+            last(rect.x + rect.w - 1 - area.x, kx, width), last(rect.y + rect.h - 1 - area.y, ky, height)};
+}
+
+SDL_Rect TiledPicture::Layout::Target(int column, int row) const
+{
+    // Where the tile's edges fall on the screen: next to each other, with no gap between.
     auto edge = [](int origin, int at, double k) { return origin + int(std::lround(at * k)); };
-    const int column0 = first(visible.x - area.x, kx);
-    const int column1 = last(visible.x + visible.w - 1 - area.x, kx, madeWidth);
-    const int row0 = first(visible.y - area.y, ky);
-    const int row1 = last(visible.y + visible.h - 1 - area.y, ky, madeHeight);
-    int sharpBudget = 0;
-    for (int row = row0; row <= row1; ++row) {
-        for (int column = column0; column <= column1; ++column) {
-            const int tw = std::min(kScreenTile, madeWidth - column * kScreenTile);
-            const int th = std::min(kScreenTile, madeHeight - row * kScreenTile);
-            const ScreenTile* tile = Tile(column, row, tw, th, sharpBudget);
-            if (!tile) {
-                return false;
-            }
-            const int x0 = edge(area.x, column * kScreenTile, kx);
-            const int y0 = edge(area.y, row * kScreenTile, ky);
-            const SDL_Rect target{x0, y0, edge(area.x, column * kScreenTile + tw, kx) - x0,
-                                  edge(area.y, row * kScreenTile + th, ky) - y0};
-            Copy(*tile, {0, 0, tw, th}, target);
-            ++_roughTiles;  // stretched: sharpened once the size rests
+    const int x0 = edge(area.x, column * kScreenTile, kx);
+    const int y0 = edge(area.y, row * kScreenTile, ky);
+    return {x0, y0, edge(area.x, std::min(width, (column + 1) * kScreenTile), kx) - x0,
+            edge(area.y, std::min(height, (row + 1) * kScreenTile), ky) - y0};
+}
+
+bool TiledPicture::DrawTiles(const SDL_Rect& area, const SDL_Rect& visible, bool sharp, int budget)
+{
+    const Layout set = Place(_shown, area, visible);
+    const bool stretched = set.width != area.w || set.height != area.h;
+    std::optional<Layout> backdrop;
+    if (!_backdropTiles.empty()) {
+        backdrop = Place(_backdrop, area, visible);
+    }
+    // Whether the tiles before cover `target`, drawn stretched.
+    auto covered = [&](const SDL_Rect& target) {
+        if (!backdrop) {
+            return false;
         }
+        SDL_Rect shows;  // the tiles before were made for what showed, not beyond
+        if (!SDL_IntersectRect(&target, &visible, &shows)) {
+            return true;
+        }
+        const SDL_Rect under = backdrop->Under(shows);
+        for (int row = under.y; row <= under.h; ++row) {
+            for (int column = under.x; column <= under.w; ++column) {
+                if (!Find(_backdropTiles, column, row)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    _drawList.clear();
+    _holes.clear();
+    for (int row = set.tiles.y; row <= set.tiles.h; ++row) {
+        for (int column = set.tiles.x; column <= set.tiles.w; ++column) {
+            const SDL_Rect target = set.Target(column, row);
+            ScreenTile* tile = Find(_screenTiles, column, row);
+            const bool wanted = !tile || (sharp && !tile->sharp);
+            if (!tile && budget <= 0 && covered(target)) {
+                _holes.push_back(target);
+                continue;
+            }
+            if (wanted && (budget > 0 || !tile)) {
+                const bool made = budget > 0 && sharp;
+                tile = Make(tile, column, row, std::min(kScreenTile, set.width - column * kScreenTile),
+                            std::min(kScreenTile, set.height - row * kScreenTile), made);
+                if (!tile) {
+                    return false;
+                }
+                budget -= budget > 0;
+            }
+            tile->used = _frame;
+            _drawList.push_back({int(tile - _screenTiles.data()), target});
+        }
+    }
+    if (!_holes.empty()) {
+        for (int row = backdrop->tiles.y; row <= backdrop->tiles.h; ++row) {
+            for (int column = backdrop->tiles.x; column <= backdrop->tiles.w; ++column) {
+                const SDL_Rect target = backdrop->Target(column, row);
+                ScreenTile* tile = Find(_backdropTiles, column, row);
+                if (tile && std::any_of(_holes.begin(), _holes.end(), [&](const SDL_Rect& hole) {
+                        return SDL_HasIntersection(&hole, &target);
+                    })) {
+                    tile->used = _frame;
+                    Copy(*tile, target);
+                    ++_roughTiles;
+                }
+            }
+        }
+    }
+    for (const auto& [index, target] : _drawList) {
+        const ScreenTile& tile = _screenTiles[size_t(index)];
+        Copy(tile, target);
+        _roughTiles += stretched || !tile.sharp;  // stretched: sharpened once the size rests
+    }
+    _complete = _holes.empty();
+    if (_complete && !_backdropTiles.empty()) {
+        for (ScreenTile& tile : _backdropTiles) {
+            _spare.push_back(std::move(tile.texture));
+        }
+        _backdropTiles.clear();
     }
     return true;
 }
 
-void TiledPicture::Copy(const ScreenTile& tile, const SDL_Rect& source, const SDL_Rect& target)
+void TiledPicture::Copy(const ScreenTile& tile, const SDL_Rect& target)
 {
     SDL_Texture* texture = tile.texture.get();
     SDL_SetTextureBlendMode(texture, _blend);
     SDL_SetTextureColorMod(texture, _color.r, _color.g, _color.b);
     SDL_SetTextureAlphaMod(texture, _color.a);
+    const SDL_Rect source{0, 0, tile.width, tile.height};
     SDL_RenderCopy(_renderer, texture, &source, &target);
     ++_tilesDrawn;
 }
@@ -569,52 +653,51 @@ bool TiledPicture::WantsDrawing() const
     return _drawnFrame + 1 >= _frame && (_pending ? _reader->finished() : _roughTiles > 0);
 }
 
-const TiledPicture::ScreenTile* TiledPicture::Tile(int column, int row, int width, int height,
-                                                   int& sharpBudget)
+TiledPicture::ScreenTile* TiledPicture::Find(std::vector<ScreenTile>& tiles, int column, int row)
 {
-    auto found = std::find_if(_screenTiles.begin(), _screenTiles.end(), [&](const ScreenTile& tile) {
+    auto found = std::find_if(tiles.begin(), tiles.end(), [&](const ScreenTile& tile) {
         return tile.column == column && tile.row == row;
     });
-    if (found != _screenTiles.end()) {
-        found->used = _frame;
-        if (found->sharp || sharpBudget == 0) {
-            return &*found;
+    return found != tiles.end() ? &*found : nullptr;
+}
+
+TiledPicture::ScreenTile* TiledPicture::Make(ScreenTile* tile, int column, int row, int width, int height,
+                                             bool sharp)
+{
+    TexturePtr texture = tile ? std::move(tile->texture) : TakeTexture();
+    auto fail = [&] {
+        if (texture) {
+            _spare.push_back(std::move(texture));
         }
-    }
-    TexturePtr texture = found != _screenTiles.end() ? std::move(found->texture) : TakeTexture();
-    if (!texture) {
+        if (tile) {
+            _screenTiles.erase(_screenTiles.begin() + (tile - _screenTiles.data()));
+        }
         return nullptr;
+    };
+    if (!texture) {
+        return fail();
     }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture.get(), nullptr, &pixels, &pitch) != 0) {
         engine::Log::Warning("Cannot draw a tiled picture: {}", SDL_GetError());
-        _spare.push_back(std::move(texture));
-        if (found != _screenTiles.end()) {
-            _screenTiles.erase(found);
-        }
-        return nullptr;
+        return fail();
     }
-    const bool sharp = sharpBudget > 0;
     Level& level = _levels[size_t(_shown.level)];
     const bool made = Resample(level, column * kScreenTile, row * kScreenTile, width, height, sharp,
                                static_cast<std::uint32_t*>(pixels), pitch / 4);
     SDL_UnlockTexture(texture.get());
     if (!made) {
-        _spare.push_back(std::move(texture));
-        if (found != _screenTiles.end()) {
-            _screenTiles.erase(found);
-        }
-        return nullptr;
+        return fail();
     }
-    sharpBudget -= sharp;
-    if (found != _screenTiles.end()) {
-        found->texture = std::move(texture);
-        found->sharp = sharp;
-        return &*found;
+    ++_tilesMade;
+    if (!tile) {
+        _screenTiles.push_back({nullptr, column, row, width, height, _frame, sharp});
+        tile = &_screenTiles.back();
     }
-    _screenTiles.push_back({std::move(texture), column, row, _frame, sharp});
-    return &_screenTiles.back();
+    tile->texture = std::move(texture);
+    tile->sharp = sharp;
+    return tile;
 }
 
 TexturePtr TiledPicture::TakeTexture()
@@ -764,7 +847,8 @@ std::size_t TiledPicture::bytes() const
             count += pixels(tile);
         }
     }
-    count += (_screenTiles.size() + _spare.size()) * std::size_t(kScreenTile) * kScreenTile;
+    count += (_screenTiles.size() + _backdropTiles.size() + _spare.size()) * std::size_t(kScreenTile) *
+             kScreenTile;
     return count * kPixelBytes;
 }
 
@@ -772,6 +856,7 @@ void TiledPicture::EndFrame()
 {
     const std::int64_t drawn = _frame++;
     _tilesDrawn = 0;
+    _tilesMade = 0;
     // Reads the frame no longer needs (the view moved on) would keep those it needs waiting.
     _reader->Drop([&](const Reader::Job& job) { return _levels[size_t(job.level)].used[job.tile] < drawn; },
                   [&](const Reader::Job& job) { _levels[size_t(job.level)].asked[job.tile] = false; });
@@ -782,12 +867,16 @@ void TiledPicture::EndFrame()
     // The least recently drawn go first; nothing the last frame drew goes.
     while (bytes() > _bound) {
         std::int64_t oldest = drawn;
-        auto screenTile = _screenTiles.end();
+        std::vector<ScreenTile>* screenTiles = nullptr;
+        std::size_t screenTile = 0;
         SurfacePtr* levelTile = nullptr;
-        for (auto it = _screenTiles.begin(); it != _screenTiles.end(); ++it) {
-            if (it->used < oldest) {
-                oldest = it->used;
-                screenTile = it;
+        for (std::vector<ScreenTile>* tiles : {&_screenTiles, &_backdropTiles}) {
+            for (std::size_t i = 0; i < tiles->size(); ++i) {
+                if ((*tiles)[i].used < oldest) {
+                    oldest = (*tiles)[i].used;
+                    screenTiles = tiles;
+                    screenTile = i;
+                }
             }
         }
         for (Level& level : _levels) {
@@ -800,8 +889,8 @@ void TiledPicture::EndFrame()
         }
         if (levelTile) {
             levelTile->reset();
-        } else if (screenTile != _screenTiles.end()) {
-            _screenTiles.erase(screenTile);
+        } else if (screenTiles) {
+            screenTiles->erase(screenTiles->begin() + std::ptrdiff_t(screenTile));
         } else {
             return;
         }

@@ -22,9 +22,10 @@ namespace backends::sdl {
 // Level tiles are read and decoded on reader threads of the picture's own when first needed; until
 // the screen's are read, frames show from the sharpest level already read. While the size shown
 // changes from frame to frame (a pinch), the screen tiles of a size near it are stretched to it, or
-// made roughly (the nearest pixel), and once it rests they are resampled sharply, a few a frame. Both kinds
-// of tiles are kept while a memory bound allows, the least recently drawn dropped first. Needs the renderer
-// alive; opened on any thread, then used on the main thread only.
+// made roughly (the nearest pixel) a few a frame, and once it rests they are resampled sharply, a few a
+// frame; the tiles of the size before are stretched under those not made yet. Both kinds of tiles are
+// kept while a memory bound allows, the least recently drawn dropped first. Needs the renderer alive;
+// opened on any thread, then used on the main thread only.
 class TiledPicture
 {
 public:
@@ -39,6 +40,9 @@ public:
     // Screen tiles resampled sharply in a frame at most, unless it is drawn settled; the rest wait
     // for the frames after, drawn rough meanwhile.
     static constexpr int kSharpTilesPerFrame = 6;
+    // Screen tiles made in a frame at most while the size moves; the tiles of the size before are
+    // stretched under the rest meanwhile.
+    static constexpr int kRoughTilesPerFrame = 8;
     // Threads reading level tiles, and how much lower their priority is than the thread that first
     // asks for a read (the frame thread), in nice values.
     static constexpr int kReaders = 2;
@@ -81,6 +85,8 @@ public:
     // Screen tiles drawn since the last EndFrame, and how many of the last frame's were rough.
     int tilesDrawn() const { return _tilesDrawn; }
     int roughTiles() const { return _roughTiles; }
+    // Screen tiles made (resampled) since the last EndFrame.
+    int tilesMade() const { return _tilesMade; }
     // Bytes of pixels held: the picture's own (and its whole texture once made), level tiles read
     // and screen tiles made.
     std::size_t bytes() const;
@@ -109,6 +115,8 @@ private:
         TexturePtr texture;
         int column = 0;
         int row = 0;
+        int width = 0;  // of its pixels that show
+        int height = 0;
         std::int64_t used = 0;
         bool sharp = false;
     };
@@ -119,6 +127,19 @@ private:
         float width = 0;
         float height = 0;
         bool operator==(const Shown&) const = default;
+    };
+    // Where the screen tiles made for a size fall on the screen drawn at another (or the same).
+    struct Layout
+    {
+        SDL_Rect area;  // of the size drawn
+        int width = 0;  // the size the tiles were made for
+        int height = 0;
+        double kx = 1;  // drawn over made
+        double ky = 1;
+        SDL_Rect tiles;  // on the screen: columns x to w, rows y to h
+        // The tiles under `rect` (in the same form) and a tile's place on the screen.
+        SDL_Rect Under(const SDL_Rect& rect) const;
+        SDL_Rect Target(int column, int row) const;
     };
     // Where an output pixel samples a row or column of level pixels: the two nearest.
     struct Sample
@@ -143,13 +164,18 @@ private:
     bool Ready(int index, const SDL_Rect& tiles, const SDL_Rect& area, const ui::Rect& box, bool ask);
     // Takes the tiles the readers have read.
     void Collect();
-    // Draws the screen tiles made for the size shown before stretched over `area`, making those
-    // missing (rough); false when one cannot be made.
-    bool DrawStretched(const SDL_Rect& area, const SDL_Rect& visible);
+    // Starts the screen tiles of `shown`; those before stand in for them while they are made
+    // when `backdrop`.
+    void Begin(const Shown& shown, bool backdrop);
+    static Layout Place(const Shown& made, const SDL_Rect& area, const SDL_Rect& visible);
+    // Draws the screen tiles of the size begun over `area`, making (`sharp` or rough) those missing
+    // or rough up to `budget` and those the tiles before do not cover; false when one cannot be made.
+    bool DrawTiles(const SDL_Rect& area, const SDL_Rect& visible, bool sharp, int budget);
     // Copies a screen tile's pixels to the screen in the colour and blend of the Draw under way.
-    void Copy(const ScreenTile& tile, const SDL_Rect& source, const SDL_Rect& target);
-    // The screen tile, made (or made sharp) while `sharpBudget` lasts; null when it cannot be made.
-    const ScreenTile* Tile(int column, int row, int width, int height, int& sharpBudget);
+    void Copy(const ScreenTile& tile, const SDL_Rect& target);
+    static ScreenTile* Find(std::vector<ScreenTile>& tiles, int column, int row);
+    // Makes (or makes again) a screen tile of the size begun; null when it cannot be made.
+    ScreenTile* Make(ScreenTile* tile, int column, int row, int width, int height, bool sharp);
     bool Resample(Level& level, int x0, int y0, int width, int height, bool sharp, std::uint32_t* out,
                   int pitch);
     // The level's pixels of the rectangle (x0, y0)-(x1, y1), inclusive; null when a tile is missing.
@@ -174,9 +200,14 @@ private:
     SDL_Color _color{};  // of the Draw under way
     SDL_BlendMode _blend = SDL_BLENDMODE_NONE;
     std::vector<ScreenTile> _screenTiles;  // of _shown
-    std::vector<TexturePtr> _spare;        // screen tiles of a size no longer shown, to reuse
-    std::vector<std::uint32_t> _gathered;  // level pixels that cross tile edges
-    std::vector<Sample> _columns;          // where a screen tile's columns and rows sample the level
+    bool _complete = false;                // they covered the view last drawn
+    Shown _backdrop;                       // stretched under screen tiles not made yet
+    std::vector<ScreenTile> _backdropTiles;
+    std::vector<std::pair<int, SDL_Rect>> _drawList;  // the screen tiles of a Draw and where
+    std::vector<SDL_Rect> _holes;                     // where the backdrop shows instead
+    std::vector<TexturePtr> _spare;                   // screen tiles of a size no longer shown, to reuse
+    std::vector<std::uint32_t> _gathered;             // level pixels that cross tile edges
+    std::vector<Sample> _columns;  // where a screen tile's columns and rows sample the level
     std::vector<Sample> _rows;
     std::vector<std::uint32_t> _mixedRow;  // two level rows mixed
     std::vector<int> _nearest;             // the level column nearest to each column of a rough tile
@@ -187,6 +218,7 @@ private:
     bool _pending = false;
     int _tilesDrawn = 0;
     int _roughTiles = 0;
+    int _tilesMade = 0;
 };
 
 }  // namespace backends::sdl

@@ -583,8 +583,9 @@ TEST_F(TiledPictureTest, TheRendererDrawsATiledPictureFromItsTilesOrTurnedWhole)
     EXPECT_FALSE(renderer.NeedsDrawing(panel));
     EXPECT_EQ(picture->tiled->levelDrawn(), 2);
     EXPECT_EQ(screen->PixelAt(100, 50).b, 160);
-    // map.png's pixels, two level tiles and two screen tiles of 256 x 256: no whole texture.
-    EXPECT_EQ(picture->tiled->bytes(), base + 4 * 256 * 256 * 4);
+    // map.png's pixels, two level tiles and two screen tiles of 256 x 256 (and two more, kept to be
+    // used again, that stood in for them while they were made): no whole texture.
+    EXPECT_EQ(picture->tiled->bytes(), base + 6 * 256 * 256 * 4);
 
     // Turned a quarter, the picture's middle at the screen's middle.
     box->SetScale(1);
@@ -772,8 +773,9 @@ TEST_F(MapPlanTest, AroundALevelChangeNoTileIsReadTwice)
 }
 
 // A pinch from the starting zoom to twice it, drawn as a window draws it: each pinch frame is rough
-// (a new size) and the frames do not wait for the sharper level's tiles; once the zoom rests, a few
-// tiles a frame are resampled sharply, until the map is what a settled drawing shows.
+// (a new size), makes a few tiles at most (the tiles before stretched under the rest) and does not
+// wait for the sharper level's tiles; once the zoom rests, a few tiles a frame are resampled sharply,
+// until the map is what a settled drawing shows.
 TEST_F(MapPlanTest, APinchedMapIsSharpAgainOnceTheZoomRests)
 {
     const std::vector<int> settled = DrawShipped(2);
@@ -788,6 +790,9 @@ TEST_F(MapPlanTest, APinchedMapIsSharpAgainOnceTheZoomRests)
         tiled = pictures.Get("garden/map")->tiled.get();
         ASSERT_NE(tiled, nullptr);
         EXPECT_EQ(tiled->roughTiles(), tiled->tilesDrawn());
+        if (zoom > 1.1f) {
+            EXPECT_LE(tiled->tilesMade(), TiledPicture::kRoughTilesPerFrame) << zoom;
+        }
         renderer.EndFrame();
     }
     Zoom(panel, map, 2);
@@ -802,6 +807,9 @@ TEST_F(MapPlanTest, APinchedMapIsSharpAgainOnceTheZoomRests)
         renderer.Draw(panel);
         const int sharpNow = tiled->tilesDrawn() - tiled->roughTiles();
         EXPECT_LE(sharpNow, sharp + TiledPicture::kSharpTilesPerFrame);
+        // The first frame at 2 is the pinch's last; then the zoom rests.
+        EXPECT_LE(tiled->tilesMade(),
+                  frames == 0 ? TiledPicture::kRoughTilesPerFrame : TiledPicture::kSharpTilesPerFrame);
         sharp = sharpNow;
         renderer.EndFrame();
         ++frames;
