@@ -71,7 +71,14 @@ void BM_BuildTogglesAndPins(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_BuildTogglesAndPins)->Arg(37)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BuildTogglesAndPins)
+    ->Arg(37)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_CategoryToggleChange(benchmark::State& state)
 {

@@ -63,7 +63,13 @@ void MapInit::AddAllPoisToPins()
     if (!_pinTemplate) {
         return;
     }
-    for (const GardenCategory& category : DataManager::Instance()->gardenData.categories) {
+    const auto& categories = DataManager::Instance()->gardenData.categories;
+    size_t pois = 0;
+    for (const GardenCategory& category : categories) {
+        pois += category.pois.size();
+    }
+    _pinsByTitle.reserve(pois);
+    for (const GardenCategory& category : categories) {
         AddPoisOfCategoryToPins(category);
     }
 }
@@ -74,13 +80,14 @@ void MapInit::AddPoisOfCategoryToPins(const GardenCategory& gc)
     // Counter-scaled from the start: the map already shows at the controller's scale.
     const MapDirector* director = MapDirector::Instance();
     const float pinScale = director ? 1 / director->currentScale() : 1;
+    const ui::Picture marker(_marker);
     for (const GardenPOI& poi : gc.pois) {
         if (!PinnableOnMap(poi.position)) {
             continue;  // the garden's reader reported it
         }
         const std::unique_ptr<ui::Element> instance = _pinTemplate->Instantiate();
         std::unique_ptr<ui::Element> pin = instance->Q(kPinButton)->RemoveFromParent();
-        pin->style().SetBackgroundImage(ui::Picture(_marker));
+        pin->style().SetBackgroundImage(marker);
         pin->SetName(poi.title);
         pin->SetScale(pinScale);
         pin->style().SetLeft(ui::Length::Px(poi.position.x * map.width - market_offset_x));

@@ -108,7 +108,11 @@ engine::Result<std::shared_ptr<const DocumentTemplate>> DocumentTemplate::Parse(
             }
             Node node{type, line, {}, {}, {}};
             for (const pugi::xml_attribute& attribute : child.attributes()) {
-                node.attributes.emplace_back(attribute.name(), attribute.value());
+                Attribute& made =
+                    node.attributes.emplace_back(Attribute{attribute.name(), attribute.value(), {}});
+                if (StyleValues values; made.name == "style" && !values.DeclareBlock(made.value)) {
+                    made.style = values;
+                }
             }
             if (auto ok = read(child, depth + 1, node.children, node.sheets); !ok) {
                 return ok;
@@ -131,13 +135,16 @@ engine::Result<std::shared_ptr<const DocumentTemplate>> DocumentTemplate::Parse(
 engine::Result<std::unique_ptr<Element>> DocumentTemplate::Make(const Node& node) const
 {
     std::unique_ptr<Element> element = _factory->Create(node.type);
-    const std::string where = _path + ":" + std::to_string(node.line);
+    const auto where = [&] { return _path + ":" + std::to_string(node.line); };
     if (!element) {
-        return Error{"unknown element type '" + node.type + "'", where};
+        return Error{"unknown element type '" + node.type + "'", where()};
     }
-    for (const auto& [name, value] : node.attributes) {
-        if (auto error = element->SetAttribute(name, value)) {
-            return Error{*error, where};
+    for (const Attribute& attribute : node.attributes) {
+        if (attribute.style) {
+            // What Element's SetAttribute does with the same text; no control reads "style".
+            element->style().Assign(*attribute.style);
+        } else if (auto error = element->SetAttribute(attribute.name, attribute.value)) {
+            return Error{*error, where()};
         }
     }
     for (const auto& sheet : node.sheets) {

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,11 +58,19 @@ public:
     std::unique_ptr<Element> Instantiate() const;
 
 private:
+    struct Attribute
+    {
+        std::string name;
+        std::string value;
+        // A style attribute's declarations, read once with the document, so that every instance
+        // takes them without parsing the text again. Empty for other attributes and bad styles.
+        std::optional<StyleValues> style;
+    };
     struct Node
     {
         std::string type;
         int line = 0;
-        std::vector<std::pair<std::string, std::string>> attributes;
+        std::vector<Attribute> attributes;
         std::vector<std::shared_ptr<const StyleSheet>> sheets;
         std::vector<Node> children;
     };

@@ -73,6 +73,42 @@ TEST(Document, EachInstanceIsAFreshSubtree)
     EXPECT_EQ(library.Template(kData + "sheets/../card.uxml").value(), card);
 }
 
+// A style attribute is read once with its document; every instance still declares just what the
+// same text declares through the element's own attribute, nested or not, among other attributes.
+TEST(Document, EveryInstanceDeclaresWhatItsStyleTextDeclares)
+{
+    const std::string outer =
+        "position: absolute; width: 94px; margin: 1px 2px; transform-origin: 47px 135px";
+    const std::string inner = "background-scale-mode: stretch-to-fill; flex-grow: 2; color: #ff000080";
+    DocumentLibrary library;
+    auto made = DocumentTemplate::Parse("pin.uxml",
+                                        "<UXML><VisualElement name=\"Outer\" style=\"" + outer +
+                                            "\"><Button name=\"Inner\" class=\"pin\" style=\"" + inner +
+                                            "\" text=\"P\"/></VisualElement></UXML>",
+                                        library);
+    ASSERT_TRUE(made) << made.error().ToString();
+    for (int instance = 0; instance < 2; ++instance) {
+        auto root = made.value()->Instantiate();
+        const std::pair<const char*, const std::string*> named[] = {{"Outer", &outer}, {"Inner", &inner}};
+        for (const auto& [name, text] : named) {
+            Element* element = root->Q(name);
+            ASSERT_NE(element, nullptr) << name;
+            Element twin;
+            ASSERT_FALSE(twin.SetAttribute("style", *text));
+            const StyleValues& got = element->style().declared();
+            const StyleValues& want = twin.style().declared();
+#define GARDEN_UI_X(id, field, css, type, init, flags, parser)                          \
+    EXPECT_EQ(got.IsSet(Property::id), want.IsSet(Property::id)) << name << " " << css; \
+    EXPECT_TRUE(got.field() == want.field()) << name << " " << css;
+            GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
+#undef GARDEN_UI_X
+        }
+        EXPECT_EQ(root->Q<Button>("Inner")->text(), "P");
+        EXPECT_EQ(root->Q("Inner")->classes(), (std::vector<std::string>{"button", "pin"}));
+        EXPECT_EQ(root->Q("Outer")->computedStyle().width, Length::Px(94));
+    }
+}
+
 // A custom control as the app makes them, with the attributes of its base field.
 class Chip : public BaseField<bool>
 {
