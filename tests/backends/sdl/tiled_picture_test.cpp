@@ -25,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 using namespace backends::sdl;
@@ -690,7 +691,12 @@ TEST_F(MapPlanTest, AtTheHighestZoomTheMapIsThePlanDrawnAtThatSize)
     auto levelPixel = [&](int x, int y) {
         SurfacePtr& tile = read[{x / 1024, y / 1024}];
         if (!tile) {
-            SurfacePtr file(IMG_Load((tiles / fmt::format("{}_{}.png", x / 1024, y / 1024)).c_str()));
+            const auto path = tiles / fmt::format("{}_{}.png", x / 1024, y / 1024);
+            SurfacePtr file(IMG_Load(path.c_str()));
+            if (!file) {
+                // The level tiles are made by ./garden assets; without them there is nothing to compare.
+                throw std::runtime_error(fmt::format("cannot read {}: {}", path.string(), IMG_GetError()));
+            }
             tile.reset(SDL_ConvertSurfaceFormat(file.get(), SDL_PIXELFORMAT_ARGB8888, 0));
         }
         const Uint32 pixel =
