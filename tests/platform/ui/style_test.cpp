@@ -322,6 +322,28 @@ TEST(StylePictures, AttachedSheetsHaveTheirPicturesPrefetched)
     EXPECT_EQ(pictures.prefetched, (std::vector<std::string>{"map"})) << "the loaded one is not asked for";
 }
 
+// So are the inline pictures of a subtree that joins the panel (a drawer's new thumbnails), so
+// that they decode side by side; not one the panel has, nor one whose size is known already.
+TEST(StylePictures, AttachedInlinePicturesArePrefetched)
+{
+    Panel panel;
+    FakePictures pictures;
+    panel.SetPictureSource(&pictures);
+    panel.LoadPicture("pins/pin");
+    auto tree = std::make_unique<Element>();
+    for (const Picture& picture :
+         {Picture("thumbs/a"), Picture("pins/pin"), Picture("sized", 4, 4), Picture("thumbs/b")}) {
+        tree->Add(std::make_unique<Element>())->style().SetBackgroundImage(picture);
+    }
+    EXPECT_TRUE(pictures.prefetched.empty()) << "not on a panel yet";
+    Element* attached = panel.visualTree().Add(std::move(tree));
+    EXPECT_EQ(pictures.prefetched, (std::vector<std::string>{"thumbs/a", "thumbs/b"}));
+    for (int i = 0; i < attached->childCount(); ++i) {
+        attached->ChildAt(i)->computedStyle();
+    }
+    EXPECT_EQ(pictures.asked, 3) << "styles still resolve them, each path once";
+}
+
 // Declared values are kept apart from the ones never declared: set, replaced, dropped and merged in
 // any order, each property keeps its own value and the others keep theirs (or the initial one).
 TEST(StyleValues, KeepEachDeclaredValueThroughSetsUnsetsAndMerges)
