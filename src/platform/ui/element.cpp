@@ -473,9 +473,8 @@ void Element::SetPanel(Panel* panel)
             // So does an inline one (a drawer's thumbnail): the thumbnails of a new subtree decode
             // side by side, not one after another as the next layout resolves their styles.
             const Picture& picture = e->_inline.declared().backgroundImage();
-            if (panel->_pictures && !picture.empty() && !picture.sizeKnown() &&
-                !panel->_pictureCache.count(picture.path)) {
-                panel->_pictures->Prefetch(picture.path);
+            if (!picture.empty() && !picture.sizeKnown()) {
+                panel->PrefetchPicture(picture.path);
             }
             e->OnAttachedToPanel();
         }

@@ -172,13 +172,15 @@ const Picture& Panel::LoadPicture(const std::string& path)
 
 void Panel::PrefetchPictures(const StyleSheet& sheet)
 {
-    if (!_pictures) {
-        return;
-    }
     for (const std::string& path : sheet.pictures()) {
-        if (!_pictureCache.count(path)) {
-            _pictures->Prefetch(path);
-        }
+        PrefetchPicture(path);
+    }
+}
+
+void Panel::PrefetchPicture(const std::string& path)
+{
+    if (_pictures && !_pictureCache.count(path)) {
+        _pictures->Prefetch(path);
     }
 }
 

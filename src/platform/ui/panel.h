@@ -99,6 +99,7 @@ public:
     const Picture& LoadPicture(const std::string& path);
     // Lets the picture source start loading the pictures a sheet names that are not loaded yet.
     void PrefetchPictures(const StyleSheet& sheet);
+    void PrefetchPicture(const std::string& path);
 
     // ---- Layout ----
     bool layoutDirty() const { return _layoutDirty; }
