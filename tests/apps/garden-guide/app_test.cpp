@@ -42,6 +42,18 @@ struct AppTest : ::testing::Test
         }
         return App(std::move(options)).Run();
     }
+    // Plays a shipped script headless from the test's folder, where it writes under out/.
+    int RunShippedScript(const char* name, AppOptions options = {})
+    {
+        options.script = std::string(GARDEN_ASSETS_DIR) + "/scripts/" + name;
+        options.scene = "";
+        options.headless = true;
+        const auto here = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        const int code = App(std::move(options)).Run();
+        std::filesystem::current_path(here);
+        return code;
+    }
 };
 
 nlohmann::json ReadJson(const std::string& path)
@@ -574,14 +586,7 @@ TEST_F(AppTest, BeaconWalkScriptShowsThreeCardsInOrderWithVibrationAndSound)
     std::ofstream(folder / "config/garden-guide/preferences.json")
         << R"({"Vibration": 1, "SoundEffects": 1})";
     setenv("GARDEN_RECORD", File("record.jsonl").c_str(), 1);
-    const auto here = std::filesystem::current_path();
-    std::filesystem::current_path(folder);  // the script writes under out/
-    AppOptions options;
-    options.script = std::string(GARDEN_ASSETS_DIR) + "/scripts/beacon_walk.txt";
-    options.scene = "";
-    options.headless = true;
-    const int code = App(std::move(options)).Run();
-    std::filesystem::current_path(here);
+    const int code = RunShippedScript("beacon_walk.txt");
     unsetenv("GARDEN_RECORD");
     ASSERT_EQ(code, 0) << log.Dump();
 
@@ -614,15 +619,9 @@ TEST_F(AppTest, QRAndGpsScriptOpensTheSignsPageAndWalksTheMarker)
 {
     setenv("GARDEN_RECORD", File("record.jsonl").c_str(), 1);
     setenv("GARDEN_SERVER", "anthemiongarden.gr", 1);
-    const auto here = std::filesystem::current_path();
-    std::filesystem::current_path(folder);  // the script writes under out/
     AppOptions options;
-    options.script = std::string(GARDEN_ASSETS_DIR) + "/scripts/qr_and_gps.txt";
-    options.scene = "";
-    options.headless = true;
     options.dumpTree = File("final.json");
-    const int code = App(std::move(options)).Run();
-    std::filesystem::current_path(here);
+    const int code = RunShippedScript("qr_and_gps.txt", std::move(options));
     unsetenv("GARDEN_RECORD");
     unsetenv("GARDEN_SERVER");
     ASSERT_EQ(code, 0) << log.Dump();
