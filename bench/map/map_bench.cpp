@@ -24,6 +24,7 @@
 #include "sensing/sensing_components.h"
 #include "shell/shell_components.h"
 #include "support/generated_garden.h"
+#include "support/percentile.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -285,12 +286,6 @@ void PlayTour(TimedMapScreen& screen, int round)
     screen.Frames(10);
 }
 
-double Percentile(const std::vector<double>& sorted, double fraction)
-{
-    const size_t rank = static_cast<size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
-    return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
-}
-
 // Frame CPU of the tour with a generated garden: p50, p99 and the worst frame in milliseconds,
 // over every frame of the rounds (after one round to warm the caches).
 void BM_MapTourFrames(benchmark::State& state)
@@ -312,8 +307,8 @@ void BM_MapTourFrames(benchmark::State& state)
     std::sort(sorted.begin(), sorted.end());
     state.counters["pins"] = static_cast<double>(state.range(0));
     state.counters["frames"] = static_cast<double>(sorted.size());
-    state.counters["p50_ms"] = Percentile(sorted, 0.5);
-    state.counters["p99_ms"] = Percentile(sorted, 0.99);
+    state.counters["p50_ms"] = bench::Percentile(sorted, 0.5);
+    state.counters["p99_ms"] = bench::Percentile(sorted, 0.99);
     state.counters["max_ms"] = sorted.back();
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
 }

@@ -25,6 +25,7 @@
 #include "platform/ui/ui_document.h"
 #include "sensing/sensing_components.h"
 #include "shell/shell_components.h"
+#include "support/percentile.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -130,8 +131,8 @@ void MeasureFrames(benchmark::State& state, MapScreen& map, Move&& move)
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(frames.begin(), frames.end());
-    state.counters["p50_ms"] = frames[frames.size() / 2];
-    state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
+    state.counters["p50_ms"] = bench::Percentile(frames, 0.5);
+    state.counters["p99_ms"] = bench::Percentile(frames, 0.99);
     state.counters["scale"] = garden::MapDirector::Instance()->currentScale();
     // What the plan's pixels take: map.png's own, its level tiles read and its screen tiles, or
     // the texture of map.png alone when it has no tiles.

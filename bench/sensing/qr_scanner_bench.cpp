@@ -13,6 +13,7 @@
 #include "platform/ui/ui_document.h"
 #include "sensing/qr_code_scanner.h"
 #include "sensing/sensing_components.h"
+#include "support/percentile.h"
 
 #include <unistd.h>
 
@@ -38,8 +39,7 @@ double Percentile95(const std::vector<double>& values)
 {
     std::vector<double> sorted = values;
     std::sort(sorted.begin(), sorted.end());
-    return sorted[std::min(sorted.size() - 1,
-                           static_cast<size_t>(0.95 * static_cast<double>(sorted.size())))];
+    return bench::Percentile(sorted, 0.95);
 }
 
 // The crop copied out of the camera's frame and decoded by a fresh QR-only, try-harder reader,

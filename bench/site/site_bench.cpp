@@ -1,6 +1,7 @@
 // The garden site over keep-alive HTTPS with libcurl: token requests and customer searches, the
 // whole process (server and client) on one core, and latency with 50 clients at once.
 #include "support/bench_site.h"
+#include "support/percentile.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -168,8 +169,8 @@ void Concurrent(benchmark::State& state, Request (*make)(const Bench&), int perC
             all.insert(all.end(), l.begin(), l.end());
         }
         std::sort(all.begin(), all.end());
-        state.counters["p50_ms"] = all[all.size() / 2];
-        state.counters["p99_ms"] = all[all.size() * 99 / 100];
+        state.counters["p50_ms"] = bench::Percentile(all, 0.5);
+        state.counters["p99_ms"] = bench::Percentile(all, 0.99);
         state.counters["requests/s"] = double(all.size()) / seconds;
         state.counters["failures"] = failures.load();
         state.counters["cpu_ms/request"] = (ProcessCpuSeconds() - cpu) * 1000 / double(all.size());
