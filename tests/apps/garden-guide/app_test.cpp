@@ -156,7 +156,8 @@ TEST_F(AppTest, UnknownSceneIsAnError)
     // Said once, with the file it looked for.
     const std::string dump = log.Dump();
     EXPECT_EQ(dump.find("cannot load scene"), dump.rfind("cannot load scene")) << dump;
-    EXPECT_EQ(log.CountContaining("Nowhere.json: cannot load scene \"Nowhere\": cannot open file"), 1) << dump;
+    EXPECT_EQ(log.CountContaining("Nowhere.json: cannot load scene \"Nowhere\": cannot open file"), 1)
+        << dump;
 }
 
 // --stats: every frame counted, the first apart, each phase's figures ordered, the phases within
