@@ -258,9 +258,12 @@ void PictureCache::Prefetch(std::string_view path)
         return;
     }
     // SDL_image's decoders may run on any thread; its error text is the thread's own.
-    _decoding.emplace(std::string(path),
-                      std::async(std::launch::async,
-                                 [this, file, header = header.value()] { return Decode(file, header); }));
+    auto decode = std::make_shared<std::packaged_task<Decoded()>>(
+        [this, file, header = header.value()] { return Decode(file, header); });
+    std::future<Decoded> decoded = decode->get_future();
+    if (_decoders.Post([decode] { (*decode)(); })) {
+        _decoding.emplace(std::string(path), std::move(decoded));
+    }
 }
 
 // The picture's pixels and, when a tiles folder is beside it, its levels (the list read, the pixels
@@ -295,6 +298,12 @@ PictureCache::Decoded PictureCache::Decode(const std::string& file, const Pictur
 Picture PictureCache::Load(const std::string& path)
 {
     Picture picture;
+    // A prefetched decode is taken first, so that it never outlives a path found unreadable now.
+    std::optional<std::future<Decoded>> prefetched;
+    if (auto it = _decoding.find(path); it != _decoding.end()) {
+        prefetched = std::move(it->second);
+        _decoding.erase(it);
+    }
     std::string file = FileOf(path);
     if (file.empty()) {
         engine::Log::Warning("Missing picture \"{}\"", path);
@@ -310,13 +319,7 @@ Picture PictureCache::Load(const std::string& path)
         engine::Log::Warning("Picture \"{}\" not shown: {}", file, TooBig(header.value(), _maxPixels));
         return picture;
     }
-    Decoded decoded;
-    if (auto prefetched = _decoding.find(path); prefetched != _decoding.end()) {
-        decoded = prefetched->second.get();
-        _decoding.erase(prefetched);
-    } else {
-        decoded = Decode(file, header.value());
-    }
+    Decoded decoded = prefetched ? prefetched->get() : Decode(file, header.value());
     SurfacePtr surface = std::move(decoded.surface);
     if (!surface) {
         engine::Log::Warning("Cannot read picture \"{}\": {}", file, decoded.error);

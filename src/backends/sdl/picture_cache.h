@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backends/sdl/sdl_handles.h"
+#include "backends/sdl/worker_threads.h"
 #include "platform/engine/result.h"
 
 #include <cstdint>
@@ -90,9 +91,10 @@ public:
     }
     // The handle of the path's entry (made when new), with or without a picture.
     std::uint32_t HandleOf(std::string_view path);
-    // Starts decoding the picture at `path` on a worker thread, so that its first Get finds it
-    // decoded (or waits for the rest); nothing when it is loaded or being decoded already. A path
-    // that names no readable picture of allowed size is left to Get, which reports it.
+    // Starts decoding the picture at `path` on one of the cache's worker threads, so that its
+    // first Get finds it decoded (or waits for the rest); nothing when it is loaded or being
+    // decoded already. A path that names no readable picture of allowed size is left to Get,
+    // which reports it, and so is every path when no worker thread can start.
     void Prefetch(std::string_view path);
     // Lets the tiled pictures drop what no frame drew lately; once per drawn frame.
     void EndFrame();
@@ -128,9 +130,13 @@ private:
     std::vector<const Picture*> _byHandle;                  // the entries of _pictures, by handle - 1
     std::vector<TiledPicture*> _tiled;
     DecodeObserver _decodeObserver;
-    // Prefetched pictures being decoded, until their Load takes them. Last, so that a cache going
-    // waits for them before anything they use goes.
+    // Prefetched pictures being decoded, until their Load takes them.
     std::map<std::string, std::future<Decoded>, std::less<>> _decoding;
+    // Two decoders beside the frame, like the tiles' readers. Last, so that a cache going drops
+    // the decodes not started and waits for the others before anything they use goes.
+    static constexpr int kDecoders = 2;
+    static constexpr int kDecoderNiceness = 10;
+    WorkerThreads _decoders{kDecoders, kDecoderNiceness};
 };
 
 }  // namespace backends::sdl

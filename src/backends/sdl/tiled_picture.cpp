@@ -1,13 +1,12 @@
 #include "backends/sdl/tiled_picture.h"
 
 #include "backends/sdl/picture_cache.h"
+#include "backends/sdl/worker_threads.h"
 #include "platform/engine/json_file.h"
 #include "platform/engine/log.h"
 
 #include <SDL_image.h>
 #include <fmt/format.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -165,10 +164,8 @@ private:
     }
     void Run()
     {
-        // The frame thread must not wait for tiles: on a kiosk of two cores, readers at its priority
-        // would take every other time slice of a frame. Lowering one's own needs no rights.
-        const auto self = id_t(gettid());
-        setpriority(PRIO_PROCESS, self, getpriority(PRIO_PROCESS, self) + kReaderNiceness);
+        // The frame thread must not wait for tiles.
+        LowerThisThreadsPriority(kReaderNiceness);
         std::unique_lock lock(_mutex);
         while (true) {
             _work.wait(lock, [&] { return _stop || !_jobs.empty(); });

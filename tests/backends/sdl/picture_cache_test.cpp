@@ -4,7 +4,11 @@
 #include "sdl_fixture.h"
 
 #include <SDL_image.h>
+#include <fmt/format.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -131,22 +135,73 @@ TEST_F(PictureCacheTest, PrefetchedPicturesAreFoundAsOthersAre)
     EXPECT_EQ(direct->Of("rose.png"), (Count{1, 1})) << "a picture not prefetched decodes when asked for";
 }
 
-// A cache that goes with pictures still being decoded waits for them: when it is gone every
-// decode has ended, and none comes later.
+// A drawer's worth of thumbnails prefetched at once is decoded by the cache's two workers, below
+// the caller's priority, not by a thread each at the frame's priority.
+TEST_F(PictureCacheTest, ManyPrefetchesShareTwoWorkersBelowTheCallersPriority)
+{
+    constexpr int kPictures = 12;
+    SurfacePtr image(SDL_CreateRGBSurfaceWithFormat(0, 40, 30, 32, SDL_PIXELFORMAT_ABGR8888));
+    for (int i = 0; i < kPictures; ++i) {
+        ASSERT_EQ(IMG_SavePNG(image.get(), (folder / fmt::format("photos/thumb{}.png", i)).c_str()), 0);
+    }
+    struct Worker
+    {
+        std::thread::id id;
+        int nice;
+    };
+    auto workers = std::make_shared<std::pair<std::mutex, std::vector<Worker>>>();
+    PictureCache cache(screen->renderer(), {folder.string()});
+    cache.SetDecodeObserver([workers](const std::string&) {
+        std::lock_guard lock(workers->first);
+        workers->second.push_back({std::this_thread::get_id(), getpriority(PRIO_PROCESS, id_t(gettid()))});
+    });
+    for (int i = 0; i < kPictures; ++i) {
+        cache.Prefetch(fmt::format("photos/thumb{}", i));
+    }
+    for (int i = 0; i < kPictures; ++i) {
+        ASSERT_NE(cache.Get(fmt::format("photos/thumb{}", i)), nullptr) << i;
+    }
+    std::lock_guard lock(workers->first);
+    ASSERT_EQ(workers->second.size(), size_t(kPictures));
+    std::vector<std::thread::id> threads;
+    const int callerNice = getpriority(PRIO_PROCESS, id_t(gettid()));
+    for (const Worker& worker : workers->second) {
+        EXPECT_NE(worker.id, std::this_thread::get_id());
+        EXPECT_EQ(worker.nice, std::min(callerNice + 10, 19));
+        if (std::find(threads.begin(), threads.end(), worker.id) == threads.end()) {
+            threads.push_back(worker.id);
+        }
+    }
+    EXPECT_LE(threads.size(), 2u);
+}
+
+// A cache that goes with pictures still being decoded waits for them, and drops those its workers
+// had not started: when it is gone every decode has ended, and none comes later.
 TEST_F(PictureCacheTest, ACacheGoesSafelyWithPicturesBeingDecoded)
 {
+    std::filesystem::copy_file(folder / "photos/rose.png", folder / "photos/tulip.png");
+    auto entered = std::make_shared<std::atomic<int>>(0);
     auto ended = std::make_shared<std::atomic<int>>(0);
     {
         PictureCache cache(screen->renderer(), {folder.string()});
-        cache.SetDecodeObserver([ended](const std::string&) {
-            // Long enough that the cache goes while both are being decoded.
+        cache.SetDecodeObserver([entered, ended](const std::string&) {
+            ++*entered;
+            // Long enough that the cache goes while both workers are in a decode.
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             ++*ended;
         });
-        cache.Prefetch("photos/rose");
-        cache.Prefetch("photos/fern");
+        for (const char* path : {"photos/rose", "photos/fern", "photos/tulip"}) {
+            cache.Prefetch(path);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (entered->load() < 2 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(entered->load(), 2) << "both workers in a decode";
     }
     EXPECT_EQ(ended->load(), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(entered->load(), 2) << "the third decode was dropped, not run after the cache went";
 }
 
 // The first `bytes` bytes of a file, as another file.
