@@ -19,6 +19,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace backends::sdl {
 namespace {
@@ -221,7 +222,8 @@ private:
 engine::Result<std::unique_ptr<TiledPicture>> TiledPicture::Open(SDL_Renderer* renderer,
                                                                  const std::string& folder, SurfacePtr base,
                                                                  bool opaque, std::int64_t maxPixels,
-                                                                 std::size_t memoryBound)
+                                                                 std::size_t memoryBound,
+                                                                 std::size_t memoryCap)
 {
     const std::string listFile = (std::filesystem::path(folder) / "tiles.json").string();
     auto list = engine::JsonFile::Read(listFile);
@@ -256,7 +258,7 @@ engine::Result<std::unique_ptr<TiledPicture>> TiledPicture::Open(SDL_Renderer* r
     if (!levels.is_array()) {
         return bad("", "\"levels\" must be a list");
     }
-    std::unique_ptr<TiledPicture> picture(new TiledPicture(renderer, maxPixels, memoryBound));
+    std::unique_ptr<TiledPicture> picture(new TiledPicture(renderer, maxPixels, memoryBound, memoryCap));
     picture->_tileSize = int(tile);
     picture->_opaque = opaque;
     picture->_base = std::move(base);
@@ -290,11 +292,12 @@ engine::Result<std::unique_ptr<TiledPicture>> TiledPicture::Open(SDL_Renderer* r
     return picture;
 }
 
-TiledPicture::TiledPicture(SDL_Renderer* renderer, std::int64_t maxPixels, std::size_t memoryBound)
+TiledPicture::TiledPicture(SDL_Renderer* renderer, std::int64_t maxPixels, std::size_t memoryBound,
+                           std::size_t memoryCap)
     : _renderer(renderer),
       _maxPixels(maxPixels),
       _memoryBound(memoryBound),
-      _bound(memoryBound),
+      _memoryCap(memoryCap),
       _reader(std::make_unique<Reader>())
 {}
 
@@ -318,7 +321,7 @@ int TiledPicture::LevelFor(float density) const
 // the one before), and a pinch back and forth needs both again and again: a bound below that
 // drops tiles only to read them again and shows the lower level meanwhile. So the bound holds,
 // where the level changes, the level tiles under the view at both levels, two views of screen
-// tiles (those made and those stretched under them) and the picture's own pixels.
+// tiles (those made and those stretched under them) and the picture's own pixels (and its overview).
 std::size_t TiledPicture::ViewNeed(int width, int height) const
 {
     // The most tiles of `tile` pixels a span of `pixels` covers, wherever it starts.
@@ -344,6 +347,7 @@ std::size_t TiledPicture::ViewNeed(int width, int height) const
     const std::size_t screenTiles =
         2 * std::size_t(span(width, kScreenTile, INT_MAX)) * std::size_t(span(height, kScreenTile, INT_MAX));
     const std::size_t pixels = std::size_t(_base->w) * std::size_t(_base->h) +
+                               std::size_t(_overviewSize.x) * std::size_t(_overviewSize.y) +
                                levelTiles * std::size_t(_tileSize) * std::size_t(_tileSize) +
                                screenTiles * std::size_t(kScreenTile) * kScreenTile;
     return pixels * kPixelBytes;
@@ -365,20 +369,16 @@ void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color 
     if (!SDL_IntersectRect(&area, &clip, &visible)) {
         return;
     }
-    if (visible.w > _viewWidth || visible.h > _viewHeight) {
-        _viewWidth = std::max(_viewWidth, visible.w);
-        _viewHeight = std::max(_viewHeight, visible.h);
-        _bound = std::max(_memoryBound, std::min(ViewNeed(_viewWidth, _viewHeight), kMemoryCap));
-    }
+    NoteView(visible.w, visible.h);
     // The screen tiles on the screen.
     const SDL_Rect tiles{(visible.x - area.x) / kScreenTile, (visible.y - area.y) / kScreenTile,
                          (visible.x + visible.w - 1 - area.x) / kScreenTile,
                          (visible.y + visible.h - 1 - area.y) / kScreenTile};
-    const Shown shown{ReadyLevel(box.width / float(_base->w), tiles, area, box, settled), box.width,
-                      box.height};
     const ui::Vec2 size{box.width, box.height};
     const bool moving = size != _lastSize;
     _lastSize = size;
+    const Shown shown{ReadyLevel(box.width / float(_base->w), tiles, area, box, settled, moving), box.width,
+                      box.height};
     _levelDrawn = shown.level;
     _drawnFrame = _frame;
     _roughTiles = 0;
@@ -393,12 +393,28 @@ void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color 
     if (shown != _shown && (sharpen || !near)) {
         Begin(shown, !settled);
     }
-    // A few tiles are made a frame, the tiles before stretched under those not made yet.
+    // A few tiles are made a frame, the tiles before stretched under those not made yet. Resting
+    // while a sharper level is read, only where nothing else would show but the overview: the rest
+    // are made again from that level soon.
     DrawTiles(area, visible, sharpen,
-              settled   ? INT_MAX
-              : sharpen ? kSharpTilesPerFrame
-              : moving  ? kRoughTilesPerFrame
-                        : 0);
+              settled  ? INT_MAX
+              : moving ? kRoughTilesPerFrame
+                       : kSharpTilesPerFrame,
+              sharpen || moving);
+}
+
+void TiledPicture::NoteView(int width, int height)
+{
+    if (width != _view.x || height != _view.y) {
+        _view = {width, height};
+        _viewNeed = ViewNeed(width, height);
+    }
+    _need = std::max(_need, _viewNeed);
+}
+
+std::size_t TiledPicture::memoryBound() const
+{
+    return std::max(_memoryBound, std::min(std::max(_need, _needBefore), _memoryCap));
 }
 
 void TiledPicture::Begin(const Shown& shown, bool backdrop)
@@ -455,7 +471,8 @@ SDL_Rect TiledPicture::Layout::Target(int column, int row) const
             edge(area.y, std::min(height, (row + 1) * kScreenTile), ky) - y0};
 }
 
-bool TiledPicture::DrawTiles(const SDL_Rect& area, const SDL_Rect& visible, bool sharp, int budget)
+bool TiledPicture::DrawTiles(const SDL_Rect& area, const SDL_Rect& visible, bool sharp, int budget,
+                             bool coveredToo)
 {
     const Layout set = Place(_shown, area, visible);
     const bool stretched = set.width != area.w || set.height != area.h;
@@ -483,36 +500,55 @@ bool TiledPicture::DrawTiles(const SDL_Rect& area, const SDL_Rect& visible, bool
         return true;
     };
     _drawList.clear();
-    _holes.clear();
+    _holes.clear();  // first the tiles to make, then those kept rough
     for (int row = set.tiles.y; row <= set.tiles.h; ++row) {
         for (int column = set.tiles.x; column <= set.tiles.w; ++column) {
             const SDL_Rect target = set.Target(column, row);
             ScreenTile* tile = Find(_screenTiles, column, row);
-            const bool wanted = !tile || (sharp && !tile->sharp);
-            if (!tile && budget <= 0 && covered(target)) {
-                _holes.push_back(target);
-                continue;
+            if (!tile || (sharp && !tile->sharp)) {
+                _holes.push_back({column, row, target, tile || covered(target)});
+            } else {
+                tile->used = _frame;
+                _drawList.push_back({int(tile - _screenTiles.data()), target});
             }
-            if (wanted && (budget > 0 || !tile)) {
-                const bool made = budget > 0 && sharp;
-                tile = Make(tile, column, row, std::min(kScreenTile, set.width - column * kScreenTile),
-                            std::min(kScreenTile, set.height - row * kScreenTile), made);
-                if (!tile) {
-                    return false;
-                }
-                budget -= budget > 0;
-            }
-            tile->used = _frame;
-            _drawList.push_back({int(tile - _screenTiles.data()), target});
         }
     }
-    if (!_holes.empty()) {
+    // Made first where nothing else would show but the overview.
+    std::stable_partition(_holes.begin(), _holes.end(), [](const Hole& hole) { return !hole.covered; });
+    std::size_t kept = 0;
+    for (const Hole& hole : _holes) {
+        ScreenTile* tile = Find(_screenTiles, hole.column, hole.row);
+        if (budget > 0 && (coveredToo || !hole.covered)) {
+            --budget;
+            const bool remade = tile != nullptr;
+            tile = Make(tile, hole.column, hole.row,
+                        std::min(kScreenTile, set.width - hole.column * kScreenTile),
+                        std::min(kScreenTile, set.height - hole.row * kScreenTile), sharp);
+            // A new tile of a size stretched may reach level tiles not read: the overview shows there.
+            if (!tile && remade) {
+                return false;
+            }
+        }
+        if (tile) {
+            tile->used = _frame;
+            _drawList.push_back({int(tile - _screenTiles.data()), hole.target});
+        } else {
+            _holes[kept++] = hole;
+        }
+    }
+    _holes.resize(kept);
+    for (const Hole& hole : _holes) {
+        if (!hole.covered) {
+            DrawOverview(area, hole.target);
+        }
+    }
+    if (!_holes.empty() && backdrop) {
         for (int row = backdrop->tiles.y; row <= backdrop->tiles.h; ++row) {
             for (int column = backdrop->tiles.x; column <= backdrop->tiles.w; ++column) {
                 const SDL_Rect target = backdrop->Target(column, row);
                 ScreenTile* tile = Find(_backdropTiles, column, row);
-                if (tile && std::any_of(_holes.begin(), _holes.end(), [&](const SDL_Rect& hole) {
-                        return SDL_HasIntersection(&hole, &target);
+                if (tile && std::any_of(_holes.begin(), _holes.end(), [&](const Hole& hole) {
+                        return SDL_HasIntersection(&hole.target, &target);
                     })) {
                     tile->used = _frame;
                     Copy(*tile, target);
@@ -536,6 +572,62 @@ bool TiledPicture::DrawTiles(const SDL_Rect& area, const SDL_Rect& visible, bool
     return true;
 }
 
+void TiledPicture::DrawOverview(const SDL_Rect& area, const SDL_Rect& target)
+{
+    SDL_Texture* overview = Overview();
+    SDL_Rect shows;
+    if (!overview || !SDL_IntersectRect(&target, &area, &shows)) {
+        return;
+    }
+    // The overview pixels under it, to the nearest.
+    auto edge = [](int at, int origin, int shown, int size) {
+        return std::clamp(int(std::lround(double(at - origin) * size / shown)), 0, size);
+    };
+    const int x0 = edge(shows.x, area.x, area.w, _overviewSize.x);
+    const int y0 = edge(shows.y, area.y, area.h, _overviewSize.y);
+    const SDL_Rect source{x0, y0, std::max(1, edge(shows.x + shows.w, area.x, area.w, _overviewSize.x) - x0),
+                          std::max(1, edge(shows.y + shows.h, area.y, area.h, _overviewSize.y) - y0)};
+    SDL_SetTextureBlendMode(overview, _blend);
+    SDL_SetTextureColorMod(overview, _color.r, _color.g, _color.b);
+    SDL_SetTextureAlphaMod(overview, _color.a);
+    SDL_RenderCopy(_renderer, overview, &source, &shows);
+    ++_tilesDrawn;
+    ++_roughTiles;
+}
+
+SDL_Texture* TiledPicture::Overview()
+{
+    if (_overview) {
+        return _overview.get();
+    }
+    // Each pixel the mean of the four (at the far edges, the nearest) it stands for.
+    const int width = (_base->w + 1) / 2;
+    const int height = (_base->h + 1) / 2;
+    TexturePtr texture(
+        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height));
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!texture || SDL_LockTexture(texture.get(), nullptr, &pixels, &pitch) != 0) {
+        engine::Log::Warning("Cannot draw a tiled picture: {}", SDL_GetError());
+        return nullptr;
+    }
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* upper = Pixels(*_base, 0, 2 * y);
+        const std::uint32_t* lower = Pixels(*_base, 0, std::min(2 * y + 1, _base->h - 1));
+        std::uint32_t* line = static_cast<std::uint32_t*>(pixels) + std::ptrdiff_t(y) * (pitch / 4);
+        for (int x = 0; x < width; ++x) {
+            const int left = 2 * x;
+            const int right = std::min(left + 1, _base->w - 1);
+            line[x] = Mix(Mix(upper[left], upper[right], 128), Mix(lower[left], lower[right], 128), 128);
+        }
+    }
+    SDL_UnlockTexture(texture.get());
+    _overview = std::move(texture);
+    _overviewSize = {width, height};
+    _view = {};  // its need now holds the overview
+    return _overview.get();
+}
+
 void TiledPicture::Copy(const ScreenTile& tile, const SDL_Rect& target)
 {
     SDL_Texture* texture = tile.texture.get();
@@ -548,9 +640,17 @@ void TiledPicture::Copy(const ScreenTile& tile, const SDL_Rect& target)
 }
 
 int TiledPicture::ReadyLevel(float density, const SDL_Rect& tiles, const SDL_Rect& area, const ui::Rect& box,
-                             bool settled)
+                             bool settled, bool moving)
 {
     int want = LevelFor(density);
+    // Where the memory holds the tiles of one level under the view but not of two, a size growing
+    // past where the level it needed gives way keeps that level a while: reading the next would drop
+    // this one, to be read again when the size moves back. (Shrinking, the coarser level needs fewer
+    // tiles than the one before.) Once the size rests, the level it needs shows.
+    if (!settled && moving && _levelWanted < want && _viewNeed > memoryBound() &&
+        !_levels[size_t(_levelWanted)].broken && LevelFor(density / kLevelHold) <= _levelWanted) {
+        want = _levelWanted;
+    }
     if (settled) {
         // A tile that does not read leaves its level out: the next nearest is waited for.
         while (!Ready(want, tiles, area, box, true)) {
@@ -559,6 +659,7 @@ int TiledPicture::ReadyLevel(float density, const SDL_Rect& tiles, const SDL_Rec
             want = LevelFor(density);
         }
         _pending = false;
+        _levelWanted = want;
         return want;
     }
     int ready = 0;
@@ -573,6 +674,7 @@ int TiledPicture::ReadyLevel(float density, const SDL_Rect& tiles, const SDL_Rec
         }
     }
     _pending = ready != want;
+    _levelWanted = want;
     return ready;
 }
 
@@ -838,7 +940,7 @@ std::size_t TiledPicture::bytes() const
     auto pixels = [](const SurfacePtr& surface) {
         return surface ? std::size_t(surface->w) * std::size_t(surface->h) : 0;
     };
-    std::size_t count = pixels(_base) * (_whole ? 2 : 1);
+    std::size_t count = pixels(_base) * (_whole ? 2 : 1) + std::size_t(_overviewSize.x) * _overviewSize.y;
     for (const Level& level : _levels) {
         for (const SurfacePtr& tile : level.tiles) {
             count += pixels(tile);
@@ -857,12 +959,18 @@ void TiledPicture::EndFrame()
     // Reads the frame no longer needs (the view moved on) would keep those it needs waiting.
     _reader->Drop([&](const Reader::Job& job) { return _levels[size_t(job.level)].used[job.tile] < drawn; },
                   [&](const Reader::Job& job) { _levels[size_t(job.level)].asked[job.tile] = false; });
-    if (bytes() <= _bound) {
+    const std::size_t bound = memoryBound();
+    // A view drawn lately counts for kViewFrames to twice that.
+    if (_frame - _needSince >= kViewFrames) {
+        _needBefore = std::exchange(_need, 0);
+        _needSince = _frame;
+    }
+    if (bytes() <= bound) {
         return;
     }
     _spare.clear();
     // The least recently drawn go first; nothing the last frame drew goes.
-    while (bytes() > _bound) {
+    while (bytes() > bound) {
         std::int64_t oldest = drawn;
         std::vector<ScreenTile>* screenTiles = nullptr;
         std::size_t screenTile = 0;

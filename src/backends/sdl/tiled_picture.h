@@ -23,25 +23,33 @@ namespace backends::sdl {
 // the screen's are read, frames show from the sharpest level already read. While the size shown
 // changes from frame to frame (a pinch), the screen tiles of a size near it are stretched to it, or
 // made roughly (the nearest pixel) a few a frame, and once it rests they are resampled sharply, a few a
-// frame; the tiles of the size before are stretched under those not made yet. Both kinds of tiles are
-// kept while a memory bound allows, the least recently drawn dropped first. Needs the renderer alive;
-// opened on any thread, then used on the main thread only.
+// frame; the tiles of the size before are stretched under those not made yet, and where they do not
+// reach, the picture at half its size. Both kinds of tiles are kept while a memory bound allows, the
+// least recently drawn dropped first. Needs the renderer alive; opened on any thread, then used on the
+// main thread only.
 class TiledPicture
 {
 public:
     // Tiles of the size shown on the screen, in pixels a side.
     static constexpr int kScreenTile = 256;
     // What the tiles and levels of one picture may hold at once, beyond what one frame needs, at
-    // least; the bound rises to what the largest view drawn needs where the level changes (see
-    // ViewNeed), up to kMemoryCap.
+    // least; the bound rises to what the largest view drawn lately needs where the level changes
+    // (see ViewNeed), up to kMemoryCap.
     static constexpr std::size_t kDefaultMemoryBound = 64u << 20;
     // The most the bound rises to however large the screen, a weak kiosk's share of memory.
     static constexpr std::size_t kMemoryCap = 256u << 20;
+    // Where the bound cannot hold the tiles of two levels under the view, how far past where a level
+    // gives way to the next, sharper one a growing size still shows it, as a ratio of sizes.
+    static constexpr float kLevelHold = 1.25f;
+    // Frames in which a view larger than those drawn since still counts: the need falls this many
+    // to twice this many frames after the screen or the zoom changed for good.
+    static constexpr int kViewFrames = 600;
     // Screen tiles resampled sharply in a frame at most, unless it is drawn settled; the rest wait
     // for the frames after, drawn rough meanwhile.
     static constexpr int kSharpTilesPerFrame = 6;
-    // Screen tiles made in a frame at most while the size moves; the tiles of the size before are
-    // stretched under the rest meanwhile.
+    // Screen tiles made roughly in a frame at most, first where the tiles of the size before do not
+    // reach; those are stretched under the rest meanwhile, and the picture at half its size under
+    // what they do not cover.
     static constexpr int kRoughTilesPerFrame = 8;
     // Threads reading level tiles, and how much lower their priority is than the thread that first
     // asks for a read (the frame thread), in nice values.
@@ -52,12 +60,13 @@ public:
     static constexpr float kStretch = 1.2f;
 
     // The levels listed in `folder`/tiles.json over `base`, the picture's own pixels (`opaque`
-    // when none is see-through); an error
+    // when none is see-through), kept within `memoryBound` raised to at most `memoryCap`; an error
     // naming the file for a bad list (tiles above `maxPixels` among them).
     static engine::Result<std::unique_ptr<TiledPicture>> Open(SDL_Renderer* renderer,
                                                               const std::string& folder, SurfacePtr base,
                                                               bool opaque, std::int64_t maxPixels,
-                                                              std::size_t memoryBound = kDefaultMemoryBound);
+                                                              std::size_t memoryBound = kDefaultMemoryBound,
+                                                              std::size_t memoryCap = kMemoryCap);
     // Waits for the tile being read on each reader thread; drops the others asked for.
     ~TiledPicture();
 
@@ -91,7 +100,7 @@ public:
     // and screen tiles made.
     std::size_t bytes() const;
     // What EndFrame keeps the picture within, as far as the last frame allows.
-    std::size_t memoryBound() const { return _bound; }
+    std::size_t memoryBound() const;
     // Level tiles read (or failed) since the picture opened.
     int tilesRead() const { return _tilesRead; }
 
@@ -141,6 +150,15 @@ private:
         SDL_Rect Under(const SDL_Rect& rect) const;
         SDL_Rect Target(int column, int row) const;
     };
+    // A screen tile missing (or rough, to be made sharp): the tiles before show there if they `cover`
+    // it (or it is rough), else the overview.
+    struct Hole
+    {
+        int column = 0;
+        int row = 0;
+        SDL_Rect target;
+        bool covered = false;
+    };
     // Where an output pixel samples a row or column of level pixels: the two nearest.
     struct Sample
     {
@@ -149,7 +167,8 @@ private:
         std::uint32_t weight;  // of the second, 0-256
     };
 
-    TiledPicture(SDL_Renderer* renderer, std::int64_t maxPixels, std::size_t memoryBound);
+    TiledPicture(SDL_Renderer* renderer, std::int64_t maxPixels, std::size_t memoryBound,
+                 std::size_t memoryCap);
 
     int LevelFor(float density) const;
     // Bytes a view of `width` x `height` screen pixels needs at most where one level gives way to
@@ -157,9 +176,10 @@ private:
     std::size_t ViewNeed(int width, int height) const;
     // The level to draw the screen tiles `tiles` (columns x to w, rows y to h) of the picture shown
     // at `area` from: the one `density` needs when its tiles under them are read, else the sharpest
-    // read; asks for the tiles of the one needed, and waits for them when `settled`.
+    // read; asks for the tiles of the one needed, and waits for them when `settled`. A `moving` size
+    // may keep the level drawn instead (see kLevelHold).
     int ReadyLevel(float density, const SDL_Rect& tiles, const SDL_Rect& area, const ui::Rect& box,
-                   bool settled);
+                   bool settled, bool moving);
     // Whether the level's tiles under those screen tiles are read, asking for those not when `ask`.
     bool Ready(int index, const SDL_Rect& tiles, const SDL_Rect& area, const ui::Rect& box, bool ask);
     // Takes the tiles the readers have read.
@@ -168,9 +188,16 @@ private:
     // when `backdrop`.
     void Begin(const Shown& shown, bool backdrop);
     static Layout Place(const Shown& made, const SDL_Rect& area, const SDL_Rect& visible);
-    // Draws the screen tiles of the size begun over `area`, making (`sharp` or rough) those missing
-    // or rough up to `budget` and those the tiles before do not cover; false when one cannot be made.
-    bool DrawTiles(const SDL_Rect& area, const SDL_Rect& visible, bool sharp, int budget);
+    // Draws the screen tiles of the size begun over `area`, making (`sharp` or rough) up to `budget`
+    // of those missing (or rough, when `sharp`), first where the tiles before do not reach, and only
+    // there unless `coveredToo`; false when one cannot be made.
+    bool DrawTiles(const SDL_Rect& area, const SDL_Rect& visible, bool sharp, int budget, bool coveredToo);
+    // Draws the overview stretched over `target`, where the picture shows at `area`.
+    void DrawOverview(const SDL_Rect& area, const SDL_Rect& target);
+    // The picture at half its size, made when first asked for; null when it cannot be made.
+    SDL_Texture* Overview();
+    // Keeps the largest need of a view drawn lately, which the bound follows.
+    void NoteView(int width, int height);
     // Copies a screen tile's pixels to the screen in the colour and blend of the Draw under way.
     void Copy(const ScreenTile& tile, const SDL_Rect& target);
     static ScreenTile* Find(std::vector<ScreenTile>& tiles, int column, int row);
@@ -185,16 +212,21 @@ private:
 
     SDL_Renderer* _renderer;
     std::int64_t _maxPixels;
-    std::size_t _memoryBound;  // asked for
-    std::size_t _bound;        // kept: raised to the largest view's need
-    int _viewWidth = 0;        // the largest view drawn
-    int _viewHeight = 0;
+    std::size_t _memoryBound;  // asked for; raised to the need of the largest view drawn lately
+    std::size_t _memoryCap;    // up to this
+    SDL_Point _view{};         // the last view drawn, and its need
+    std::size_t _viewNeed = 0;
+    std::size_t _need = 0;        // the largest need of a view drawn since _needSince
+    std::size_t _needBefore = 0;  // and in the kViewFrames before
+    std::int64_t _needSince = 1;
     int _tilesRead = 0;
     int _tileSize = 0;  // of the level tiles
     bool _opaque = false;
     std::vector<Level> _levels;
     SurfacePtr _base;
     TexturePtr _whole;
+    TexturePtr _overview;
+    SDL_Point _overviewSize{};
     Shown _shown;
     ui::Vec2 _lastSize;  // the size the last Draw showed
     SDL_Color _color{};  // of the Draw under way
@@ -204,7 +236,7 @@ private:
     Shown _backdrop;                       // stretched under screen tiles not made yet
     std::vector<ScreenTile> _backdropTiles;
     std::vector<std::pair<int, SDL_Rect>> _drawList;  // the screen tiles of a Draw and where
-    std::vector<SDL_Rect> _holes;                     // where the backdrop shows instead
+    std::vector<Hole> _holes;                         // where the backdrop or overview shows instead
     std::vector<TexturePtr> _spare;                   // screen tiles of a size no longer shown, to reuse
     std::vector<std::uint32_t> _gathered;             // level pixels that cross tile edges
     std::vector<Sample> _columns;  // where a screen tile's columns and rows sample the level
@@ -215,6 +247,7 @@ private:
     std::int64_t _frame = 1;
     std::int64_t _drawnFrame = 0;  // the frame of the last Draw
     int _levelDrawn = 0;
+    int _levelWanted = 0;  // by the last frame: the level drawn once its tiles are read
     bool _pending = false;
     int _tilesDrawn = 0;
     int _roughTiles = 0;

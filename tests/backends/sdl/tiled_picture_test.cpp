@@ -96,11 +96,12 @@ struct TiledPictureTest : SdlFixture
     }
     void WriteList(const std::string& text) const { std::ofstream(tiles / "tiles.json") << text; }
 
-    std::unique_ptr<TiledPicture> Open(std::size_t memoryBound = TiledPicture::kDefaultMemoryBound)
+    std::unique_ptr<TiledPicture> Open(std::size_t memoryBound = TiledPicture::kDefaultMemoryBound,
+                                       std::size_t memoryCap = TiledPicture::kMemoryCap)
     {
         SurfacePtr base(IMG_Load((folder / "plan.png").c_str()));
         auto opened = TiledPicture::Open(screen->renderer(), tiles.string(), std::move(base), true,
-                                         kDefaultMaxPicturePixels, memoryBound);
+                                         kDefaultMaxPicturePixels, memoryBound, memoryCap);
         EXPECT_TRUE(opened.ok()) << opened.error().ToString();
         return opened ? std::move(opened.value()) : nullptr;
     }
@@ -243,6 +244,97 @@ TEST_F(TiledPictureTest, PanningKeepsWithinTheMemoryBound)
         Draw(*picture, 3, 0, 0);
         EXPECT_EQ(screen->PixelAt(100, 100).r, Coded(100, 100, 2).r);
     }
+}
+
+// The bound follows the views drawn lately: once only a small part of the picture shows for good
+// (here 64 x 64 screen pixels, one level tile and one screen tile at most), it falls to what that
+// needs, and the tiles beyond it go; the whole screen drawn again raises it again.
+TEST_F(TiledPictureTest, TheMemoryBoundFollowsTheViewsDrawnLately)
+{
+    const std::size_t base = std::size_t(kWidth) * kHeight * 4;
+    auto picture = Open(base);
+    auto frame = [&](const SDL_Rect& clip) {
+        picture->Draw(ui::Affine{3, 0, 0, 3, -500, -400}, kWidth, kHeight, kWhite, clip, true);
+        picture->EndFrame();
+    };
+    const SDL_Rect whole{0, 0, kScreenWidth, kScreenHeight};
+    frame(whole);
+    const std::size_t large = picture->memoryBound();
+    EXPECT_GT(large, base + 10 * std::size_t(kLevelTile) * kLevelTile * 4);
+    int frames = 1;
+    while (picture->memoryBound() == large && frames <= 2 * TiledPicture::kViewFrames) {
+        frame({0, 0, 64, 64});
+        ++frames;
+    }
+    EXPECT_GE(frames, TiledPicture::kViewFrames);
+    EXPECT_LE(frames, 2 * TiledPicture::kViewFrames + 1);
+    // The small view at a level change: four level tiles of each level, two views of four screen
+    // tiles and the picture.
+    const std::size_t tile = std::size_t(kLevelTile) * kLevelTile * 4;
+    EXPECT_EQ(picture->memoryBound(), base + 16 * tile);
+    frame({0, 0, 64, 64});
+    EXPECT_LE(picture->bytes(), picture->memoryBound());
+    EXPECT_EQ(screen->PixelAt(10, 10).r, Coded(510, 410, 2).r);
+    frame(whole);
+    EXPECT_EQ(picture->memoryBound(), large);
+}
+
+// Where the bound cannot hold the tiles of both levels under the view (a screen larger than the
+// memory allowed is made for), a pinch to and fro across the change from one level to the next,
+// panning, keeps the coarser level instead of reading the sharper one only to drop it and read it
+// again on the way back; once the size rests, the level it needs shows.
+TEST_F(TiledPictureTest, APinchWhereTheBoundHoldsOneLevelReadsNoTileTwice)
+{
+    const std::size_t base = std::size_t(kWidth) * kHeight * 4;
+    const std::size_t tile = std::size_t(kLevelTile) * kLevelTile * 4;
+    // Beside two views of six screen tiles, the picture and its overview: room for about seven level
+    // tiles, the most one level needs under these views, and not for the tiles of both.
+    auto picture = Open(0, base * 5 / 4 + 20 * tile);
+    // Centred and panned to and fro, a new size each frame, drawn again slightly larger while the
+    // readers are at work.
+    float grow = 0;
+    auto frame = [&](float density, float dx) {
+        density += grow;
+        grow += 1e-4f;
+        Draw(*picture, density, kScreenWidth / 2.f - kWidth / 2.f * density + dx,
+             kScreenHeight / 2.f - kHeight / 2.f * density, false);
+        picture->EndFrame();
+    };
+    // The tiles read in the second and third rounds of a pinch from `from` to `to` and back.
+    auto pinch = [&](float from, float to) {
+        int reads = 0;
+        for (int round = 0; round < 3; ++round) {
+            const int before = picture->tilesRead();
+            for (int step = 0; step <= 12; ++step) {
+                const float density = from + (to - from) * float(step <= 6 ? step : 12 - step) / 6;
+                const float dx = float(step % 3 - 1) * 100;
+                frame(density, dx);
+                const auto deadline = std::chrono::steady_clock::now() + 10s;
+                while (picture->pending() && std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(1ms);
+                    frame(density, dx);
+                }
+                EXPECT_EQ(picture->levelDrawn(), 1) << density << " round " << round;
+                EXPECT_LE(picture->bytes(), picture->memoryBound()) << density;
+            }
+            reads += round > 0 ? picture->tilesRead() - before : 0;
+        }
+        return reads;
+    };
+    auto rest = [&](float density) {
+        DrawUntilSharp(*picture, density, kScreenWidth / 2.f - kWidth / 2.f * density,
+                       kScreenHeight / 2.f - kHeight / 2.f * density);
+        return picture->levelDrawn();
+    };
+    EXPECT_EQ(rest(2.2f), 1);
+    EXPECT_EQ(pinch(2.2f, 2.8f), 0);
+    EXPECT_EQ(rest(2.8f), 2);
+    // Down to the coarser level, which then stays.
+    picture->Draw(ui::Affine{2.2f, 0, 0, 2.2f, kScreenWidth / 2.f - kWidth * 1.1f, 0}, kWidth, kHeight,
+                  kWhite, {0, 0, kScreenWidth, kScreenHeight}, false);
+    picture->EndFrame();
+    EXPECT_EQ(pinch(2.2f, 2.8f), 0);
+    EXPECT_EQ(rest(2.8f), 2);
 }
 
 // A fast pan while the readers are behind (every tile of the level a pipe, answered only once the
@@ -822,6 +914,60 @@ TEST_F(MapPlanTest, APinchedMapIsSharpAgainOnceTheZoomRests)
     } while ((tiled->pending() || tiled->roughTiles() > 0) && std::chrono::steady_clock::now() < deadline);
     EXPECT_EQ(tiled->levelDrawn(), 1);
     EXPECT_GT(frames, 3);
+    EXPECT_FALSE(renderer.NeedsDrawing(panel));
+    EXPECT_TRUE(Green() == settled);
+}
+
+// A pinch out from twice the starting zoom, drawn as a window draws it: the edges each frame
+// reveals beyond the tiles made for the size before are made a few a frame like the rest, the
+// picture at half its size showing there meanwhile; once the zoom rests, the map is what a settled
+// drawing shows.
+TEST_F(MapPlanTest, APinchOutMakesAFewTilesAFrameAndShowsTheRestFromTheOverview)
+{
+    const std::vector<int> settled = DrawShipped(1.1f);
+    PictureCache pictures(screen->renderer(), PictureCache::AssetFolders(GARDEN_ASSETS_DIR));
+    UiRenderer renderer(screen->renderer(), *layout, *textures, pictures);
+    ui::Panel panel;
+    ui::Element& map = AddMap(panel);
+    Zoom(panel, map, 2);
+    renderer.Draw(panel, true);
+    renderer.EndFrame();
+    const TiledPicture& tiled = *pictures.Get("garden/map")->tiled;
+    // What shows of the map: no pixel of the screen as it was before the frame (pure magenta).
+    auto unpainted = [&] {
+        int count = 0;
+        for (int y = 0; y < kHeight; y += 7) {
+            for (int x = 0; x < kWidth; x += 7) {
+                const SDL_Color c = screen->PixelAt(x, y);
+                count += c.r == 255 && c.g == 0 && c.b == 255;
+            }
+        }
+        return count;
+    };
+    for (int step = 39; step >= 22; --step) {
+        const float zoom = float(step) / 20;
+        SCOPED_TRACE(zoom);
+        Zoom(panel, map, zoom);
+        SDL_SetRenderDrawColor(screen->renderer(), 255, 0, 255, 255);
+        SDL_RenderClear(screen->renderer());
+        renderer.Draw(panel);
+        EXPECT_LE(tiled.tilesMade(), TiledPicture::kRoughTilesPerFrame);
+        EXPECT_EQ(unpainted(), 0);
+        renderer.EndFrame();
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    int frames = 0;
+    do {
+        if (!renderer.NeedsDrawing(panel)) {
+            std::this_thread::sleep_for(1ms);
+            continue;
+        }
+        renderer.Draw(panel);
+        EXPECT_LE(tiled.tilesMade(),
+                  frames == 0 ? TiledPicture::kRoughTilesPerFrame : TiledPicture::kSharpTilesPerFrame);
+        renderer.EndFrame();
+        ++frames;
+    } while ((tiled.pending() || tiled.roughTiles() > 0) && std::chrono::steady_clock::now() < deadline);
     EXPECT_FALSE(renderer.NeedsDrawing(panel));
     EXPECT_TRUE(Green() == settled);
 }
