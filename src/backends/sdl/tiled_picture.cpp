@@ -66,6 +66,29 @@ const std::uint32_t* Pixels(const SDL_Surface& surface, int x, int y)
     return static_cast<const std::uint32_t*>(surface.pixels) + std::ptrdiff_t(y) * (surface.pitch / 4) + x;
 }
 
+// The picture at half its size, each pixel the mean of the four (at the far edges, the nearest) it
+// stands for; null when it cannot be made.
+SurfacePtr HalfSize(const SDL_Surface& picture)
+{
+    const int width = (picture.w + 1) / 2;
+    const int height = (picture.h + 1) / 2;
+    SurfacePtr half(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!half) {
+        return half;
+    }
+    for (int y = 0; y < height; ++y) {
+        const std::uint32_t* upper = Pixels(picture, 0, 2 * y);
+        const std::uint32_t* lower = Pixels(picture, 0, std::min(2 * y + 1, picture.h - 1));
+        auto* line = static_cast<std::uint32_t*>(half->pixels) + std::ptrdiff_t(y) * (half->pitch / 4);
+        for (int x = 0; x < width; ++x) {
+            const int left = 2 * x;
+            const int right = std::min(left + 1, picture.w - 1);
+            line[x] = Mix(Mix(upper[left], upper[right], 128), Mix(lower[left], lower[right], 128), 128);
+        }
+    }
+    return half;
+}
+
 bool PlainName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
@@ -262,6 +285,11 @@ engine::Result<std::unique_ptr<TiledPicture>> TiledPicture::Open(SDL_Renderer* r
     picture->_tileSize = int(tile);
     picture->_opaque = opaque;
     picture->_base = std::move(base);
+    // Made here, on the thread that opens the picture (a worker when prefetched), not in a frame.
+    picture->_overviewPixels = HalfSize(*picture->_base);
+    if (picture->_overviewPixels) {
+        picture->_overviewSize = {picture->_overviewPixels->w, picture->_overviewPixels->h};
+    }
     Level own;  // the picture itself
     own.width = picture->_base->w;
     own.height = picture->_base->h;
@@ -500,7 +528,7 @@ bool TiledPicture::DrawTiles(const SDL_Rect& area, const SDL_Rect& visible, bool
         return true;
     };
     _drawList.clear();
-    _holes.clear();  // first the tiles to make, then those kept rough
+    _holes.clear();  // the tiles to make, then those not made
     for (int row = set.tiles.y; row <= set.tiles.h; ++row) {
         for (int column = set.tiles.x; column <= set.tiles.w; ++column) {
             const SDL_Rect target = set.Target(column, row);
@@ -539,7 +567,7 @@ bool TiledPicture::DrawTiles(const SDL_Rect& area, const SDL_Rect& visible, bool
     _holes.resize(kept);
     for (const Hole& hole : _holes) {
         if (!hole.covered) {
-            DrawOverview(area, hole.target);
+            DrawOverview(area, visible, hole.target);
         }
     }
     if (!_holes.empty() && backdrop) {
@@ -572,11 +600,11 @@ bool TiledPicture::DrawTiles(const SDL_Rect& area, const SDL_Rect& visible, bool
     return true;
 }
 
-void TiledPicture::DrawOverview(const SDL_Rect& area, const SDL_Rect& target)
+void TiledPicture::DrawOverview(const SDL_Rect& area, const SDL_Rect& visible, const SDL_Rect& target)
 {
     SDL_Texture* overview = Overview();
-    SDL_Rect shows;
-    if (!overview || !SDL_IntersectRect(&target, &area, &shows)) {
+    SDL_Rect shows;  // within the screen: SDL stretches a copy reaching beyond it into a surface first
+    if (!overview || !SDL_IntersectRect(&target, &visible, &shows)) {
         return;
     }
     // The overview pixels under it, to the nearest.
@@ -597,34 +625,16 @@ void TiledPicture::DrawOverview(const SDL_Rect& area, const SDL_Rect& target)
 
 SDL_Texture* TiledPicture::Overview()
 {
-    if (_overview) {
-        return _overview.get();
-    }
-    // Each pixel the mean of the four (at the far edges, the nearest) it stands for.
-    const int width = (_base->w + 1) / 2;
-    const int height = (_base->h + 1) / 2;
-    TexturePtr texture(
-        SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height));
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (!texture || SDL_LockTexture(texture.get(), nullptr, &pixels, &pitch) != 0) {
-        engine::Log::Warning("Cannot draw a tiled picture: {}", SDL_GetError());
-        return nullptr;
-    }
-    for (int y = 0; y < height; ++y) {
-        const std::uint32_t* upper = Pixels(*_base, 0, 2 * y);
-        const std::uint32_t* lower = Pixels(*_base, 0, std::min(2 * y + 1, _base->h - 1));
-        std::uint32_t* line = static_cast<std::uint32_t*>(pixels) + std::ptrdiff_t(y) * (pitch / 4);
-        for (int x = 0; x < width; ++x) {
-            const int left = 2 * x;
-            const int right = std::min(left + 1, _base->w - 1);
-            line[x] = Mix(Mix(upper[left], upper[right], 128), Mix(lower[left], lower[right], 128), 128);
+    if (!_overview && _overviewPixels) {
+        _overview = WholeTexture(_renderer, *_overviewPixels);
+        if (!_overview) {
+            engine::Log::Warning("Cannot draw a tiled picture: {}", SDL_GetError());
+            _overviewSize = {};
+        } else {
+            SDL_SetTextureScaleMode(_overview.get(), SDL_ScaleModeNearest);  // only while tiles are made
         }
+        _overviewPixels.reset();  // the texture holds them
     }
-    SDL_UnlockTexture(texture.get());
-    _overview = std::move(texture);
-    _overviewSize = {width, height};
-    _view = {};  // its need now holds the overview
     return _overview.get();
 }
 

@@ -36,7 +36,8 @@ public:
     // least; the bound rises to what the largest view drawn lately needs where the level changes
     // (see ViewNeed), up to kMemoryCap.
     static constexpr std::size_t kDefaultMemoryBound = 64u << 20;
-    // The most the bound rises to however large the screen, a weak kiosk's share of memory.
+    // The most the bound rises to however large the screen, a weak kiosk's share of memory (unless
+    // Open is given another).
     static constexpr std::size_t kMemoryCap = 256u << 20;
     // Where the bound cannot hold the tiles of two levels under the view, how far past where a level
     // gives way to the next, sharper one a growing size still shows it, as a ratio of sizes.
@@ -91,7 +92,8 @@ public:
     // Which level the last frame drew from: 0 for the picture itself, then the larger levels in
     // order of size.
     int levelDrawn() const { return _levelDrawn; }
-    // Screen tiles drawn since the last EndFrame, and how many of the last frame's were rough.
+    // Screen tiles (and parts of the overview) drawn since the last EndFrame, and how many of the
+    // last frame's were rough.
     int tilesDrawn() const { return _tilesDrawn; }
     int roughTiles() const { return _roughTiles; }
     // Screen tiles made (resampled) since the last EndFrame.
@@ -176,8 +178,8 @@ private:
     std::size_t ViewNeed(int width, int height) const;
     // The level to draw the screen tiles `tiles` (columns x to w, rows y to h) of the picture shown
     // at `area` from: the one `density` needs when its tiles under them are read, else the sharpest
-    // read; asks for the tiles of the one needed, and waits for them when `settled`. A `moving` size
-    // may keep the level drawn instead (see kLevelHold).
+    // read; asks for the tiles of the one needed, and waits for them when `settled`. A growing
+    // (`moving`) size may keep the coarser level it needed instead (see kLevelHold).
     int ReadyLevel(float density, const SDL_Rect& tiles, const SDL_Rect& area, const ui::Rect& box,
                    bool settled, bool moving);
     // Whether the level's tiles under those screen tiles are read, asking for those not when `ask`.
@@ -192,9 +194,11 @@ private:
     // of those missing (or rough, when `sharp`), first where the tiles before do not reach, and only
     // there unless `coveredToo`; false when one cannot be made.
     bool DrawTiles(const SDL_Rect& area, const SDL_Rect& visible, bool sharp, int budget, bool coveredToo);
-    // Draws the overview stretched over `target`, where the picture shows at `area`.
-    void DrawOverview(const SDL_Rect& area, const SDL_Rect& target);
-    // The picture at half its size, made when first asked for; null when it cannot be made.
+    // Draws the overview stretched over `target` as far as it is `visible`, where the picture shows
+    // at `area`.
+    void DrawOverview(const SDL_Rect& area, const SDL_Rect& visible, const SDL_Rect& target);
+    // The picture at half its size, its texture made when first asked for; null when it cannot be
+    // made.
     SDL_Texture* Overview();
     // Keeps the largest need of a view drawn lately, which the bound follows.
     void NoteView(int width, int height);
@@ -225,6 +229,7 @@ private:
     std::vector<Level> _levels;
     SurfacePtr _base;
     TexturePtr _whole;
+    SurfacePtr _overviewPixels;  // until its texture is made
     TexturePtr _overview;
     SDL_Point _overviewSize{};
     Shown _shown;

@@ -63,6 +63,8 @@ struct TiledPictureTest : SdlFixture
 {
     static constexpr int kWidth = 400;
     static constexpr int kHeight = 300;
+    // Bytes of the picture's own pixels and of its overview, at half its size.
+    static constexpr std::size_t kOwnBytes = (kWidth * kHeight + kWidth / 2 * kHeight / 2) * 4;
     std::unique_ptr<HeadlessScreen> screen;
     std::filesystem::path tiles = folder / "plan.tiles";
 
@@ -205,7 +207,7 @@ TEST_F(TiledPictureTest, TheNearestLevelShowsAndOnlyTilesOnTheScreenAreMadeAndRe
     // Three times: the screen shows level pixels 500-819 x 400-639, in screen tiles 1-3 x 1-2 of
     // 256 pixels and level tiles 1-3 x 1-2.
     auto picture = Open();
-    const std::size_t base = std::size_t(kWidth) * kHeight * 4;
+    const std::size_t base = kOwnBytes;
     EXPECT_EQ(picture->bytes(), base);
     Draw(*picture, 3, -500, -400);
     EXPECT_EQ(picture->tilesDrawn(), 6);
@@ -223,11 +225,11 @@ TEST_F(TiledPictureTest, TheNearestLevelShowsAndOnlyTilesOnTheScreenAreMadeAndRe
 }
 
 // The bound asked for holds where it is above what the screen needs about a level change (here
-// 15 level tiles, 12 screen tiles and the picture: 7.6 MB); below that, it rises to it. Either way
-// a pan over the whole of the largest level (10.5 MB with its screen tiles) keeps within it.
+// 15 level tiles, 12 screen tiles, the picture and its overview: 7.7 MB); below that, it rises to it. Either
+// way a pan over the whole of the largest level (10.5 MB with its screen tiles) keeps within it.
 TEST_F(TiledPictureTest, PanningKeepsWithinTheMemoryBound)
 {
-    const std::size_t base = std::size_t(kWidth) * kHeight * 4;
+    const std::size_t base = kOwnBytes;
     const std::size_t tile = std::size_t(kLevelTile) * kLevelTile * 4;
     const std::size_t need = base + 27 * tile;
     for (std::size_t asked : {base + 5 * tile, base + 30 * tile}) {
@@ -251,7 +253,7 @@ TEST_F(TiledPictureTest, PanningKeepsWithinTheMemoryBound)
 // needs, and the tiles beyond it go; the whole screen drawn again raises it again.
 TEST_F(TiledPictureTest, TheMemoryBoundFollowsTheViewsDrawnLately)
 {
-    const std::size_t base = std::size_t(kWidth) * kHeight * 4;
+    const std::size_t base = kOwnBytes;
     auto picture = Open(base);
     auto frame = [&](const SDL_Rect& clip) {
         picture->Draw(ui::Affine{3, 0, 0, 3, -500, -400}, kWidth, kHeight, kWhite, clip, true);
@@ -269,7 +271,7 @@ TEST_F(TiledPictureTest, TheMemoryBoundFollowsTheViewsDrawnLately)
     EXPECT_GE(frames, TiledPicture::kViewFrames);
     EXPECT_LE(frames, 2 * TiledPicture::kViewFrames + 1);
     // The small view at a level change: four level tiles of each level, two views of four screen
-    // tiles and the picture.
+    // tiles, the picture and its overview.
     const std::size_t tile = std::size_t(kLevelTile) * kLevelTile * 4;
     EXPECT_EQ(picture->memoryBound(), base + 16 * tile);
     frame({0, 0, 64, 64});
@@ -285,11 +287,10 @@ TEST_F(TiledPictureTest, TheMemoryBoundFollowsTheViewsDrawnLately)
 // again on the way back; once the size rests, the level it needs shows.
 TEST_F(TiledPictureTest, APinchWhereTheBoundHoldsOneLevelReadsNoTileTwice)
 {
-    const std::size_t base = std::size_t(kWidth) * kHeight * 4;
     const std::size_t tile = std::size_t(kLevelTile) * kLevelTile * 4;
     // Beside two views of six screen tiles, the picture and its overview: room for about seven level
     // tiles, the most one level needs under these views, and not for the tiles of both.
-    auto picture = Open(0, base * 5 / 4 + 20 * tile);
+    auto picture = Open(0, kOwnBytes + 20 * tile);
     // Centred and panned to and fro, a new size each frame, drawn again slightly larger while the
     // readers are at work.
     float grow = 0;
@@ -676,9 +677,9 @@ TEST_F(TiledPictureTest, TheRendererDrawsATiledPictureFromItsTilesOrTurnedWhole)
     EXPECT_FALSE(renderer.NeedsDrawing(panel));
     EXPECT_EQ(picture->tiled->levelDrawn(), 2);
     EXPECT_EQ(screen->PixelAt(100, 50).b, 160);
-    // map.png's pixels, two level tiles and two screen tiles of 256 x 256 (and two more, kept to be
-    // used again, that stood in for them while they were made): no whole texture.
-    EXPECT_EQ(picture->tiled->bytes(), base + 6 * 256 * 256 * 4);
+    // map.png's pixels and its overview, two level tiles and two screen tiles of 256 x 256 (and two more,
+    // kept to be used again, that stood in for them while they were made): no whole texture.
+    EXPECT_EQ(picture->tiled->bytes(), kOwnBytes + 6 * 256 * 256 * 4);
 
     // Turned a quarter, the picture's middle at the screen's middle.
     box->SetScale(1);
@@ -827,46 +828,53 @@ TEST_F(MapPlanTest, AtTheStartingZoomTheMapLooksAsBefore)
 }
 
 // Pinched to and fro across a zoom where the level changes, and panned there, on a 1080 x 1920
-// screen: the tiles those frames need stay once read, so a second round reads none again and
-// every frame shows the level its zoom needs, not a lower one.
+// screen and on a standing 4K one (whose need, 247 MiB, the bound still holds): the tiles those
+// frames need stay once read, so a second round reads none again and every frame shows the level
+// its zoom needs, not a lower one.
 TEST_F(MapPlanTest, AroundALevelChangeNoTileIsReadTwice)
 {
-    PictureCache pictures(screen->renderer(), PictureCache::AssetFolders(GARDEN_ASSETS_DIR));
-    const Picture* plan = pictures.Get("garden/map");
-    ASSERT_TRUE(plan && plan->tiled);
-    TiledPicture& tiled = *plan->tiled;
-    // Screen pixels a pixel of map.png (2400 x 2030), its middle panned dx from the screen's.
-    auto frame = [&](float density, float dx) {
-        const ui::Affine toScreen{
-            density, 0, 0, density, kWidth / 2.f - 1200 * density + dx, kHeight / 2.f - 1015 * density};
-        tiled.Draw(toScreen, 2400, 2030, {255, 255, 255, 255}, {0, 0, kWidth, kHeight});
-        tiled.EndFrame();
-    };
-    // Around twice the size (from 1.41) and three times (from 2.45).
-    for (const std::vector<float>& densities :
-         {std::vector<float>{1.3f, 1.38f, 1.45f, 1.55f}, std::vector<float>{2.3f, 2.4f, 2.5f, 2.6f}}) {
-        SCOPED_TRACE(densities.front());
-        int reads = 0;
-        for (int round = 0; round < 2; ++round) {
-            for (float density : densities) {
-                for (float dx : {-120.f, 0.f, 120.f, 0.f}) {
-                    frame(density, dx);
-                    if (round == 0) {
-                        const auto deadline = std::chrono::steady_clock::now() + 10s;
-                        while (tiled.pending() && std::chrono::steady_clock::now() < deadline) {
-                            std::this_thread::sleep_for(1ms);
-                            frame(density, dx);
+    for (const auto& [width, height] : {std::pair{kWidth, kHeight}, std::pair{2160, 3840}}) {
+        SCOPED_TRACE(width);
+        auto shown = HeadlessScreen::Create(width, height);
+        ASSERT_TRUE(shown.ok()) << shown.error().ToString();
+        PictureCache pictures(shown.value()->renderer(), PictureCache::AssetFolders(GARDEN_ASSETS_DIR));
+        const Picture* plan = pictures.Get("garden/map");
+        ASSERT_TRUE(plan && plan->tiled);
+        TiledPicture& tiled = *plan->tiled;
+        // Screen pixels a pixel of map.png (2400 x 2030), its middle panned dx from the screen's.
+        auto frame = [&](float density, float dx) {
+            const ui::Affine toScreen{
+                density, 0, 0, density, width / 2.f - 1200 * density + dx, height / 2.f - 1015 * density};
+            tiled.Draw(toScreen, 2400, 2030, {255, 255, 255, 255}, {0, 0, width, height});
+            tiled.EndFrame();
+        };
+        // Around twice the size (from 1.41) and three times (from 2.45).
+        for (const std::vector<float>& densities :
+             {std::vector<float>{1.3f, 1.38f, 1.45f, 1.55f}, std::vector<float>{2.3f, 2.4f, 2.5f, 2.6f}}) {
+            SCOPED_TRACE(densities.front());
+            int reads = 0;
+            for (int round = 0; round < 2; ++round) {
+                for (float density : densities) {
+                    for (float dx : {-120.f, 0.f, 120.f, 0.f}) {
+                        frame(density, dx);
+                        if (round == 0) {
+                            const auto deadline = std::chrono::steady_clock::now() + 10s;
+                            while (tiled.pending() && std::chrono::steady_clock::now() < deadline) {
+                                std::this_thread::sleep_for(1ms);
+                                frame(density, dx);
+                            }
                         }
+                        EXPECT_FALSE(tiled.pending()) << density << " " << dx << " round " << round;
                     }
-                    EXPECT_FALSE(tiled.pending()) << density << " " << dx << " round " << round;
+                }
+                if (round == 0) {
+                    reads = tiled.tilesRead();
                 }
             }
-            if (round == 0) {
-                reads = tiled.tilesRead();
-            }
+            EXPECT_GT(reads, 0);
+            EXPECT_EQ(tiled.tilesRead(), reads);
         }
-        EXPECT_GT(reads, 0);
-        EXPECT_EQ(tiled.tilesRead(), reads);
+        EXPECT_LT(tiled.memoryBound(), TiledPicture::kMemoryCap);
     }
 }
 
