@@ -225,8 +225,9 @@ TEST_F(TiledPictureTest, TheNearestLevelShowsAndOnlyTilesOnTheScreenAreMadeAndRe
 }
 
 // The bound asked for holds where it is above what the screen needs about a level change (here
-// 15 level tiles, 12 screen tiles, the picture and its overview: 7.7 MB); below that, it rises to it. Either
-// way a pan over the whole of the largest level (10.5 MB with its screen tiles) keeps within it.
+// 15 level tiles, 12 screen tiles, the picture and its overview: 7.7 MB); below that, it rises to
+// it. Either way a pan over the whole of the largest level (10.5 MB with its screen tiles) keeps
+// within it.
 TEST_F(TiledPictureTest, PanningKeepsWithinTheMemoryBound)
 {
     const std::size_t base = kOwnBytes;
@@ -677,8 +678,8 @@ TEST_F(TiledPictureTest, TheRendererDrawsATiledPictureFromItsTilesOrTurnedWhole)
     EXPECT_FALSE(renderer.NeedsDrawing(panel));
     EXPECT_EQ(picture->tiled->levelDrawn(), 2);
     EXPECT_EQ(screen->PixelAt(100, 50).b, 160);
-    // map.png's pixels and its overview, two level tiles and two screen tiles of 256 x 256 (and two more,
-    // kept to be used again, that stood in for them while they were made): no whole texture.
+    // map.png's pixels and its overview, two level tiles and two screen tiles of 256 x 256 (and two
+    // more, kept to be used again, that stood in for them while they were made): no whole texture.
     EXPECT_EQ(picture->tiled->bytes(), kOwnBytes + 6 * 256 * 256 * 4);
 
     // Turned a quarter, the picture's middle at the screen's middle.
