@@ -273,7 +273,13 @@ bool GeometryBatch::CopyScaled(const Affine& toScreen, float w, float h, const R
     const SDL_Rect target{int(from.x), int(from.y), std::max(int(to.x - from.x), 1),
                           std::max(int(to.y - from.y), 1)};
     const bool scaled = source.w != target.w || source.h != target.h;
-    if (source.w <= 0 || source.h <= 0 || (!scaled && segments == 0)) {
+    if (source.w <= 0 || source.h <= 0) {
+        return false;
+    }
+    if (segments == 0 && _target && !_textureOpaque && BlendSprite(source, target, color)) {
+        return true;
+    }
+    if (!scaled && segments == 0) {
         return false;
     }
     Flush();
@@ -323,13 +329,38 @@ bool GeometryBatch::CopyScaled(const Affine& toScreen, float w, float h, const R
     return true;
 }
 
-bool GeometryBatch::BlendIntoTarget(const SDL_Rect* rects, int count, SDL_Color color)
+// What SDL would draw it with: the copy, one to one at the target's pixels, as SDL_BlitSurface
+// blends it (see SoftwareSprite).
+bool GeometryBatch::BlendSprite(const SDL_Rect& source, const SDL_Rect& target, SDL_Color color)
+{
+    const SoftwareSprite* sprite = _rasterTime.Count(
+        [&] { return _copies->Sprite(_texture, source, target.w, target.h, *_target->format); });
+    if (!sprite) {
+        return false;
+    }
+    Flush();
+    const SDL_Rect clip = TargetClip();
+    _rasterTime.Count([&] {
+        sprite->Draw(*_target, target.x, target.y, clip, color);
+        return 0;
+    });
+    ++_drawCalls;
+    return true;
+}
+
+SDL_Rect GeometryBatch::TargetClip() const
 {
     SDL_Rect clip{0, 0, _target->w, _target->h};
     if (SDL_RenderIsClipEnabled(_renderer)) {
         SDL_RenderGetClipRect(_renderer, &clip);
     }
-    SDL_RenderFlush(_renderer);  // what is queued lies under the box
+    SDL_RenderFlush(_renderer);  // what is queued lies under what is drawn next
+    return clip;
+}
+
+bool GeometryBatch::BlendIntoTarget(const SDL_Rect* rects, int count, SDL_Color color)
+{
+    const SDL_Rect clip = TargetClip();
     for (int i = 0; i < count; ++i) {
         SDL_Rect inside;
         if (SDL_IntersectRect(&rects[i], &clip, &inside) && !BlendFill(*_target, inside, color)) {

@@ -104,7 +104,8 @@ public:
     void Flush();
 
     // The software renderer's pixels (Screen::softwareSurface), or null: translucent upright
-    // boxes are then blended into them directly (see BlendFill).
+    // boxes are then blended into them directly (see BlendFill), and so are upright pictures with
+    // alpha and square corners of a lasting texture (see SoftwareSprite).
     void SetTarget(SDL_Surface* target) { _target = target; }
     // Forgets the scaled copies no frame drew lately; once per drawn frame.
     void EndFrame();
@@ -128,13 +129,18 @@ private:
     void CornerFans(const Affine& toScreen, float w, float h, const Radii& r, int segments, Vertex&& vertex);
     void FillUprightBox(const Affine& toScreen, float w, float h, const Radii& fitted, SDL_Color color,
                         int segments);
-    // An upright textured box from the scaled copy of what it shows; false when it is neither
-    // scaled nor rounded, or has no copy.
+    // An upright textured box from the scaled copy of what it shows, or from its sprite; false when
+    // it is neither scaled nor rounded nor a sprite, or has no copy.
     bool CopyScaled(const Affine& toScreen, float w, float h, const Radii& r, int segments, SDL_Color color,
                     const UvMap& uv);
     // The rectangles, within the renderer's clip, blended into the target; false when its format
     // is not one BlendFill knows.
     bool BlendIntoTarget(const SDL_Rect* rects, int count, SDL_Color color);
+    // The `source` texels of the texture with alpha at `target`'s size, from their sprite, blended
+    // into the target at `target` within the renderer's clip; false when it has no sprite.
+    bool BlendSprite(const SDL_Rect& source, const SDL_Rect& target, SDL_Color color);
+    // The renderer's clip on the target, once what SDL has queued is drawn.
+    SDL_Rect TargetClip() const;
 
     SDL_Renderer* _renderer;
     SDL_Texture* _texture = nullptr;

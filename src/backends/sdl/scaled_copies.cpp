@@ -1,6 +1,7 @@
 #include "backends/sdl/scaled_copies.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace backends::sdl {
 namespace {
@@ -16,6 +17,31 @@ constexpr std::int64_t kMaxPixels = 4096LL * 4096;
 
 SDL_Texture* ScaledCopies::Get(SDL_Texture* texture, const SDL_Rect& source, int width, int height)
 {
+    Copy* copy = Find(texture, source, width, height);
+    return copy ? copy->scaled.get() : nullptr;
+}
+
+const SoftwareSprite* ScaledCopies::Sprite(SDL_Texture* texture, const SDL_Rect& source, int width, int height,
+                                           const SDL_PixelFormat& target)
+{
+    Copy* copy = Find(texture, source, width, height);
+    if (!copy) {
+        return nullptr;
+    }
+    if (!copy->spriteTried || (copy->sprite && copy->sprite->format() != target.format)) {
+        copy->spriteTried = true;
+        copy->sprite = MakeSprite(copy->scaled.get(), target);
+    }
+    return copy->sprite ? &*copy->sprite : nullptr;
+}
+
+std::size_t ScaledCopies::sprites() const
+{
+    return std::size_t(std::count_if(_copies.begin(), _copies.end(), [](const Copy& copy) { return copy.sprite; }));
+}
+
+ScaledCopies::Copy* ScaledCopies::Find(SDL_Texture* texture, const SDL_Rect& source, int width, int height)
+{
     if (width <= 0 || height <= 0 || std::int64_t(width) * height > kMaxPixels) {
         return nullptr;
     }
@@ -23,7 +49,7 @@ SDL_Texture* ScaledCopies::Get(SDL_Texture* texture, const SDL_Rect& source, int
         if (copy.texture == texture && copy.width == width && copy.height == height &&
             SDL_RectEquals(&copy.source, &source)) {
             copy.used = _frame;
-            return copy.scaled.get();
+            return &copy;
         }
     }
     TexturePtr scaled = Make(texture, source, width, height);
@@ -34,8 +60,8 @@ SDL_Texture* ScaledCopies::Get(SDL_Texture* texture, const SDL_Rect& source, int
         _copies.erase(std::min_element(_copies.begin(), _copies.end(),
                                        [](const Copy& a, const Copy& b) { return a.used < b.used; }));
     }
-    _copies.push_back({texture, source, width, height, std::move(scaled), _frame});
-    return _copies.back().scaled.get();
+    _copies.push_back({texture, source, width, height, std::move(scaled), _frame, std::nullopt, false});
+    return &_copies.back();
 }
 
 void ScaledCopies::EndFrame()
@@ -75,6 +101,40 @@ TexturePtr ScaledCopies::Make(SDL_Texture* texture, const SDL_Rect& source, int 
         return nullptr;
     }
     return scaled;
+}
+
+
+// The copy's pixels, read back from it as the render target.
+std::optional<SoftwareSprite> ScaledCopies::MakeSprite(SDL_Texture* copy, const SDL_PixelFormat& target)
+{
+    Uint32 format = 0;
+    int width = 0;
+    int height = 0;
+    if (SDL_QueryTexture(copy, &format, nullptr, &width, &height) != 0) {
+        return std::nullopt;
+    }
+    auto verdict = std::find_if(_verdicts.begin(), _verdicts.end(), [&](const Verdict& v) {
+        return v.source == format && v.target == target.format;
+    });
+    if (verdict == _verdicts.end()) {
+        verdict = _verdicts.insert(_verdicts.end(),
+                                   {format, target.format, SoftwareSprite::BlendsAsSdl(format, target.format)});
+    }
+    if (!verdict->same) {
+        return std::nullopt;
+    }
+    SurfacePtr pixels(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format));
+    if (!pixels) {
+        return std::nullopt;
+    }
+    SDL_Texture* before = SDL_GetRenderTarget(_renderer);
+    const bool read = SDL_SetRenderTarget(_renderer, copy) == 0 &&
+                      SDL_RenderReadPixels(_renderer, nullptr, format, pixels->pixels, pixels->pitch) == 0;
+    SDL_SetRenderTarget(_renderer, before);
+    if (!read) {
+        return std::nullopt;
+    }
+    return SoftwareSprite::Make(*pixels, target);
 }
 
 }  // namespace backends::sdl

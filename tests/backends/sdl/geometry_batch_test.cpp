@@ -325,6 +325,95 @@ INSTANTIATE_TEST_SUITE_P(
         ScaledCopyCase{"TintedAndTranslucent", -20, 50, 94, 134, Whole(94, 134), {255, 140, 0, 150}}),
     [](const auto& info) { return info.param.name; });
 
+// A picture with alpha drawn in a box with square corners into the software renderer's pixels is
+// blended from its sprite with the bytes SDL gives it (its two triangles, one to one, or its
+// scaled copy): unscaled and scaled, at fractional places, across each edge of the screen, cut by
+// the clip, tinted and translucent, over what was drawn before and under what is drawn after.
+struct SpriteDrawCase
+{
+    std::string name;
+    float x, y, w, h;
+    SDL_Rect clip;
+    SDL_Color color;
+};
+
+void PrintTo(const SpriteDrawCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+struct SpriteDrawTest : GeometryBatchTest, ::testing::WithParamInterface<SpriteDrawCase>
+{
+};
+
+TEST_P(SpriteDrawTest, BlendsAsSdlDrawsThePicture)
+{
+    const SpriteDrawCase& c = GetParam();
+    // A pin's kind of picture: a transparent margin, opaque runs and translucent pixels.
+    SurfacePtr image(SDL_CreateRGBSurfaceWithFormat(0, 47, 67, 32, SDL_PIXELFORMAT_ABGR8888));
+    std::mt19937 random(7);
+    auto* pixels = static_cast<Uint32*>(image->pixels);
+    for (int i = 0; i < image->w * image->h; ++i) {
+        const bool margin = i % image->w < 4 || i / image->w > 60;
+        const Uint32 alpha = margin ? 0 : std::array<Uint32, 4>{0, 255, 255, Uint32(random() & 255)}[random() % 4];
+        pixels[i] = (alpha << 24) | (random() & 0xffffff);
+    }
+    std::size_t sprites = 0;
+    auto draw = [&](HeadlessScreen& target, bool direct) {
+        SDL_Renderer* renderer = target.renderer();
+        SDL_SetRenderDrawColor(renderer, 40, 90, 160, 255);
+        SDL_RenderClear(renderer);
+        TexturePtr texture(SDL_CreateTextureFromSurface(renderer, image.get()));
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+        GeometryBatch batch(renderer);
+        batch.SetTarget(direct ? target.softwareSurface() : nullptr);
+        batch.FillBox(Affine{1, 0, 0, 1, 20, 30}, 90, 60, {}, {250, 250, 0, 160});
+        SDL_RenderSetClipRect(renderer, &c.clip);
+        batch.Use(texture.get(), false, true);
+        const UvMap uv{0, 0, 1 / c.w, 1 / c.h};
+        batch.FillBox(Affine{1, 0, 0, 1, c.x, c.y}, c.w, c.h, {}, c.color, &uv);
+        batch.FillBox(Affine{1, 0, 0, 1, c.x + 10, c.y + 10}, c.w, c.h, {}, c.color, &uv);
+        batch.Use(nullptr);
+        batch.FillBox(Affine{1, 0, 0, 1, c.x + 5, c.y + 20}, 12, 12, {}, {0, 255, 0, 255});
+        batch.Flush();
+        SDL_RenderSetClipRect(renderer, nullptr);
+        sprites = batch.scaledCopies()->sprites();
+    };
+    auto reference = std::move(HeadlessScreen::Create(200, 200).value());
+    draw(*reference, false);
+    draw(*screen, true);
+    EXPECT_EQ(sprites, 1u);  // both pictures drawn from it
+    int differing = 0;
+    const SDL_Surface& ours = *screen->softwareSurface();
+    const SDL_Surface& theirs = *reference->softwareSurface();
+    for (int i = 0; i < ours.pitch * ours.h; ++i) {
+        differing += static_cast<const Uint8*>(ours.pixels)[i] != static_cast<const Uint8*>(theirs.pixels)[i];
+    }
+    EXPECT_EQ(differing, 0);
+    auto blank = std::move(HeadlessScreen::Create(200, 200).value());
+    SDL_SetRenderDrawColor(blank->renderer(), 40, 90, 160, 255);
+    SDL_RenderClear(blank->renderer());
+    EXPECT_GT(CompareWith(*blank).differing, 500);  // the pictures are there
+}
+
+constexpr SDL_Rect kWholeScreen{0, 0, 200, 200};
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, SpriteDrawTest,
+    ::testing::Values(SpriteDrawCase{"Unscaled", 30, 40, 47, 67, kWholeScreen, kWhite},
+                      SpriteDrawCase{"UnscaledAtFractions", 30.6f, 40.3f, 47, 67, kWholeScreen, kWhite},
+                      SpriteDrawCase{"LeftEdge", -20.4f, 40, 47, 67, kWholeScreen, kWhite},
+                      SpriteDrawCase{"TopEdge", 50, -30.5f, 47, 67, kWholeScreen, kWhite},
+                      SpriteDrawCase{"RightEdge", 170.2f, 40, 47, 67, kWholeScreen, kWhite},
+                      SpriteDrawCase{"BottomEdge", 60, 150.7f, 47, 67, kWholeScreen, kWhite},
+                      SpriteDrawCase{"Clipped", 30, 40, 47, 67, {45, 50, 30, 40}, kWhite},
+                      SpriteDrawCase{"Scaled", 30.6f, 40.3f, 94.2f, 134.5f, kWholeScreen, kWhite},
+                      SpriteDrawCase{"ShrunkAcrossTheCorner", -10, -12, 31, 44, kWholeScreen, kWhite},
+                      SpriteDrawCase{"Translucent", 30, 40, 47, 67, kWholeScreen, {255, 255, 255, 130}},
+                      SpriteDrawCase{"TintedAndTranslucentScaled", 120, 130, 70, 90, {0, 0, 180, 190},
+                                     {255, 140, 0, 150}}),
+    [](const auto& info) { return info.param.name; });
+
 // How a box is given to the batch, and the box it must cover on the screen.
 struct BoxCase
 {
