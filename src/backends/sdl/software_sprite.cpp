@@ -35,6 +35,9 @@ std::optional<Layout> LayoutOf(const SDL_PixelFormat& format)
     return Layout{r, g, b, alpha ? format.Ashift / 8 : 6 - r - g - b, alpha};
 }
 
+// How many rows ahead of the one drawn a sprite's pixels on the screen are fetched.
+constexpr int kAhead = 4;
+
 // SDL's integer division of a channel product by 255, truncated.
 constexpr int Over255(int x)
 {
@@ -186,6 +189,14 @@ void SoftwareSprite::Draw(SDL_Surface& target, int x, int y, const SDL_Rect& cli
         std::uint8_t* line = static_cast<std::uint8_t*>(target.pixels) + std::ptrdiff_t(row + y) * target.pitch +
                              std::ptrdiff_t(area.x) * 4;
         const std::uint32_t* source = _pixels.data() + std::ptrdiff_t(row) * _width;
+        // The screen is far larger than the caches and a sprite's rows lie a pitch apart, too far
+        // for the processor to foresee: the rows a few ahead are asked for.
+        if (row + kAhead < area.y - y + area.h) {
+            const std::uint8_t* ahead = line + std::ptrdiff_t(kAhead) * target.pitch;
+            for (int offset = 0; offset < area.w * 4; offset += 64) {
+                __builtin_prefetch(ahead + offset, 1);
+            }
+        }
         auto into = [&](int column) { return line + std::ptrdiff_t(column - left) * 4; };
         // Transparent pixels leave a modulated blit's colour as it is, but it writes every pixel:
         // in a format without alpha, 0 into the unused byte.
