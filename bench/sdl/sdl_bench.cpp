@@ -114,6 +114,45 @@ void BM_HeadlessFramePrimitives(benchmark::State& state)
 }
 BENCHMARK(BM_HeadlessFramePrimitives)->Unit(benchmark::kMillisecond);
 
+// 2,000 map pins (94 x 135, with alpha) over the screen, as many as show at 5,000 POIs, drawn
+// through the batch one to one: by SDL's blit (0) and from their sprite into the screen's pixels
+// (1). Counter: microseconds a pin.
+void BM_PinsBlended(benchmark::State& state)
+{
+    HeadlessDrawing drawing(state);
+    if (!drawing.ok) {
+        return;
+    }
+    const Picture* pin = drawing.pictures->Get("ui/map/pin");
+    if (!pin) {
+        state.SkipWithError("the pin's picture is missing");
+        return;
+    }
+    constexpr int kPins = 2000;
+    GeometryBatch batch(drawing.renderer);
+    batch.SetTarget(state.range(0) ? drawing.screen.value()->softwareSurface() : nullptr);
+    const float w = float(pin->width);
+    const float h = float(pin->height);
+    const UvMap whole{0, 0, 1 / w, 1 / h};
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(drawing.renderer, 200, 220, 180, 255);
+        SDL_RenderClear(drawing.renderer);
+        batch.Use(pin->Whole(), pin->opaque, true);
+        for (int i = 0; i < kPins; ++i) {
+            const float x = float((i * 397) % (kWidth + 60)) - 60.5f;
+            const float y = float((i * 631) % (kHeight + 100)) - 100.25f;
+            batch.FillBox(Affine{1, 0, 0, 1, x, y}, w, h, {}, {255, 255, 255, 255}, &whole);
+        }
+        batch.Flush();
+        SDL_RenderFlush(drawing.renderer);
+        batch.EndFrame();
+    }
+    state.counters["us_per_pin"] =
+        benchmark::Counter(double(kPins) * 1e-6 * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PinsBlended)->ArgName("sprites")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 ui::Element* Place(ui::Element* element, float left, float top, float width, float height)
 {
     auto& style = element->style();

@@ -12,6 +12,9 @@ constexpr std::int64_t kKeepFrames = 2;
 constexpr std::size_t kMaxCopies = 64;
 // Copies larger than this are not made: a picture that big is drawn once a frame anyway.
 constexpr std::int64_t kMaxPixels = 4096LL * 4096;
+// Sprites larger than this are not made: they would double a large picture's memory, and what is
+// drawn many times a frame is small (pins, icons).
+constexpr std::int64_t kMaxSpritePixels = 512LL * 512;
 
 }  // namespace
 
@@ -21,9 +24,12 @@ SDL_Texture* ScaledCopies::Get(SDL_Texture* texture, const SDL_Rect& source, int
     return copy ? copy->scaled.get() : nullptr;
 }
 
-const SoftwareSprite* ScaledCopies::Sprite(SDL_Texture* texture, const SDL_Rect& source, int width, int height,
-                                           const SDL_PixelFormat& target)
+const SoftwareSprite* ScaledCopies::Sprite(SDL_Texture* texture, const SDL_Rect& source, int width,
+                                           int height, const SDL_PixelFormat& target)
 {
+    if (std::int64_t(width) * height > kMaxSpritePixels) {
+        return nullptr;
+    }
     Copy* copy = Find(texture, source, width, height);
     if (!copy) {
         return nullptr;
@@ -37,7 +43,8 @@ const SoftwareSprite* ScaledCopies::Sprite(SDL_Texture* texture, const SDL_Rect&
 
 std::size_t ScaledCopies::sprites() const
 {
-    return std::size_t(std::count_if(_copies.begin(), _copies.end(), [](const Copy& copy) { return copy.sprite; }));
+    return std::size_t(
+        std::count_if(_copies.begin(), _copies.end(), [](const Copy& copy) { return copy.sprite; }));
 }
 
 ScaledCopies::Copy* ScaledCopies::Find(SDL_Texture* texture, const SDL_Rect& source, int width, int height)
@@ -103,7 +110,6 @@ TexturePtr ScaledCopies::Make(SDL_Texture* texture, const SDL_Rect& source, int 
     return scaled;
 }
 
-
 // The copy's pixels, read back from it as the render target.
 std::optional<SoftwareSprite> ScaledCopies::MakeSprite(SDL_Texture* copy, const SDL_PixelFormat& target)
 {
@@ -117,8 +123,8 @@ std::optional<SoftwareSprite> ScaledCopies::MakeSprite(SDL_Texture* copy, const 
         return v.source == format && v.target == target.format;
     });
     if (verdict == _verdicts.end()) {
-        verdict = _verdicts.insert(_verdicts.end(),
-                                   {format, target.format, SoftwareSprite::BlendsAsSdl(format, target.format)});
+        verdict = _verdicts.insert(
+            _verdicts.end(), {format, target.format, SoftwareSprite::BlendsAsSdl(format, target.format)});
     }
     if (!verdict->same) {
         return std::nullopt;

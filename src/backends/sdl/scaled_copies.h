@@ -25,8 +25,9 @@ public:
     // `source` of `texture` scaled to `width` x `height`; null when it cannot be made (the caller
     // then draws the texture scaled). Valid until the next EndFrame.
     SDL_Texture* Get(SDL_Texture* texture, const SDL_Rect& source, int width, int height);
-    // The same copy (of the same size too) as a sprite for surfaces of `target`'s format; null where
-    // it cannot be made or would not blend as SDL blends the copy (SoftwareSprite::BlendsAsSdl).
+    // The same copy (of the same size too) as a sprite for surfaces of `target`'s format; null for
+    // a large one, or where it cannot be made or would not blend as SDL blends the copy
+    // (SoftwareSprite::BlendsAsSdl).
     // Valid until the next EndFrame.
     const SoftwareSprite* Sprite(SDL_Texture* texture, const SDL_Rect& source, int width, int height,
                                  const SDL_PixelFormat& target);

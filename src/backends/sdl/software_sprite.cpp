@@ -9,30 +9,9 @@
 namespace backends::sdl {
 namespace {
 
-// The byte places of a 32-bit format with 8-bit channels, or nothing.
-struct Layout
-{
-    int r, g, b, a;
-    bool alpha;
-};
-
 bool ByteChannel(Uint32 mask, Uint8 shift)
 {
     return shift % 8 == 0 && mask == Uint32(0xff) << shift;
-}
-
-std::optional<Layout> LayoutOf(const SDL_PixelFormat& format)
-{
-    if (format.BytesPerPixel != 4 || !ByteChannel(format.Rmask, format.Rshift) ||
-        !ByteChannel(format.Gmask, format.Gshift) || !ByteChannel(format.Bmask, format.Bshift)) {
-        return std::nullopt;
-    }
-    const bool alpha = format.Amask != 0;
-    if (alpha && !ByteChannel(format.Amask, format.Ashift)) {
-        return std::nullopt;
-    }
-    const int r = format.Rshift / 8, g = format.Gshift / 8, b = format.Bshift / 8;
-    return Layout{r, g, b, alpha ? format.Ashift / 8 : 6 - r - g - b, alpha};
 }
 
 // How many rows ahead of the one drawn a sprite's pixels on the screen are fetched.
@@ -71,10 +50,25 @@ bool SamePixels(const SDL_Surface& a, const SDL_Surface& b)
 
 }  // namespace
 
+// The byte places of a 32-bit format with 8-bit channels, or nothing.
+std::optional<SoftwareSprite::Places> SoftwareSprite::PlacesOf(const SDL_PixelFormat& format)
+{
+    if (format.BytesPerPixel != 4 || !ByteChannel(format.Rmask, format.Rshift) ||
+        !ByteChannel(format.Gmask, format.Gshift) || !ByteChannel(format.Bmask, format.Bshift)) {
+        return std::nullopt;
+    }
+    const bool alpha = format.Amask != 0;
+    if (alpha && !ByteChannel(format.Amask, format.Ashift)) {
+        return std::nullopt;
+    }
+    const int r = format.Rshift / 8, g = format.Gshift / 8, b = format.Bshift / 8;
+    return Places{r, g, b, alpha ? format.Ashift / 8 : 6 - r - g - b, alpha};
+}
+
 std::optional<SoftwareSprite> SoftwareSprite::Make(const SDL_Surface& pixels, const SDL_PixelFormat& target)
 {
-    const std::optional<Layout> from = LayoutOf(*pixels.format);
-    const std::optional<Layout> to = LayoutOf(target);
+    const std::optional<Places> from = PlacesOf(*pixels.format);
+    const std::optional<Places> to = PlacesOf(target);
     // The target's green in the second byte and its alpha (or unused byte) in the fourth, as SDL's
     // packed blend takes them.
     if (!from || !from->alpha || !to || to->g != 1 || to->a != 3 || pixels.w <= 0 || pixels.h <= 0 ||
@@ -85,7 +79,7 @@ std::optional<SoftwareSprite> SoftwareSprite::Make(const SDL_Surface& pixels, co
     sprite._width = pixels.w;
     sprite._height = pixels.h;
     sprite._format = target.format;
-    sprite._places = {to->r, to->g, to->b, to->a, to->alpha};
+    sprite._places = *to;
     sprite._pixels.resize(std::size_t(pixels.w) * std::size_t(pixels.h));
     sprite._rowRuns.reserve(std::size_t(pixels.h) + 1);
     for (int y = 0; y < pixels.h; ++y) {
@@ -186,8 +180,8 @@ void SoftwareSprite::Draw(SDL_Surface& target, int x, int y, const SDL_Rect& cli
     const int right = left + area.w;
     for (int row = area.y - y; row < area.y - y + area.h; ++row) {
         // The target's pixel under the sprite's column `left`.
-        std::uint8_t* line = static_cast<std::uint8_t*>(target.pixels) + std::ptrdiff_t(row + y) * target.pitch +
-                             std::ptrdiff_t(area.x) * 4;
+        std::uint8_t* line = static_cast<std::uint8_t*>(target.pixels) +
+                             std::ptrdiff_t(row + y) * target.pitch + std::ptrdiff_t(area.x) * 4;
         const std::uint32_t* source = _pixels.data() + std::ptrdiff_t(row) * _width;
         // The screen is far larger than the caches and a sprite's rows lie a pitch apart, too far
         // for the processor to foresee: the rows a few ahead are asked for.
@@ -243,7 +237,7 @@ bool SoftwareSprite::BlendsAsSdl(Uint32 source, Uint32 target)
     if (!picture || !ours || !theirs) {
         return false;
     }
-    const std::optional<Layout> layout = LayoutOf(*picture->format);
+    const std::optional<Places> layout = PlacesOf(*picture->format);
     if (!layout || !layout->alpha) {
         return false;
     }

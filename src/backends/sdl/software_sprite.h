@@ -11,12 +11,12 @@
 namespace backends::sdl {
 
 // A picture with alpha made ready once to be blended, many times, straight into the software
-// renderer's pixels, with the bytes SDL_BlitSurface gives the same blended copy. SDL converts and
-// blends each pixel through its generic pixel macros, a pin of 94 x 135 pixels in 15-25 us; here
-// the fully transparent pixels of a row are skipped, the opaque ones copied a run at a time from
-// pixels kept in the screen's format, and only the translucent ones blended. A copy whose colour
-// or alpha is modulated (rare) blends every pixel as SDL does. For 32-bit formats with 8-bit
-// channels only (the picture's with alpha, the screen's as BlendFill takes them).
+// renderer's pixels, with the bytes SDL_BlitSurface gives the same blended copy. SDL's blit goes
+// through every pixel of the copy with its checks, a pin of 94 x 135 pixels in 15-25 us; here the
+// transparent pixels of a row are skipped, the opaque ones copied a run at a time from pixels kept
+// in the screen's format, and only the translucent ones blended. A copy whose colour or alpha is
+// modulated (rare) blends every pixel as SDL does. For 32-bit formats with 8-bit channels (the
+// pictures' with alpha; the screen's with green second and alpha or nothing fourth).
 class SoftwareSprite
 {
 public:
@@ -52,6 +52,7 @@ private:
         bool alpha;
     };
 
+    static std::optional<Places> PlacesOf(const SDL_PixelFormat& format);
     void BlendRun(std::uint8_t* to, const std::uint32_t* from, int count) const;
     void BlendModulated(std::uint8_t* to, const std::uint32_t* from, int count, SDL_Color color) const;
 
@@ -59,9 +60,9 @@ private:
     int _height = 0;
     Uint32 _format = 0;
     Places _places{};
-    std::vector<std::uint32_t> _pixels;     // in the target's byte order, alpha in the fourth byte
-    std::vector<Run> _runs;                 // row after row
-    std::vector<std::uint32_t> _rowRuns;    // where each row's runs start in _runs; one more at the end
+    std::vector<std::uint32_t> _pixels;   // in the target's byte order, alpha in the fourth byte
+    std::vector<Run> _runs;               // row after row
+    std::vector<std::uint32_t> _rowRuns;  // where each row's runs start in _runs; one more at the end
 };
 
 }  // namespace backends::sdl

@@ -335,6 +335,7 @@ struct SpriteDrawCase
     float x, y, w, h;
     SDL_Rect clip;
     SDL_Color color;
+    std::size_t sprites = 1;  // both pictures drawn from one; none for a large picture
 };
 
 void PrintTo(const SpriteDrawCase& c, std::ostream* out)
@@ -355,7 +356,8 @@ TEST_P(SpriteDrawTest, BlendsAsSdlDrawsThePicture)
     auto* pixels = static_cast<Uint32*>(image->pixels);
     for (int i = 0; i < image->w * image->h; ++i) {
         const bool margin = i % image->w < 4 || i / image->w > 60;
-        const Uint32 alpha = margin ? 0 : std::array<Uint32, 4>{0, 255, 255, Uint32(random() & 255)}[random() % 4];
+        const Uint32 alpha =
+            margin ? 0 : std::array<Uint32, 4>{0, 255, 255, Uint32(random() & 255)}[random() % 4];
         pixels[i] = (alpha << 24) | (random() & 0xffffff);
     }
     std::size_t sprites = 0;
@@ -382,7 +384,7 @@ TEST_P(SpriteDrawTest, BlendsAsSdlDrawsThePicture)
     auto reference = std::move(HeadlessScreen::Create(200, 200).value());
     draw(*reference, false);
     draw(*screen, true);
-    EXPECT_EQ(sprites, 1u);  // both pictures drawn from it
+    EXPECT_EQ(sprites, c.sprites);
     int differing = 0;
     const SDL_Surface& ours = *screen->softwareSurface();
     const SDL_Surface& theirs = *reference->softwareSurface();
@@ -400,18 +402,19 @@ constexpr SDL_Rect kWholeScreen{0, 0, 200, 200};
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, SpriteDrawTest,
-    ::testing::Values(SpriteDrawCase{"Unscaled", 30, 40, 47, 67, kWholeScreen, kWhite},
-                      SpriteDrawCase{"UnscaledAtFractions", 30.6f, 40.3f, 47, 67, kWholeScreen, kWhite},
-                      SpriteDrawCase{"LeftEdge", -20.4f, 40, 47, 67, kWholeScreen, kWhite},
-                      SpriteDrawCase{"TopEdge", 50, -30.5f, 47, 67, kWholeScreen, kWhite},
-                      SpriteDrawCase{"RightEdge", 170.2f, 40, 47, 67, kWholeScreen, kWhite},
-                      SpriteDrawCase{"BottomEdge", 60, 150.7f, 47, 67, kWholeScreen, kWhite},
-                      SpriteDrawCase{"Clipped", 30, 40, 47, 67, {45, 50, 30, 40}, kWhite},
-                      SpriteDrawCase{"Scaled", 30.6f, 40.3f, 94.2f, 134.5f, kWholeScreen, kWhite},
-                      SpriteDrawCase{"ShrunkAcrossTheCorner", -10, -12, 31, 44, kWholeScreen, kWhite},
-                      SpriteDrawCase{"Translucent", 30, 40, 47, 67, kWholeScreen, {255, 255, 255, 130}},
-                      SpriteDrawCase{"TintedAndTranslucentScaled", 120, 130, 70, 90, {0, 0, 180, 190},
-                                     {255, 140, 0, 150}}),
+    ::testing::Values(
+        SpriteDrawCase{"Unscaled", 30, 40, 47, 67, kWholeScreen, kWhite},
+        SpriteDrawCase{"UnscaledAtFractions", 30.6f, 40.3f, 47, 67, kWholeScreen, kWhite},
+        SpriteDrawCase{"LeftEdge", -20.4f, 40, 47, 67, kWholeScreen, kWhite},
+        SpriteDrawCase{"TopEdge", 50, -30.5f, 47, 67, kWholeScreen, kWhite},
+        SpriteDrawCase{"RightEdge", 170.2f, 40, 47, 67, kWholeScreen, kWhite},
+        SpriteDrawCase{"BottomEdge", 60, 150.7f, 47, 67, kWholeScreen, kWhite},
+        SpriteDrawCase{"Clipped", 30, 40, 47, 67, {45, 50, 30, 40}, kWhite},
+        SpriteDrawCase{"Scaled", 30.6f, 40.3f, 94.2f, 134.5f, kWholeScreen, kWhite},
+        SpriteDrawCase{"ShrunkAcrossTheCorner", -10, -12, 31, 44, kWholeScreen, kWhite},
+        SpriteDrawCase{"Translucent", 30, 40, 47, 67, kWholeScreen, {255, 255, 255, 130}},
+        SpriteDrawCase{"TintedAndTranslucentScaled", 120, 130, 70, 90, {0, 0, 180, 190}, {255, 140, 0, 150}},
+        SpriteDrawCase{"TooLargeForASprite", -150.5f, -170, 600, 520, kWholeScreen, kWhite, 0}),
     [](const auto& info) { return info.param.name; });
 
 // How a box is given to the batch, and the box it must cover on the screen.

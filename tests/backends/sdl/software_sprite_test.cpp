@@ -97,17 +97,23 @@ TEST_P(SoftwareSpriteTest, BlendsAsSdlsBlitDoes)
 
 INSTANTIATE_TEST_SUITE_P(
     Copies, SoftwareSpriteTest,
-    ::testing::Values(SpriteCase{"Inside", kAbgr, SDL_PIXELFORMAT_ARGB8888, 9, 7, kAll, kPlain},
-                      SpriteCase{"IntoXrgb", kAbgr, SDL_PIXELFORMAT_RGB888, 9, 7, kAll, kPlain},
-                      SpriteCase{"ArgbIntoAbgr", SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888, 9, 7, kAll, kPlain},
-                      SpriteCase{"ArgbIntoXbgr", SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_BGR888, 9, 7, kAll, kPlain},
-                      SpriteCase{"LeftAndTopEdges", kAbgr, SDL_PIXELFORMAT_ARGB8888, -20, -9, kAll, kPlain},
-                      SpriteCase{"RightAndBottomEdges", kAbgr, SDL_PIXELFORMAT_ARGB8888, 40, 30, kAll, kPlain},
-                      SpriteCase{"Clipped", kAbgr, SDL_PIXELFORMAT_RGB888, 5, 4, {12, 10, 21, 17}, kPlain},
-                      SpriteCase{"AlphaModulated", kAbgr, SDL_PIXELFORMAT_ARGB8888, 9, -7, kAll, {255, 255, 255, 120}},
-                      SpriteCase{"Tinted", kAbgr, SDL_PIXELFORMAT_ARGB8888, 30, 7, kAll, {250, 140, 10, 255}},
-                      SpriteCase{"TintedAndTranslucentIntoXrgb", kAbgr, SDL_PIXELFORMAT_RGB888, -9, 20,
-                                 {2, 3, 50, 40}, {250, 140, 10, 77}}),
+    ::testing::Values(
+        SpriteCase{"Inside", kAbgr, SDL_PIXELFORMAT_ARGB8888, 9, 7, kAll, kPlain},
+        SpriteCase{"IntoXrgb", kAbgr, SDL_PIXELFORMAT_RGB888, 9, 7, kAll, kPlain},
+        SpriteCase{"ArgbIntoAbgr", SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888, 9, 7, kAll, kPlain},
+        SpriteCase{"ArgbIntoXbgr", SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_BGR888, 9, 7, kAll, kPlain},
+        SpriteCase{"LeftAndTopEdges", kAbgr, SDL_PIXELFORMAT_ARGB8888, -20, -9, kAll, kPlain},
+        SpriteCase{"RightAndBottomEdges", kAbgr, SDL_PIXELFORMAT_ARGB8888, 40, 30, kAll, kPlain},
+        SpriteCase{"Clipped", kAbgr, SDL_PIXELFORMAT_RGB888, 5, 4, {12, 10, 21, 17}, kPlain},
+        SpriteCase{"AlphaModulated", kAbgr, SDL_PIXELFORMAT_ARGB8888, 9, -7, kAll, {255, 255, 255, 120}},
+        SpriteCase{"Tinted", kAbgr, SDL_PIXELFORMAT_ARGB8888, 30, 7, kAll, {250, 140, 10, 255}},
+        SpriteCase{"TintedAndTranslucentIntoXrgb",
+                   kAbgr,
+                   SDL_PIXELFORMAT_RGB888,
+                   -9,
+                   20,
+                   {2, 3, 50, 40},
+                   {250, 140, 10, 77}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(SoftwareSprite, OtherFormatsAreNotMade)
