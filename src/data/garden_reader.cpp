@@ -222,11 +222,38 @@ private:
     bool _isIndex = false;
 };
 
+// A file's text, which places a value as "file:line:column" for a finding. A text that no JsonText
+// holds yet is copied into one at the first finding, so that a file without findings costs nothing
+// more than its parse.
+class LocatedText
+{
+public:
+    explicit LocatedText(const JsonText& file) : _file(&file) {}
+    // Views `path` and `text`, which must outlive it.
+    LocatedText(std::string_view path, std::string_view text) : _path(path), _text(text) {}
+    LocatedText(const LocatedText&) = delete;
+    LocatedText& operator=(const LocatedText&) = delete;
+
+    std::string Where(const Pointer& at) const
+    {
+        if (!_file) {
+            _file = &_copy.emplace(std::string(_path), std::string(_text));
+        }
+        return _file->Where(at);
+    }
+
+private:
+    std::string_view _path;
+    std::string_view _text;
+    mutable const JsonText* _file = nullptr;
+    mutable std::optional<JsonText> _copy;
+};
+
 // Adds findings about one file.
 class FileReport
 {
 public:
-    FileReport(const JsonText& file, DataFindings& findings) : _file(file), _findings(findings) {}
+    FileReport(const LocatedText& file, DataFindings& findings) : _file(file), _findings(findings) {}
 
     std::string Where(const Pointer& at) const { return _file.Where(at); }
 
@@ -244,7 +271,7 @@ public:
     }
 
 private:
-    const JsonText& _file;
+    const LocatedText& _file;
     DataFindings& _findings;
 };
 
@@ -437,7 +464,7 @@ template <class Value>
 class GardenReader
 {
 public:
-    GardenReader(const JsonText& file, DataFindings& findings, const ImageExists& imageExists)
+    GardenReader(const LocatedText& file, DataFindings& findings, const ImageExists& imageExists)
         : _report(file, findings), _imageExists(imageExists)
     {}
 
@@ -662,7 +689,7 @@ std::optional<QRSign> ReadSign(FileReport& report, Value value, const Path& at)
 }
 
 template <class Value>
-QRSignData ReadSigns(const JsonText& file, Value value, DataFindings& findings, SeenQRCodes* seen)
+QRSignData ReadSigns(const LocatedText& file, Value value, DataFindings& findings, SeenQRCodes* seen)
 {
     FileReport report(file, findings);
     QRSignData data;
@@ -691,44 +718,87 @@ QRSignData ReadSigns(const JsonText& file, Value value, DataFindings& findings, 
     return data;
 }
 
-// Parses a file's text with simdjson and maps it with `map(file, TapeValue)`. A text that simdjson
-// refuses is parsed again by JsonFile, which gives the positioned error, or, for the few texts only
-// nlohmann reads (integers beyond 64 bits), a tree for `map(file, TreeValue)`: both parsers accept
-// the same files and give the same records and findings.
 // What a mapper of either parser's values makes: GardenData, QRSignData.
 template <class Map>
-using MappedData = decltype(std::declval<Map&>()(std::declval<const JsonText&>(), std::declval<TreeValue>()));
+using MappedData =
+    decltype(std::declval<Map&>()(std::declval<const LocatedText&>(), std::declval<TreeValue>()));
 
-template <class Map>
-MappedData<Map> ParseAndMap(std::string path, std::string text, DataFindings& findings, Map map)
+// What reading a file needs besides its records: simdjson's parser and a place for the file's text.
+// Each thread keeps its own from one file to the next, as glibc keeps smaller freed blocks for
+// reuse: a large garden's buffers are beyond the size glibc gives back at once, and made afresh
+// for every file they were mapped and every page of them faulted in again.
+struct ReadScratch
 {
-    const std::size_t bom = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;  // which nlohmann skips too
-    const std::size_t size = text.size() - bom;
     simdjson::dom::parser parser;
-    simdjson::dom::element root;
-    if (parser.allocate(std::max<std::size_t>(size, 1), engine::kMaxJsonDepth) == simdjson::SUCCESS &&
-        parser.parse(text.data() + bom, size, text.capacity() - text.size() < simdjson::SIMDJSON_PADDING)
-                .get(root) == simdjson::SUCCESS) {
-        return map(JsonText(std::move(path), std::move(text)), TapeValue(root));
+    engine::FileBuffer text;
+};
+
+// `use(scratch)` with this thread's scratch; a read started within another (an image check that
+// reads a file) gets one of its own.
+template <class Use>
+auto WithScratch(Use use)
+{
+    thread_local ReadScratch kept;
+    thread_local bool busy = false;
+    if (busy) {
+        ReadScratch own;
+        return use(own);
     }
-    auto file = JsonFile::Parse(std::move(path), std::move(text));
+    busy = true;
+    struct Release
+    {
+        ~Release() { busy = false; }
+    } release;
+    return use(kept);
+}
+
+// Parses a file's text with simdjson and maps it with `map(file, TapeValue)`; `padded` tells that
+// simdjson may read SIMDJSON_PADDING bytes past the text's end. A text that simdjson refuses is
+// parsed again by JsonFile, which gives the positioned error, or, for the few texts only nlohmann
+// reads (integers beyond 64 bits), a tree for `map(file, TreeValue)`: both parsers accept the same
+// files and give the same records and findings.
+template <class Map>
+MappedData<Map> ParseAndMap(std::string_view path, std::string_view text, bool padded,
+                            simdjson::dom::parser& parser, DataFindings& findings, Map map)
+{
+    const std::string_view json = text.substr(text.starts_with("\xEF\xBB\xBF") ? 3 : 0);  // as nlohmann
+    simdjson::dom::element root;
+    // The parser's room only grows, and is always made for the depth limit.
+    const bool roomy = json.size() <= parser.capacity() && parser.max_depth() == engine::kMaxJsonDepth;
+    if ((roomy || parser.allocate(std::max<std::size_t>(json.size(), 1), engine::kMaxJsonDepth) ==
+                      simdjson::SUCCESS) &&
+        parser.parse(json.data(), json.size(), !padded).get(root) == simdjson::SUCCESS) {
+        return map(LocatedText(path, text), TapeValue(root));
+    }
+    auto file = JsonFile::Parse(std::string(path), std::string(text));
     if (!file) {
         findings.push_back({LogLevel::Error, file.error()});
         return {};
     }
-    return map(*file, TreeValue(file->json()));
+    return map(LocatedText(*file), TreeValue(file->json()));
 }
 
-// The same for a file on disk, read with the room simdjson reads past the end.
+// The same for a text in memory.
+template <class Map>
+MappedData<Map> ParseAndMap(const std::string& path, const std::string& text, DataFindings& findings, Map map)
+{
+    const bool padded = text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING;
+    return WithScratch(
+        [&](ReadScratch& scratch) { return ParseAndMap(path, text, padded, scratch.parser, findings, map); });
+}
+
+// The same for a file on disk, read into the scratch with the room simdjson reads past the end.
 template <class Map>
 MappedData<Map> ReadAndMap(const std::string& path, DataFindings& findings, Map map)
 {
-    auto text = engine::ReadTextFile(path, simdjson::SIMDJSON_PADDING);
-    if (!text) {
-        findings.push_back({LogLevel::Error, text.error()});
-        return {};
-    }
-    return ParseAndMap(path, std::move(text).value(), findings, map);
+    return WithScratch([&](ReadScratch& scratch) -> MappedData<Map> {
+        auto text = scratch.text.Read(path, simdjson::SIMDJSON_PADDING);
+        if (!text) {
+            findings.push_back({LogLevel::Error, text.error()});
+            return {};
+        }
+        return ParseAndMap(path, text.value(), true, scratch.parser, findings, map);
+    });
 }
 
 }  // namespace
@@ -741,12 +811,12 @@ std::string DataFinding::ToString() const
 
 GardenData ReadGardenData(const JsonFile& file, DataFindings& findings, const ImageExists& imageExists)
 {
-    return GardenReader<TreeValue>(file, findings, imageExists).Read(TreeValue(file.json()));
+    return GardenReader<TreeValue>(LocatedText(file), findings, imageExists).Read(TreeValue(file.json()));
 }
 
 QRSignData ReadSignData(const JsonFile& file, DataFindings& findings, SeenQRCodes* seen)
 {
-    return ReadSigns(file, TreeValue(file.json()), findings, seen);
+    return ReadSigns(LocatedText(file), TreeValue(file.json()), findings, seen);
 }
 
 namespace {
@@ -754,28 +824,30 @@ namespace {
 // Maps a garden file, whichever parser read it.
 auto GardenMapper(DataFindings& findings, const ImageExists& imageExists)
 {
-    return [&findings = findings, &imageExists = imageExists](const JsonText& file, auto root) {
+    return [&findings = findings, &imageExists = imageExists](const LocatedText& file, auto root) {
         return GardenReader<decltype(root)>(file, findings, imageExists).Read(root);
     };
 }
 
 auto SignMapper(DataFindings& findings, SeenQRCodes* seen)
 {
-    return
-        [&findings, seen](const JsonText& file, auto root) { return ReadSigns(file, root, findings, seen); };
+    return [&findings, seen](const LocatedText& file, auto root) {
+        return ReadSigns(file, root, findings, seen);
+    };
 }
 
 }  // namespace
 
-GardenData ReadGardenText(std::string path, std::string text, DataFindings& findings,
+GardenData ReadGardenText(const std::string& path, const std::string& text, DataFindings& findings,
                           const ImageExists& imageExists)
 {
-    return ParseAndMap(std::move(path), std::move(text), findings, GardenMapper(findings, imageExists));
+    return ParseAndMap(path, text, findings, GardenMapper(findings, imageExists));
 }
 
-QRSignData ReadSignText(std::string path, std::string text, DataFindings& findings, SeenQRCodes* seen)
+QRSignData ReadSignText(const std::string& path, const std::string& text, DataFindings& findings,
+                        SeenQRCodes* seen)
 {
-    return ParseAndMap(std::move(path), std::move(text), findings, SignMapper(findings, seen));
+    return ParseAndMap(path, text, findings, SignMapper(findings, seen));
 }
 
 GardenData ReadGardenFile(const std::string& path, DataFindings& findings, const ImageExists& imageExists)

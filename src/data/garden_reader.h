@@ -61,9 +61,9 @@ GardenData ReadGardenFile(const std::string& path, DataFindings& findings,
                           const ImageExists& imageExists = {});
 QRSignData ReadSignFile(const std::string& path, DataFindings& findings, SeenQRCodes* seen = nullptr);
 // The same, from a text already in memory that came from `path`.
-GardenData ReadGardenText(std::string path, std::string text, DataFindings& findings,
+GardenData ReadGardenText(const std::string& path, const std::string& text, DataFindings& findings,
                           const ImageExists& imageExists = {});
-QRSignData ReadSignText(std::string path, std::string text, DataFindings& findings,
+QRSignData ReadSignText(const std::string& path, const std::string& text, DataFindings& findings,
                         SeenQRCodes* seen = nullptr);
 
 }  // namespace garden

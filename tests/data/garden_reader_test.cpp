@@ -200,6 +200,33 @@ TEST(GardenReader, ReportsPhotosAndThumbnailsMissingFromTheImages)
     EXPECT_EQ(garden.categories[0].pois[0].photos.size(), 2u);
 }
 
+// A file read from within the reading of another (an image check that reads a file) leaves the
+// outer read's parsed text alone: both give what each gives read alone.
+TEST(GardenReader, AReadWithinAnImageCheckKeepsBothFilesApart)
+{
+    const std::string outer = Fixture("garden_ok.json"), inner = Fixture("duplicate_title.json");
+    DataFindings outerAlone, innerAlone;
+    const GardenData outerGarden = ReadGardenFile(outer, outerAlone);
+    const GardenData innerGarden = ReadGardenFile(inner, innerAlone);
+    ASSERT_FALSE(innerAlone.empty());
+
+    DataFindings outerFindings;
+    std::vector<std::pair<GardenData, DataFindings>> innerReads;
+    const GardenData garden = ReadGardenFile(outer, outerFindings, [&](const std::string&) {
+        DataFindings findings;
+        GardenData read = ReadGardenFile(inner, findings);
+        innerReads.emplace_back(std::move(read), std::move(findings));
+        return true;
+    });
+    EXPECT_EQ(garden, outerGarden);
+    EXPECT_EQ(outerFindings, outerAlone);
+    ASSERT_FALSE(innerReads.empty());
+    for (const auto& [read, findings] : innerReads) {
+        EXPECT_EQ(read, innerGarden);
+        EXPECT_EQ(findings, innerAlone);
+    }
+}
+
 TEST(SignReader, ASignWithoutQRCodeIsLeftOut)
 {
     DataFindings findings;

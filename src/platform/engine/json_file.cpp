@@ -408,20 +408,24 @@ size_t OffsetOfPointer(std::string_view text, const Json::json_pointer& pointer)
     return ValueIndex(text).OffsetOf(text, pointer);
 }
 
-Result<std::string> ReadTextFile(const std::string& path, size_t spare)
+namespace {
+
+// Reads the whole file through `room(kept, size)`, which gives a place for `size` bytes that keeps
+// the first `kept` bytes; the number of bytes read. A regular file is read in one piece into a
+// place sized once; anything else (a pipe) in blocks.
+template <class Room>
+Result<size_t> ReadWholeFile(const std::string& path, Room room)
 {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!in) {
         return Error{"cannot open file", path};
     }
-    // A regular file is read in one piece into a text sized once; anything else (a pipe) in blocks.
     struct stat info = {};
     const bool regular = fstat(fileno(in.get()), &info) == 0 && S_ISREG(info.st_mode);
-    std::string text;
     size_t size = 0;
     for (size_t block = regular ? static_cast<size_t>(info.st_size) + 1 : 65536;; block = size) {
-        text.resize(size + block + spare);
-        const size_t read = std::fread(text.data() + size, 1, block, in.get());
+        char* bytes = room(size, size + block);
+        const size_t read = std::fread(bytes + size, 1, block, in.get());
         size += read;
         if (read < block) {
             break;
@@ -430,8 +434,44 @@ Result<std::string> ReadTextFile(const std::string& path, size_t spare)
     if (std::ferror(in.get())) {
         return Error{"cannot read file", path};
     }
-    text.resize(size);  // keeps the capacity, and with it the spare bytes
+    return size;
+}
+
+}  // namespace
+
+Result<std::string> ReadTextFile(const std::string& path, size_t spare)
+{
+    std::string text;
+    const auto size = ReadWholeFile(path, [&](size_t, size_t room) {
+        text.resize(room + spare);
+        return text.data();
+    });
+    if (!size) {
+        return size.error();
+    }
+    text.resize(size.value());  // keeps the capacity, and with it the spare bytes
     return text;
+}
+
+Result<std::string_view> FileBuffer::Read(const std::string& path, size_t spare)
+{
+    const auto size = ReadWholeFile(path, [&](size_t kept, size_t room) { return Room(kept, room + spare); });
+    if (!size) {
+        return size.error();
+    }
+    std::fill_n(_bytes.get() + size.value(), spare, '\0');
+    return std::string_view(_bytes.get(), size.value());
+}
+
+char* FileBuffer::Room(size_t kept, size_t size)
+{
+    if (size > _capacity) {
+        auto bigger = std::make_unique_for_overwrite<char[]>(size);
+        std::copy_n(_bytes.get(), kept, bigger.get());
+        _bytes = std::move(bigger);
+        _capacity = size;
+    }
+    return _bytes.get();
 }
 
 Result<JsonFile> JsonFile::Read(const std::string& path)

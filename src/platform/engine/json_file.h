@@ -43,6 +43,23 @@ constexpr int kMaxJsonDepth = 256;
 // keeps `spare` bytes of capacity beyond its end, for a parser that reads past the end in blocks.
 Result<std::string> ReadTextFile(const std::string& path, size_t spare = 0);
 
+// A place to read whole files into that is kept from one read to the next, so that a large file
+// does not cost a fresh allocation, and fresh pages, each time. Only grows.
+class FileBuffer
+{
+public:
+    // The file's whole text, valid until the next read, followed by `spare` zero bytes; an error as
+    // ReadTextFile gives.
+    Result<std::string_view> Read(const std::string& path, size_t spare = 0);
+
+private:
+    // Room for `size` bytes that keeps the first `kept` bytes.
+    char* Room(size_t kept, size_t size);
+
+    std::unique_ptr<char[]> _bytes;  // never cleared: a read fills what it gives
+    size_t _capacity = 0;
+};
+
 // A JSON text that knows the file it came from, so that any value can be located as
 // "file:line:column" for an error message. Not for use from two threads at once.
 class JsonText

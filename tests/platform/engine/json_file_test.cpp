@@ -169,6 +169,33 @@ TEST(ReadTextFileTest, ReadsTheWholeFileWithTheSpareRoomAskedFor)
     }
 }
 
+// The buffer is kept from one read to the next: each read gives exactly its own file, after a
+// larger one too, and the spare bytes after it are zero whatever was there before.
+TEST(FileBufferTest, EachReadGivesItsWholeFileFollowedByZeroSpareBytes)
+{
+    TempDir dir;
+    const std::string big = std::string(100000, 'x') + std::string("\n\0end", 5);
+    const std::string small = "{\"signs\": []}";
+    std::ofstream(dir / "big.json", std::ios::binary) << big;
+    std::ofstream(dir / "small.json", std::ios::binary) << small;
+    std::ofstream(dir / "empty.json");
+    FileBuffer buffer;
+    for (const auto& [name, text] : {std::pair{"big.json", big},
+                                     {"small.json", small},
+                                     {"empty.json", ""},
+                                     {"big.json", big},
+                                     {"small.json", small}}) {
+        auto read = buffer.Read((dir / name).string(), 64);
+        ASSERT_TRUE(read.ok()) << read.error().ToString();
+        EXPECT_EQ(read.value(), text) << name;
+        EXPECT_EQ(std::string_view(read.value().data() + text.size(), 64), std::string(64, '\0')) << name;
+    }
+    const std::string missing = (dir / "missing.json").string();
+    auto failed = buffer.Read(missing);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().ToString(), missing + ": cannot open file");
+}
+
 TEST(ReadTextFileTest, AFileThatCannotBeReadIsAnErrorNamingIt)
 {
     TempDir dir;
