@@ -834,7 +834,9 @@ TEST_F(MapPlanTest, AtTheStartingZoomTheMapLooksAsBefore)
 // its zoom needs, not a lower one.
 TEST_F(MapPlanTest, AroundALevelChangeNoTileIsReadTwice)
 {
-    for (const auto& [width, height] : {std::pair{kWidth, kHeight}, std::pair{2160, 3840}}) {
+    for (const SDL_Point size : {SDL_Point{kWidth, kHeight}, SDL_Point{2160, 3840}}) {
+        const int width = size.x;
+        const int height = size.y;
         SCOPED_TRACE(width);
         auto shown = HeadlessScreen::Create(width, height);
         ASSERT_TRUE(shown.ok()) << shown.error().ToString();
