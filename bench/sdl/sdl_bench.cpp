@@ -277,4 +277,47 @@ void BM_SaveScreenshotWithSdlImage(benchmark::State& state)
 }
 BENCHMARK(BM_SaveScreenshotWithSdlImage)->Unit(benchmark::kMillisecond);
 
+// A point's long description as the map's drawer shows it: about 90 words, 32 px, broken to the
+// drawer's 984 px.
+const char* kDescription =
+    "Domesticated in central Mexico, it was carried to Spain in the 16th century and has since run wild "
+    "around the Mediterranean, including Greece, where its fruit is called frangosyko. The flat pads are "
+    "stems that store water; besides spines they carry tufts of tiny barbed bristles, glochids, which come "
+    "away at a touch and are hard to remove from skin. Yellow flowers grow along the rims of the pads and "
+    "are followed by egg-shaped fruits, red or yellow. Young pads, nopales, are eaten as a vegetable in "
+    "Mexico, and the cochineal insect that feeds on Opuntia gives a crimson dye.";
+
+// Breaking a description no frame laid out before (a drawer opening on a new point).
+void BM_BreakNewParagraph(benchmark::State& state)
+{
+    HeadlessDrawing drawing(state);
+    if (!drawing.ok) {
+        return;
+    }
+    for (auto _ : state) {
+        TextLayout layout(*drawing.fonts.value());
+        benchmark::DoNotOptimize(layout.Lay(kDescription, 32, true, 984).lines.size());
+    }
+}
+BENCHMARK(BM_BreakNewParagraph)->Unit(benchmark::kMicrosecond);
+
+// Making the textures of that description's lines, none made before.
+void BM_NewLineTextures(benchmark::State& state)
+{
+    HeadlessDrawing drawing(state);
+    if (!drawing.ok) {
+        return;
+    }
+    TextLayout layout(*drawing.fonts.value());
+    const TextBlock& block = layout.Lay(kDescription, 32, true, 984);
+    for (auto _ : state) {
+        TextTextures textures(drawing.renderer, *drawing.fonts.value());
+        for (const TextLine& line : block.lines) {
+            benchmark::DoNotOptimize(textures.Get(line.text, 32, {60, 60, 60, 255}));
+        }
+    }
+    state.counters["lines"] = double(block.lines.size());
+}
+BENCHMARK(BM_NewLineTextures)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
