@@ -381,6 +381,19 @@ void MapDirector::InitAndShowDrawer(const std::string& poiName)
     }
 }
 
+void MapDirector::PrefetchThumbnails(const std::string& poiName) const
+{
+    const DataManager* data = DataManager::Instance();
+    const GardenPOI* poi = data ? data->GardenPOIs().Find(poiName) : nullptr;
+    ui::Panel* panel = _drawerThumbPhotos ? _drawerThumbPhotos->panel() : nullptr;
+    if (!poi || !panel) {
+        return;
+    }
+    for (const std::string& photo : poi->photos) {
+        panel->PrefetchPicture(ThumbnailResource(photo));
+    }
+}
+
 void MapDirector::SetDrawerText(ui::TextElement* element, const std::string& text)
 {
     if (element) {
@@ -521,17 +534,23 @@ void MapDirector::ClearSelectionOnTap(ui::Vec3 releasePosition)
 
 void MapDirector::ClickOnMarker(const std::string& name)
 {
-    ui::Element* marker = FindMarker(name);
-    _selectedMarker = marker;
-    if (!marker) {
-        return;
+    if (ui::Element* marker = FindMarker(name)) {
+        ClickOnMarker(*marker);
+    } else {
+        _selectedMarker = nullptr;
     }
-    if (marker->style().IsSet(ui::Property::Display) && marker->style().display() == ui::Display::None) {
+}
+
+void MapDirector::ClickOnMarker(ui::Element& marker)
+{
+    _selectedMarker = &marker;
+    if (marker.style().IsSet(ui::Property::Display) && marker.style().display() == ui::Display::None) {
         SettOffGardenCategoriesToogleButtons();
     }
     if (MediaViewer* viewer = MediaViewer::Instance(); viewer && viewer->enabled()) {
         HideMediaViewer();
     }
+    PrefetchThumbnails(marker.name());
     Invoke(&MapDirector::ClickOnMarker2, 0.1f);
 }
 

@@ -76,6 +76,8 @@ public:
     // closes the photo viewer, and 0.1 s later centres the map on it, opens the drawer and
     // highlights it. A name without a pin is ignored.
     void ClickOnMarker(const std::string& name);
+    // The same for a pin in hand (a tapped one): no search through the pins by name.
+    void ClickOnMarker(ui::Element& marker);
     // The deferred second half of ClickOnMarker.
     void ClickOnMarker2();
     // The first pin named `name` (exact), or null.
@@ -113,6 +115,9 @@ private:
     void ClearSelectionOnTap(ui::Vec3 releasePosition);
     static void SetDrawerText(ui::TextElement* element, const std::string& text);
     std::unique_ptr<ui::Element> MakeThumbnail(const std::string& photo);
+    // Starts decoding the thumbnails of the point titled `poiName`, so that the drawer opening on
+    // it does not wait for them.
+    void PrefetchThumbnails(const std::string& poiName) const;
     void ClearPhotoThumbsBorder();
     void ShowMediaViewerWithPhoto(const std::string& name);
     void Instance_MediaChanged(int index);

@@ -64,11 +64,6 @@ void MapInit::AddAllPoisToPins()
         return;
     }
     const auto& categories = DataManager::Instance()->gardenData.categories;
-    size_t pois = 0;
-    for (const GardenCategory& category : categories) {
-        pois += category.pois.size();
-    }
-    _pinsByTitle.reserve(pois);
     for (const GardenCategory& category : categories) {
         AddPoisOfCategoryToPins(category);
     }
@@ -81,6 +76,8 @@ void MapInit::AddPoisOfCategoryToPins(const GardenCategory& gc)
     const MapDirector* director = MapDirector::Instance();
     const float pinScale = director ? 1 / director->currentScale() : 1;
     const ui::Picture marker(_marker);
+    std::vector<ui::Element*>& pins = _pinsOfCategory[&gc];
+    pins.reserve(pins.size() + gc.pois.size());
     for (const GardenPOI& poi : gc.pois) {
         if (!PinnableOnMap(poi.position)) {
             continue;  // the garden's reader reported it
@@ -94,10 +91,10 @@ void MapInit::AddPoisOfCategoryToPins(const GardenCategory& gc)
         pin->style().SetTop(ui::Length::Px(poi.position.y * map.height - market_offset_y));
         pin->RegisterCallback<ui::ClickEvent>([](ui::ClickEvent& event) {
             if (MapDirector* director = MapDirector::Instance()) {
-                director->ClickOnMarker(event.currentTarget()->name());
+                director->ClickOnMarker(*event.currentTarget());
             }
         });
-        _pinsByTitle[poi.title].push_back(_pins->Add(std::move(pin)));
+        pins.push_back(_pins->Add(std::move(pin)));
     }
 }
 
@@ -121,10 +118,12 @@ void MapInit::CategoryToggleButtonChanged()
             continue;
         }
         const ui::Display display = chosen > 0 && !toggle->value() ? ui::Display::None : ui::Display::Flex;
-        for (const GardenPOI& poi : category->pois) {
-            if (auto pins = _pinsByTitle.find(poi.title); pins != _pinsByTitle.end()) {
-                for (ui::Element* pin : pins->second) {
-                    pin->style().SetDisplay(display);
+        if (auto pins = _pinsOfCategory.find(category); pins != _pinsOfCategory.end()) {
+            for (ui::Element* pin : pins->second) {
+                // Only the pins whose display changes: choosing a second category changes its own.
+                ui::InlineStyle& style = pin->style();
+                if (!style.IsSet(ui::Property::Display) || style.display() != display) {
+                    style.SetDisplay(display);
                 }
             }
         }

@@ -50,9 +50,10 @@ private:
     std::shared_ptr<const ui::DocumentTemplate> _pinTemplate;  // read from pinAsset
     ui::Element* _pins = nullptr;
     ui::Element* _mymap = nullptr;
-    // The pins of each title, so that a filter run costs one pass over the points, not one pass
-    // over the pins per point. Pins are never removed or renamed once built.
-    std::unordered_map<std::string, std::vector<ui::Element*>> _pinsByTitle;
+    // The pins of each category's points, so that a filter run walks lists of pins, not the
+    // points looking their pins up by title. Titles are unique (the garden's reader leaves out a
+    // point whose title is taken), and pins are never removed or renamed once built.
+    std::unordered_map<const GardenCategory*, std::vector<ui::Element*>> _pinsOfCategory;
 };
 
 }  // namespace garden
