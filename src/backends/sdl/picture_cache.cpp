@@ -262,7 +262,7 @@ void PictureCache::Prefetch(std::string_view path)
         [this, file, header = header.value()] { return Decode(file, header); });
     std::future<Decoded> decoded = decode->get_future();
     if (_decoders.Post([decode] { (*decode)(); })) {
-        _decoding.emplace(std::string(path), std::move(decoded));
+        _decoding.emplace(std::string(path), Decoding{file, std::move(decoded)});
     }
 }
 
@@ -298,28 +298,31 @@ PictureCache::Decoded PictureCache::Decode(const std::string& file, const Pictur
 Picture PictureCache::Load(const std::string& path)
 {
     Picture picture;
-    // A prefetched decode is taken first, so that it never outlives a path found unreadable now.
-    std::optional<std::future<Decoded>> prefetched;
-    if (auto it = _decoding.find(path); it != _decoding.end()) {
-        prefetched = std::move(it->second);
-        _decoding.erase(it);
+    std::string file;
+    Decoded decoded;
+    // A prefetched picture's file was found, and its header read, by Prefetch.
+    if (auto prefetched = _decoding.find(path); prefetched != _decoding.end()) {
+        file = std::move(prefetched->second.file);
+        decoded = prefetched->second.decoded.get();
+        _decoding.erase(prefetched);
+    } else {
+        file = FileOf(path);
+        if (file.empty()) {
+            engine::Log::Warning("Missing picture \"{}\"", path);
+            return picture;
+        }
+        // The header first, so that a picture too big for the screen's memory is never decoded.
+        const auto header = ReadPictureHeader(file);
+        if (!header) {
+            engine::Log::Warning("Cannot read picture \"{}\": {}", file, header.error().message);
+            return picture;
+        }
+        if (header->pixels() > _maxPixels) {
+            engine::Log::Warning("Picture \"{}\" not shown: {}", file, TooBig(header.value(), _maxPixels));
+            return picture;
+        }
+        decoded = Decode(file, header.value());
     }
-    std::string file = FileOf(path);
-    if (file.empty()) {
-        engine::Log::Warning("Missing picture \"{}\"", path);
-        return picture;
-    }
-    // The header first, so that a picture too big for the screen's memory is never decoded.
-    const auto header = ReadPictureHeader(file);
-    if (!header) {
-        engine::Log::Warning("Cannot read picture \"{}\": {}", file, header.error().message);
-        return picture;
-    }
-    if (header->pixels() > _maxPixels) {
-        engine::Log::Warning("Picture \"{}\" not shown: {}", file, TooBig(header.value(), _maxPixels));
-        return picture;
-    }
-    Decoded decoded = prefetched ? prefetched->get() : Decode(file, header.value());
     SurfacePtr surface = std::move(decoded.surface);
     if (!surface) {
         engine::Log::Warning("Cannot read picture \"{}\": {}", file, decoded.error);

@@ -130,8 +130,14 @@ private:
     std::vector<const Picture*> _byHandle;                  // the entries of _pictures, by handle - 1
     std::vector<TiledPicture*> _tiled;
     DecodeObserver _decodeObserver;
+    // A prefetched picture being decoded, with the file Prefetch found for it.
+    struct Decoding
+    {
+        std::string file;
+        std::future<Decoded> decoded;
+    };
     // Prefetched pictures being decoded, until their Load takes them.
-    std::map<std::string, std::future<Decoded>, std::less<>> _decoding;
+    std::map<std::string, Decoding, std::less<>> _decoding;
     // Two decoders beside the frame, like the tiles' readers. Last, so that a cache going drops
     // the decodes not started and waits for the others before anything they use goes.
     static constexpr int kDecoders = 2;
