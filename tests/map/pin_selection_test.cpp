@@ -56,6 +56,35 @@ TEST_F(PinSelectionTest, TappingAPinCentresTheMapOnItThenOpensTheDrawerAndHighli
     EXPECT_EQ(rose->computedStyle().backgroundImage.path, "ui/map/pin_selected");
 }
 
+// The thumbnails a drawer is about to show decode during the tenth of a second before it opens.
+TEST_F(PinSelectionTest, TappingAPinStartsDecodingItsThumbnailsAtOnce)
+{
+    struct Pictures : ui::PictureSource
+    {
+        // Every picture as big as a pin's, which sizes the pins.
+        ui::Picture Find(const std::string& path) override { return ui::Picture(path, 94, 135); }
+        void Prefetch(const std::string& path) override { prefetched.push_back(path); }
+        Names prefetched;
+    } pictures;
+    panel.SetPictureSource(&pictures);
+    Open();
+    pictures.prefetched.clear();
+
+    ui::Element* rose = pin("Damask Rose");
+    ASSERT_EQ(panel.Pick(rose->worldBound().center()), rose);
+    Tap(rose->worldBound().center());
+    ASSERT_EQ(director->selectedMarker(), rose);
+    EXPECT_FALSE(drawerOpen());
+    Names thumbnails;
+    for (const std::string& photo :
+         garden::DataManager::Instance()->GardenPOIs().Find("Damask Rose")->photos) {
+        thumbnails.push_back(garden::ThumbnailResource(photo));
+    }
+    EXPECT_EQ(thumbnails.size(), 10u);
+    EXPECT_EQ(pictures.prefetched, thumbnails);
+    panel.SetPictureSource(nullptr);
+}
+
 // Past the touch slop a press on a pin is a pan of the map: the pin under the finger is not
 // selected on release, and the map stays where the finger put it.
 TEST_F(PinSelectionTest, PressingAPinAndPanningMovesTheMapAndOpensNothing)
