@@ -39,7 +39,7 @@ const char* LogLevelName(LogLevel level)
 void Log::Write(LogLevel level, std::string_view line)
 {
     auto& state = State();
-    if (level < state.minimum) {
+    if (!Shows(level)) {
         return;
     }
     std::string redacted = Redact(line);
@@ -72,6 +72,11 @@ void Log::RemoveSink(LogSink* sink)
 void Log::SetMinimumLevel(LogLevel level)
 {
     State().minimum = level;
+}
+
+bool Log::Shows(LogLevel level)
+{
+    return level >= State().minimum;
 }
 
 void Log::AddSecret(std::string_view value)

@@ -38,25 +38,32 @@ public:
     template <class... Args>
     static void Info(fmt::format_string<Args...> format, Args&&... args)
     {
-        Info(std::string_view(fmt::format(format, std::forward<Args>(args)...)));
+        if (Shows(LogLevel::Info)) {
+            Info(std::string_view(fmt::format(format, std::forward<Args>(args)...)));
+        }
     }
     template <class... Args>
     static void Warning(fmt::format_string<Args...> format, Args&&... args)
     {
-        Warning(std::string_view(fmt::format(format, std::forward<Args>(args)...)));
+        if (Shows(LogLevel::Warning)) {
+            Warning(std::string_view(fmt::format(format, std::forward<Args>(args)...)));
+        }
     }
     template <class... Args>
     static void Error(fmt::format_string<Args...> format, Args&&... args)
     {
-        Error(std::string_view(fmt::format(format, std::forward<Args>(args)...)));
+        if (Shows(LogLevel::Error)) {
+            Error(std::string_view(fmt::format(format, std::forward<Args>(args)...)));
+        }
     }
 
     // Sinks are not owned; a sink stays registered until removed.
     static void AddSink(LogSink* sink);
     static void RemoveSink(LogSink* sink);
 
-    // Lines below this level are dropped before they reach any sink.
+    // Lines below this level are dropped before they reach any sink, and before they are formatted.
     static void SetMinimumLevel(LogLevel level);
+    static bool Shows(LogLevel level);
 
     // Secret values (passwords, tokens, authorization values) are replaced by "***" in every
     // line from now on. Values shorter than 3 characters are ignored: they would mask plain text.
