@@ -17,6 +17,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -116,7 +118,7 @@ BENCHMARK(BM_HeadlessFramePrimitives)->Unit(benchmark::kMillisecond);
 
 // 2,000 map pins (94 x 135, with alpha) over the screen, as many as show at 5,000 POIs, drawn
 // through the batch one to one: by SDL's blit (0) and from their sprite into the screen's pixels
-// (1). Counter: microseconds a pin.
+// (1). Counter: microseconds a pin, the screen's clear left out.
 void BM_PinsBlended(benchmark::State& state)
 {
     HeadlessDrawing drawing(state);
@@ -134,9 +136,11 @@ void BM_PinsBlended(benchmark::State& state)
     const float w = float(pin->width);
     const float h = float(pin->height);
     const UvMap whole{0, 0, 1 / w, 1 / h};
+    std::chrono::nanoseconds pinsTime{0};
     for (auto _ : state) {
         SDL_SetRenderDrawColor(drawing.renderer, 200, 220, 180, 255);
         SDL_RenderClear(drawing.renderer);
+        const auto start = std::chrono::steady_clock::now();
         batch.Use(pin->Whole(), pin->opaque, true);
         for (int i = 0; i < kPins; ++i) {
             const float x = float((i * 397) % (kWidth + 60)) - 60.5f;
@@ -145,11 +149,11 @@ void BM_PinsBlended(benchmark::State& state)
         }
         batch.Flush();
         SDL_RenderFlush(drawing.renderer);
+        pinsTime += std::chrono::steady_clock::now() - start;
         batch.EndFrame();
     }
-    state.counters["us_per_pin"] =
-        benchmark::Counter(double(kPins) * 1e-6 * double(state.iterations()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double pins = double(kPins) * double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["us_per_pin"] = double(pinsTime.count()) / 1000 / pins;
 }
 BENCHMARK(BM_PinsBlended)->ArgName("sprites")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
