@@ -184,11 +184,17 @@ void SoftwareSprite::Draw(SDL_Surface& target, int x, int y, const SDL_Rect& cli
                              std::ptrdiff_t(row + y) * target.pitch + std::ptrdiff_t(area.x) * 4;
         const std::uint32_t* source = _pixels.data() + std::ptrdiff_t(row) * _width;
         // The screen is far larger than the caches and a sprite's rows lie a pitch apart, too far
-        // for the processor to foresee: the rows a few ahead are asked for.
-        if (row + kAhead < area.y - y + area.h) {
-            const std::uint8_t* ahead = line + std::ptrdiff_t(kAhead) * target.pitch;
-            for (int offset = 0; offset < area.w * 4; offset += 64) {
-                __builtin_prefetch(ahead + offset, 1);
+        // for the processor to foresee: what a row a few ahead will draw is asked for.
+        if (const int ahead = row + kAhead; ahead < area.y - y + area.h && !modulated) {
+            const std::uint32_t first = _rowRuns[std::size_t(ahead)];
+            const std::uint32_t end = _rowRuns[std::size_t(ahead) + 1];
+            if (first < end) {
+                const int from = std::max(int(_runs[first].x), left);
+                const int to = std::min(int(_runs[end - 1].x) + int(_runs[end - 1].length), right);
+                const std::uint8_t* pixels = line + std::ptrdiff_t(kAhead) * target.pitch;
+                for (int offset = (from - left) * 4; offset < (to - left) * 4; offset += 64) {
+                    __builtin_prefetch(pixels + offset, 1);
+                }
             }
         }
         auto into = [&](int column) { return line + std::ptrdiff_t(column - left) * 4; };
