@@ -30,10 +30,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <thread>
 #include <vector>
 
 // The pixel raster is left out of the tour's frames: the program is linked with the renderer's
@@ -175,6 +177,9 @@ public:
         }
         _scene->panel.SetTextMeasurer(&*_measurer);
         _scene->panel.SetPictureSource(&*_source);
+        // The devices come after every input hook: what the frame spent until then is its input.
+        _scene->player.AddFrameHook(engine::FramePhase::Devices,
+                                    [this] { _inputEnd = ThreadMilliseconds(); });
     }
 
     std::optional<std::string> error;
@@ -183,8 +188,8 @@ public:
     ui::Panel& panel() { return _scene->panel; }
 
     // One frame; its CPU time is kept while `timing` (the thread's, which other programs on a busy
-    // machine do not stretch).
-    void Frame()
+    // machine do not stretch), and so is its input phase when `input` is given.
+    void Frame(std::vector<double>* input = nullptr)
     {
         const double start = ThreadMilliseconds();
         _scene->player.Step(kFrame);
@@ -194,6 +199,9 @@ public:
         }
         if (timing) {
             frames.push_back(ThreadMilliseconds() - start);
+            if (input) {
+                input->push_back(_inputEnd - start);
+            }
         }
     }
     void Frames(int count)
@@ -204,9 +212,12 @@ public:
     }
 
     bool timing = false;
-    std::vector<double> frames;  // milliseconds
+    std::vector<double> frames;      // milliseconds
+    std::vector<double> chipInputs;  // the input phase of the frames of category chip taps
+    int shownByChip = 0;             // pins shown while the chip is on
 
 private:
+    double _inputEnd = 0;
     decltype(backends::sdl::SdlLibraries::Init()) _libraries;
     decltype(backends::sdl::HeadlessScreen::Create(0, 0)) _screen;
     decltype(backends::sdl::FontLibrary::Open()) _fonts;
@@ -239,9 +250,19 @@ std::optional<ui::Vec2> PinNear(ui::Panel& panel, ui::Vec2 near)
     return best;
 }
 
-// One round of the tour: a pan there and back, a pinch out and in, a tap on a pin (its drawer
-// opens), a pan above the open drawer, a tap on another pin there, and the back key closing the
-// drawer, each followed by the map settling.
+int ShownPins(ui::Panel& panel)
+{
+    int shown = 0;
+    for (ui::Element* pin : panel.visualTree().Q("Pins")->Children()) {
+        shown += pin->IsShown();
+    }
+    return shown;
+}
+
+// One round of the tour: a pan there and back, a pinch out and in, a tap on the first category chip
+// and one more turning it off again (every other category's pins hide, then show), a tap on a pin
+// (its drawer opens), a pan above the open drawer, a tap on another pin there, and the back key
+// closing the drawer, each followed by the map settling.
 void PlayTour(TimedMapScreen& screen, int round)
 {
     ui::InputQueue& touches = screen.touches();
@@ -278,6 +299,19 @@ void PlayTour(TimedMapScreen& screen, int round)
     touches.FingerUp(1, 680, 1200);
     screen.Frames(20);
 
+    for (int turn = 0; turn < 2; ++turn) {
+        const ui::Rect chip = screen.panel().visualTree().Q("CategoryButtons")->ChildAt(0)->worldBound();
+        const ui::Vec2 at = chip.center();
+        touches.FingerDown(0, at.x, at.y);
+        screen.Frame(&screen.chipInputs);
+        touches.FingerUp(0, at.x, at.y);
+        screen.Frame(&screen.chipInputs);
+        screen.Frames(20);
+        if (turn == 0) {
+            screen.shownByChip = ShownPins(screen.panel());
+        }
+    }
+
     const float shift = static_cast<float>(round % 7);
     tapPinNear({540 + 31 * shift, 1100});
     pan({540, 640}, {-4, 3}, 20);
@@ -310,8 +344,89 @@ void BM_MapTourFrames(benchmark::State& state)
     state.counters["p50_ms"] = bench::Percentile(sorted, 0.5);
     state.counters["p99_ms"] = bench::Percentile(sorted, 0.99);
     state.counters["max_ms"] = sorted.back();
+    state.counters["chip_pins_shown"] = screen.shownByChip;
+    state.counters["chip_input_max_ms"] =
+        *std::max_element(screen.chipInputs.begin(), screen.chipInputs.end());
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
 }
 BENCHMARK(BM_MapTourFrames)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+}  // namespace
+
+namespace {
+
+double WallMilliseconds()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Opening the photo viewer from a pin's drawer on the shipped garden, at 60 frames a second as a
+// visitor would: the drawer opens, and 20 frames later its first thumbnail is tapped. The thread
+// CPU and the wall time (which counts the waits for pictures decoding on other threads) of the
+// frame of the release, which opens the viewer, and the worst of the 10 frames after it, in
+// milliseconds, averaged over fresh screens: no photo is decoded before.
+void BM_PhotoViewerOpening(benchmark::State& state)
+{
+    engine::Log::SetMinimumLevel(engine::LogLevel::Error);
+    double openCpu = 0;
+    double openWall = 0;
+    double afterCpu = 0;
+    double afterWall = 0;
+    for (auto _ : state) {
+        TimedMapScreen screen(0);
+        if (screen.error) {
+            state.SkipWithError(screen.error->c_str());
+            return;
+        }
+        auto paced = [&](int frames, double* cpu = nullptr, double* wall = nullptr) {
+            for (int i = 0; i < frames; ++i) {
+                const auto due = std::chrono::steady_clock::now() + std::chrono::microseconds(16667);
+                const double startCpu = ThreadMilliseconds();
+                const double startWall = WallMilliseconds();
+                screen.Frame();
+                if (cpu) {
+                    *cpu = std::max(*cpu, ThreadMilliseconds() - startCpu);
+                    *wall = std::max(*wall, WallMilliseconds() - startWall);
+                }
+                std::this_thread::sleep_until(due);
+            }
+        };
+        paced(30);  // the pins are built and the drawer closed
+        garden::MapDirector::Instance()->ClickOnMarker("Maidenhair Tree");
+        paced(20);
+        ui::Element* photos = screen.panel().visualTree().Q("Photos");
+        if (!photos || photos->childCount() == 0) {
+            state.SkipWithError("the drawer shows no thumbnail");
+            return;
+        }
+        const ui::Vec2 at = photos->ChildAt(0)->worldBound().center();
+        screen.touches().FingerDown(0, at.x, at.y);
+        paced(1);
+        screen.touches().FingerUp(0, at.x, at.y);
+        double cpu = 0;
+        double wall = 0;
+        paced(1, &cpu, &wall);
+        openCpu += cpu;
+        openWall += wall;
+        cpu = wall = 0;
+        paced(10, &cpu, &wall);
+        afterCpu += cpu;
+        afterWall += wall;
+        if (!garden::MediaViewer::Instance()->enabled()) {
+            state.SkipWithError("the tap did not open the viewer");
+            return;
+        }
+    }
+    const auto perRound = [&](double total) {
+        return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["open_cpu_ms"] = perRound(openCpu);
+    state.counters["open_wall_ms"] = perRound(openWall);
+    state.counters["after_cpu_max_ms"] = perRound(afterCpu);
+    state.counters["after_wall_max_ms"] = perRound(afterWall);
+    engine::Log::SetMinimumLevel(engine::LogLevel::Info);
+}
+BENCHMARK(BM_PhotoViewerOpening)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace

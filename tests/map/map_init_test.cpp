@@ -136,6 +136,74 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"TreesLeft", {"Herbs", "Trees", "Herbs"}, {"Olive", "Bare Hedge"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Data the garden's reader would warn about or refuse, set in code before the pins are built: a
+// run over the toggles in child order sets the pins of every point of each toggle's category by
+// title, so a pin ends with the display of the last toggle whose category has its title.
+enum class Garden
+{
+    SharedTitle,  // Trees' "Olive" titled "Rosemary", like a point of Herbs: two pins of that name
+    SharedName    // Trees named "Herbs": both "Herbs" toggles find the first; Trees' pins stay shown
+};
+struct TogglesCase
+{
+    const char* name;
+    Garden garden;
+    std::vector<int> taps;  // toggles tapped, by child number
+    Names shown;
+};
+void PrintTo(const TogglesCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CategoryFilterByTitle : public MapInitTest, public ::testing::WithParamInterface<TogglesCase>
+{
+};
+
+TEST_P(CategoryFilterByTitle, GivesEachPinTheDisplayOfTheLastToggleWithItsTitle)
+{
+    auto& categories = garden::DataManager::Instance()->gardenData.categories;
+    if (GetParam().garden == Garden::SharedTitle) {
+        categories[2].pois[0].title = "Rosemary";
+    } else {
+        categories[2].name = "Herbs";
+    }
+    Open();
+    for (int child : GetParam().taps) {
+        Tap(*Find("CategoryButtons")->ChildAt(child));
+    }
+    EXPECT_EQ(ShownPinNames(), GetParam().shown);
+}
+
+using enum Garden;
+const Names kSharedTitlePins = {"Damask Rose", "Dog Rose", "Rosemary", "Thyme", "Rosemary", "Bare Hedge"};
+const Names kSharedNamePins = {"Damask Rose", "Dog Rose", "Rosemary", "Thyme", "Olive", "Bare Hedge"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Toggles, CategoryFilterByTitle,
+    ::testing::Values(
+        TogglesCase{"TitleNoToggle", SharedTitle, {}, kSharedTitlePins},
+        TogglesCase{"TitleRoses", SharedTitle, {0}, {"Damask Rose", "Dog Rose"}},
+        // Trees comes after Herbs and is off: both "Rosemary" pins hide.
+        TogglesCase{"TitleHerbs", SharedTitle, {1}, {"Thyme"}},
+        TogglesCase{"TitleTrees", SharedTitle, {2}, {"Rosemary", "Rosemary", "Bare Hedge"}},
+        TogglesCase{
+            "TitleHerbsAndTrees", SharedTitle, {1, 2}, {"Rosemary", "Thyme", "Rosemary", "Bare Hedge"}},
+        TogglesCase{"TitleRosesAndHerbs", SharedTitle, {0, 1}, {"Damask Rose", "Dog Rose", "Thyme"}},
+        TogglesCase{"TitleEveryToggle", SharedTitle, {0, 1, 2}, kSharedTitlePins},
+        TogglesCase{"TitleHerbsOnAndOff", SharedTitle, {1, 1}, kSharedTitlePins},
+        TogglesCase{"TitleTreesOffAgain", SharedTitle, {1, 2, 2}, {"Thyme"}},
+        TogglesCase{"TitleRosesOffAfterAll",
+                    SharedTitle,
+                    {0, 1, 2, 0},
+                    {"Rosemary", "Thyme", "Rosemary", "Bare Hedge"}},
+        TogglesCase{"TitleBackAndForth", SharedTitle, {2, 0, 2, 1, 0, 1}, kSharedTitlePins},
+        TogglesCase{"NameFirstHerbs", SharedName, {1}, {"Olive", "Bare Hedge"}},
+        TogglesCase{"NameSecondHerbs", SharedName, {2}, {"Rosemary", "Thyme", "Olive", "Bare Hedge"}},
+        TogglesCase{"NameRoses", SharedName, {0}, {"Damask Rose", "Dog Rose", "Olive", "Bare Hedge"}},
+        TogglesCase{"NameRosesOnAndOff", SharedName, {0, 0}, kSharedNamePins}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MapInitTest, EveryToggleChangeClosesTheDrawer)
 {
     Open();
