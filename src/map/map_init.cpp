@@ -7,6 +7,8 @@
 #include "platform/ui/ui_document.h"
 #include "shell/toggle_button.h"
 
+#include <string_view>
+
 namespace garden {
 namespace {
 
@@ -56,6 +58,7 @@ void MapInit::LazyInit()
         buttons->Add(std::move(button));
     }
     AddAllPoisToPins();
+    ResolveTogglePins();
 }
 
 void MapInit::AddAllPoisToPins()
@@ -98,6 +101,40 @@ void MapInit::AddPoisOfCategoryToPins(const GardenCategory& gc)
     }
 }
 
+// A filter run sets, for each toggle in child order, the pins of every point of its category by
+// title; so a pin ends with the display of the last toggle whose category has a point of its title
+// (a title in two categories, possible in data made in code, shows as the later one's). Each toggle
+// gets those pins once, after all are built, and a run walks only the lists whose display changes.
+void MapInit::ResolveTogglePins()
+{
+    const DataManager* data = DataManager::Instance();
+    const ui::Element* buttons = _categoryButtons.get();
+    std::unordered_map<std::string_view, size_t> lastToggle;  // by title
+    _togglePins.assign(buttons->childCount(), {});
+    size_t index = 0;
+    for (ui::Element* child : buttons->Children()) {
+        auto* toggle = dynamic_cast<ToggleButton*>(child);
+        if (const GardenCategory* category = toggle ? data->FindPOICategorye(toggle->label()) : nullptr) {
+            for (const GardenPOI& poi : category->pois) {
+                lastToggle[poi.title] = index;
+            }
+        }
+        ++index;
+    }
+    for (const GardenCategory& category : data->gardenData.categories) {
+        auto pins = _pinsOfCategory.find(&category);
+        if (pins == _pinsOfCategory.end()) {
+            continue;
+        }
+        for (ui::Element* pin : pins->second) {
+            if (auto last = lastToggle.find(pin->name()); last != lastToggle.end()) {
+                _togglePins[last->second].pins.push_back(pin);
+            }
+        }
+    }
+    _pinsOfCategory = {};
+}
+
 void MapInit::CategoryToggleButtonChanged()
 {
     if (MapDirector* director = MapDirector::Instance()) {
@@ -110,23 +147,22 @@ void MapInit::CategoryToggleButtonChanged()
             ++chosen;
         }
     }
-    const DataManager* data = DataManager::Instance();
+    size_t index = 0;
     for (ui::Element* child : buttons->Children()) {
         auto* toggle = dynamic_cast<ToggleButton*>(child);
-        const GardenCategory* category = toggle && data ? data->FindPOICategorye(toggle->label()) : nullptr;
-        if (!category) {
-            continue;
-        }
-        const ui::Display display = chosen > 0 && !toggle->value() ? ui::Display::None : ui::Display::Flex;
-        if (auto pins = _pinsOfCategory.find(category); pins != _pinsOfCategory.end()) {
-            for (ui::Element* pin : pins->second) {
-                // Only the pins whose display changes: choosing a second category changes its own.
-                ui::InlineStyle& style = pin->style();
-                if (!style.IsSet(ui::Property::Display) || style.display() != display) {
-                    style.SetDisplay(display);
+        if (toggle && index < _togglePins.size()) {
+            TogglePins& set = _togglePins[index];
+            const ui::Display display =
+                chosen > 0 && !toggle->value() ? ui::Display::None : ui::Display::Flex;
+            // Only the filter sets a pin's display: pins whose toggle keeps its display keep theirs.
+            if (set.display != display) {
+                set.display = display;
+                for (ui::Element* pin : set.pins) {
+                    pin->style().SetDisplay(display);
                 }
             }
         }
+        ++index;
     }
 }
 

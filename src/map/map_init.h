@@ -7,6 +7,7 @@
 #include "platform/ui/element.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,16 +45,24 @@ private:
     void LazyInit();
     void AddAllPoisToPins();
     void AddPoisOfCategoryToPins(const GardenCategory& gc);
+    void ResolveTogglePins();
     void CategoryToggleButtonChanged();
 
     ui::ElementRef _categoryButtons;  // may go before this component: its toggles call back here
     std::shared_ptr<const ui::DocumentTemplate> _pinTemplate;  // read from pinAsset
     ui::Element* _pins = nullptr;
     ui::Element* _mymap = nullptr;
-    // The pins of each category's points, so that a filter run walks lists of pins, not the
-    // points looking their pins up by title. Titles are unique (the garden's reader leaves out a
-    // point whose title is taken), and pins are never removed or renamed once built.
+    // The pins of each category's points while they are built, until ResolveTogglePins hands them
+    // out to the toggles.
     std::unordered_map<const GardenCategory*, std::vector<ui::Element*>> _pinsOfCategory;
+    // The pins each toggle sets (by child number of "CategoryButtons") and the display it gave them
+    // last, none before the first filter run. Pins are never removed or renamed once built.
+    struct TogglePins
+    {
+        std::vector<ui::Element*> pins;
+        std::optional<ui::Display> display;
+    };
+    std::vector<TogglePins> _togglePins;
 };
 
 }  // namespace garden
