@@ -34,6 +34,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <numeric>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -364,31 +365,31 @@ double WallMilliseconds()
 // Opening the photo viewer from a pin's drawer on the shipped garden, at 60 frames a second as a
 // visitor would: the drawer opens, and 20 frames later its first thumbnail is tapped. The thread
 // CPU and the wall time (which counts the waits for pictures decoding on other threads) of the
-// frame of the release, which opens the viewer, and the worst of the 10 frames after it, in
-// milliseconds, averaged over fresh screens: no photo is decoded before.
+// frame of the release, which opens the viewer, and of the worst of the 10 frames after it, in
+// milliseconds: the mean over fresh screens (no photo is decoded before) and the worst of them.
 void BM_PhotoViewerOpening(benchmark::State& state)
 {
     engine::Log::SetMinimumLevel(engine::LogLevel::Error);
-    double openCpu = 0;
-    double openWall = 0;
-    double afterCpu = 0;
-    double afterWall = 0;
+    std::vector<double> openCpu;
+    std::vector<double> openWall;
+    std::vector<double> afterWall;
     for (auto _ : state) {
         TimedMapScreen screen(0);
         if (screen.error) {
             state.SkipWithError(screen.error->c_str());
             return;
         }
-        auto paced = [&](int frames, double* cpu = nullptr, double* wall = nullptr) {
+        double cpu = 0;
+        double wall = 0;
+        auto paced = [&](int frames) {
+            cpu = wall = 0;
             for (int i = 0; i < frames; ++i) {
                 const auto due = std::chrono::steady_clock::now() + std::chrono::microseconds(16667);
                 const double startCpu = ThreadMilliseconds();
                 const double startWall = WallMilliseconds();
                 screen.Frame();
-                if (cpu) {
-                    *cpu = std::max(*cpu, ThreadMilliseconds() - startCpu);
-                    *wall = std::max(*wall, WallMilliseconds() - startWall);
-                }
+                cpu = std::max(cpu, ThreadMilliseconds() - startCpu);
+                wall = std::max(wall, WallMilliseconds() - startWall);
                 std::this_thread::sleep_until(due);
             }
         };
@@ -404,29 +405,29 @@ void BM_PhotoViewerOpening(benchmark::State& state)
         screen.touches().FingerDown(0, at.x, at.y);
         paced(1);
         screen.touches().FingerUp(0, at.x, at.y);
-        double cpu = 0;
-        double wall = 0;
-        paced(1, &cpu, &wall);
-        openCpu += cpu;
-        openWall += wall;
-        cpu = wall = 0;
-        paced(10, &cpu, &wall);
-        afterCpu += cpu;
-        afterWall += wall;
+        paced(1);
+        openCpu.push_back(cpu);
+        openWall.push_back(wall);
+        paced(10);
+        afterWall.push_back(wall);
         if (!garden::MediaViewer::Instance()->enabled()) {
             state.SkipWithError("the tap did not open the viewer");
             return;
         }
     }
-    const auto perRound = [&](double total) {
-        return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    const auto mean = [](const std::vector<double>& values) {
+        return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
     };
-    state.counters["open_cpu_ms"] = perRound(openCpu);
-    state.counters["open_wall_ms"] = perRound(openWall);
-    state.counters["after_cpu_max_ms"] = perRound(afterCpu);
-    state.counters["after_wall_max_ms"] = perRound(afterWall);
+    const auto worst = [](const std::vector<double>& values) {
+        return *std::max_element(values.begin(), values.end());
+    };
+    state.counters["open_cpu_ms"] = mean(openCpu);
+    state.counters["open_cpu_max_ms"] = worst(openCpu);
+    state.counters["open_wall_ms"] = mean(openWall);
+    state.counters["open_wall_max_ms"] = worst(openWall);
+    state.counters["after_wall_max_ms"] = worst(afterWall);
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
 }
-BENCHMARK(BM_PhotoViewerOpening)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_PhotoViewerOpening)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
 
 }  // namespace

@@ -122,6 +122,9 @@ void MapDirector::PointerPressed(int pointerId, bool down)
 
 void MapDirector::Update()
 {
+    if (_prefetchPhotos) {
+        PrefetchViewerPhotos();
+    }
     // Nothing to move before the screen's first layout has given the map and viewport a size.
     if (!_mymap || !_mapScrollView || _mymap->layout().width <= 0 || _mapScrollView->layout().width <= 0) {
         return;
@@ -369,6 +372,7 @@ void MapDirector::InitAndShowDrawer(const std::string& poiName)
             }
         }
     }
+    _prefetchPhotos = true;
     if (_photosScrollView) {
         _photosScrollView->horizontalScroller().SetValue(0);
     }
@@ -391,6 +395,23 @@ void MapDirector::PrefetchThumbnails(const std::string& poiName) const
     }
     for (const std::string& photo : poi->photos) {
         panel->PrefetchPicture(ThumbnailResource(photo));
+    }
+}
+
+// The viewer opens from the drawer only, so its photos decode while the visitor reads: from the
+// frame after the drawer opened, whose layout waits for the thumbnails, so the photos' decodes
+// never hold those up.
+void MapDirector::PrefetchViewerPhotos()
+{
+    _prefetchPhotos = false;
+    ui::Panel* panel = _root ? _root->panel() : nullptr;
+    if (!panel) {
+        return;
+    }
+    for (const std::string& photo : _gp.photos) {
+        if (const std::string resource = PhotoResource(photo); !resource.empty()) {
+            panel->PrefetchPicture(resource);
+        }
     }
 }
 

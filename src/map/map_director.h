@@ -114,6 +114,7 @@ private:
     // A release near its press is a tap on the map: it drops the selection and closes the drawer.
     void ClearSelectionOnTap(ui::Vec3 releasePosition);
     static void SetDrawerText(ui::TextElement* element, const std::string& text);
+    void PrefetchViewerPhotos();
     std::unique_ptr<ui::Element> MakeThumbnail(const std::string& photo);
     // Starts decoding the thumbnails of the point titled `poiName`, so that the drawer opening on
     // it does not wait for them.
@@ -151,7 +152,8 @@ private:
     std::shared_ptr<const ui::DocumentTemplate> _thumbTemplate;  // read from mediaThumbAsset
     int _carouselControlsIndex = 0;                              // its place in its parent at start
     ui::Element* _drawerThumbPhotos = nullptr;
-    GardenPOI _gp;  // a copy: the drawer keeps its content whatever happens to the data
+    GardenPOI _gp;                 // a copy: the drawer keeps its content whatever happens to the data
+    bool _prefetchPhotos = false;  // the viewer's photos of _gp are to be prefetched next frame
     ui::ElementRef _selectedMarker;
     // The first this many pins show the unselected picture, but for those given the selected one
     // since (kept here).

@@ -310,6 +310,48 @@ TEST_F(PoiDrawerTest, ClosingTheViewerClearsMarksAndCarouselAndPutsTheStripBack)
     EXPECT_TRUE(marked(1));
 }
 
+// The panel's pictures: each found with a size, and the paths asked to be prefetched, in order.
+class RecordedPictures : public ui::PictureSource
+{
+public:
+    ui::Picture Find(const std::string& path) override { return ui::Picture(path, 4, 3); }
+    void Prefetch(const std::string& path) override { prefetched.push_back(path); }
+    std::vector<std::string> prefetched;
+};
+
+// The viewer opens only from the drawer: its photos (of the point last put in the drawer) are
+// prefetched the frame after the drawer's thumbnails, which the drawer's first layout waits for,
+// and the viewer's pages show those pictures.
+TEST_F(PoiDrawerTest, TheDrawersPhotosArePrefetchedTheFrameAfterItsThumbnails)
+{
+    RecordedPictures pictures;
+    panel.SetPictureSource(&pictures);
+    Open();
+    pictures.prefetched.clear();
+    director->InitAndShowDrawer("Olive");
+    director->InitAndShowDrawer("Thyme");  // another point before the next frame
+    const std::vector<std::string> thumbs = {"thumbs/olive_tree_thumb", "thumbs/olive_fruit_thumb",
+                                             "thumbs/olive_bark_thumb", "thumbs/thyme_thumb",
+                                             "thumbs/thyme.tar_thumb",  "thumbs/thyme_thumb"};
+    EXPECT_EQ(pictures.prefetched, thumbs);
+    Step();
+    std::vector<std::string> withPhotos = thumbs;
+    withPhotos.insert(withPhotos.end(), {"thyme", "thyme.tar", "thyme"});
+    EXPECT_EQ(pictures.prefetched, withPhotos);
+    Step(5);
+    EXPECT_EQ(pictures.prefetched.size(), withPhotos.size()) << "once per opening";
+
+    TapThumb(1);
+    ASSERT_EQ(pages(), 3);
+    const std::vector<std::string> shown = {"thyme", "thyme.tar", "thyme"};
+    for (int i = 0; i < pages(); ++i) {
+        EXPECT_EQ(viewer->carouselPanel()->ChildAt(i)->Q("photohere")->computedStyle().backgroundImage,
+                  ui::Picture(shown[i], 4, 3))
+            << i;
+    }
+    panel.SetPictureSource(nullptr);
+}
+
 TEST_F(PoiDrawerTest, TheViewerAskingToHideIsClosedByTheMap)
 {
     Open();
