@@ -13,7 +13,6 @@
 #include "platform/devices/vibration.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
-#include "platform/ui/ui_document.h"
 
 #include <fmt/format.h>
 
@@ -176,14 +175,9 @@ engine::Result<void> App::StartDrawing()
         return fonts.error();
     }
     _fonts = std::move(fonts.value());
-    _layout = std::make_unique<TextLayout>(*_fonts);
-    _textures = std::make_unique<TextTextures>(_screen->renderer(), *_fonts);
-    _pictures = std::make_unique<PictureCache>(
-        _screen->renderer(), PictureCache::AssetFolders(_config.assetsRoot), _config.maxPicturePixels);
-    _renderer = std::make_unique<UiRenderer>(_screen->renderer(), *_layout, *_textures, *_pictures);
-    _renderer->rasterTime().SetCounting(_stats != nullptr);
-    _measurer = std::make_unique<SdlTextMeasurer>(*_layout);
-    _pictureSource = std::make_unique<SdlPictureSource>(*_pictures);
+    _drawing = std::make_unique<UiDrawing>(_screen->renderer(), *_fonts, _config.assetsRoot,
+                                           _config.maxPicturePixels);
+    _drawing->renderer().rasterTime().SetCounting(_stats != nullptr);
     return {};
 }
 
@@ -192,13 +186,11 @@ engine::Result<void> App::StartDrawing()
 engine::Result<void> App::StartPlayer()
 {
     _panel = std::make_unique<ui::Panel>();
-    _panel->SetTextMeasurer(_measurer.get());
-    _panel->SetPictureSource(_pictureSource.get());
+    _drawing->Attach(*_panel);
     _player = std::make_unique<engine::Player>(engine::PlayerOptions{_config.assetsRoot});
     _player->SetScreenSize(_screen->width(), _screen->height());
     _player->SetFrameStats(_stats.get());
-    ui::InstallUi(*_player, *_panel);
-    RegisterComponents(_player->registry());
+    InstallGuide(*_player, *_panel);
     if (auto provided = ProvideDevices(); !provided) {
         return provided;
     }
@@ -311,15 +303,16 @@ App::FrameEnd App::Frame(double seconds)
     // drawn as a window would draw them.
     const bool capture = _script && _script->WantsScreenshot();
     const bool awaited = ShowsAwaitedElement();
-    const bool draw = capture || awaited ||
-                      ((_screen->realTime() || _stats) &&
-                       (_screen->TakeFrameLost() || _renderer->NeedsDrawing(*_panel) || PulseNeedsDrawing()));
+    const bool draw =
+        capture || awaited ||
+        ((_screen->realTime() || _stats) &&
+         (_screen->TakeFrameLost() || _drawing->renderer().NeedsDrawing(*_panel) || PulseNeedsDrawing()));
     if (draw) {
         DrawFrame(capture);
         Mark(engine::FramePart::DrawWalk);
         if (_stats) {
             _stats->Move(engine::FramePart::DrawWalk, engine::FramePart::Raster,
-                         _renderer->rasterTime().Take());
+                         _drawing->renderer().rasterTime().Take());
         }
         _screen->Flush();  // what the renderer queued rather than rastered at once
         Mark(engine::FramePart::Raster);
@@ -336,7 +329,7 @@ App::FrameEnd App::Frame(double seconds)
     }
     if (draw) {
         _screen->Present();
-        _renderer->EndFrame();  // the text caches age with the frames drawn
+        _drawing->renderer().EndFrame();  // the text caches age with the frames drawn
         Mark(engine::FramePart::Present);
     }
     if (_stats) {
@@ -373,8 +366,8 @@ bool App::PulseNeedsDrawing()
 
 void App::DrawFrame(bool settled)
 {
-    _renderer->SetSoftwareTarget(_screen->softwareSurface());
-    _renderer->Draw(*_panel, settled);
+    _drawing->renderer().SetSoftwareTarget(_screen->softwareSurface());
+    _drawing->renderer().Draw(*_panel, settled);
     // A vibration shows as a flash of the window's frame over the UI.
     if (auto* pulse = dynamic_cast<backends::sdl::PulseVibration*>(_player->Find<devices::Vibration>())) {
         pulse->Draw(_screen->renderer());

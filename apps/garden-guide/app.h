@@ -4,10 +4,7 @@
 #include "backends/sdl/picture_cache.h"
 #include "backends/sdl/screen.h"
 #include "backends/sdl/sdl_libraries.h"
-#include "backends/sdl/text_layout.h"
-#include "backends/sdl/text_textures.h"
-#include "backends/sdl/ui_hooks.h"
-#include "backends/sdl/ui_renderer.h"
+#include "backends/sdl/ui_drawing.h"
 #include "data/garden_preload.h"
 #include "garden-guide/app_config.h"
 #include "garden-guide/app_options.h"
@@ -119,12 +116,7 @@ private:
     std::optional<backends::sdl::SdlLibraries> _libraries;
     std::unique_ptr<backends::sdl::Screen> _screen;
     std::unique_ptr<backends::sdl::FontLibrary> _fonts;
-    std::unique_ptr<backends::sdl::TextLayout> _layout;
-    std::unique_ptr<backends::sdl::TextTextures> _textures;
-    std::unique_ptr<backends::sdl::PictureCache> _pictures;
-    std::unique_ptr<backends::sdl::UiRenderer> _renderer;
-    std::unique_ptr<backends::sdl::SdlTextMeasurer> _measurer;
-    std::unique_ptr<backends::sdl::SdlPictureSource> _pictureSource;
+    std::unique_ptr<backends::sdl::UiDrawing> _drawing;
     std::unique_ptr<ui::Panel> _panel;
     std::unique_ptr<Devices> _devices;  // outlives the player, whose components reach it
     std::unique_ptr<engine::Player> _player;

@@ -7,6 +7,8 @@
 #include "map/map_components.h"
 #include "media/media_viewer.h"
 #include "platform/devices/audio_source.h"
+#include "platform/engine/player.h"
+#include "platform/ui/ui_document.h"
 #include "profile/profile_components.h"
 #include "sensing/sensing_components.h"
 #include "shell/shell_components.h"
@@ -30,6 +32,12 @@ void RegisterComponents(engine::ComponentRegistry& registry)
     RegisterShellComponents(registry);
     RegisterAccountComponents(registry);
     RegisterProfileComponents(registry);
+}
+
+void InstallGuide(engine::Player& player, ui::Panel& panel)
+{
+    ui::InstallUi(player, panel);
+    RegisterComponents(player.registry());
 }
 
 // Each subsystem that owns settings of the configuration checks them here; the account service

@@ -10,7 +10,6 @@
 #include "platform/devices/audio_source.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/panel.h"
-#include "platform/ui/ui_document.h"
 #include "sensing/qr_code_scanner.h"
 #include "sensing/sensing_components.h"
 #include "support/percentile.h"
@@ -95,8 +94,7 @@ void BM_MapSamplingFrame(benchmark::State& state)
     ui::Panel panel;
     engine::ManualClock clock;
     engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}, &clock};
-    ui::InstallUi(player, panel);
-    garden::RegisterComponents(player.registry());
+    garden::InstallGuide(player, panel);
     backends::sim::PictureCamera camera({.framesPerSecond = 60});
     backends::linux::ZXingQRDecoder decoder;
     player.Provide<devices::Camera>(&camera);

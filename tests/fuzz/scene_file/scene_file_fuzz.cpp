@@ -4,7 +4,6 @@
 #include "platform/engine/player.h"
 #include "platform/engine/scene_file.h"
 #include "platform/ui/panel.h"
-#include "platform/ui/ui_document.h"
 
 #include "fuzz/fuzz_support.h"
 
@@ -13,11 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::QuietLog();
     struct App
     {
-        App()
-        {
-            ui::InstallUi(player, panel);
-            garden::RegisterComponents(player.registry());
-        }
+        App() { garden::InstallGuide(player, panel); }
         engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}};
         ui::Panel panel;
     };
