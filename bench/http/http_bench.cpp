@@ -4,9 +4,9 @@
 // second it completes. Each request is a booking customer search, as a sign-in sends it.
 #include "backends/linux/curl_http.h"
 #include "support/bench_site.h"
+#include "support/cpu_time.h"
 
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -46,13 +46,6 @@ void operator delete(void* memory, size_t) noexcept
 namespace {
 
 constexpr int kInFlight = 100;
-
-double ThreadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // The CPU time of the client's transfer thread, read from /proc by its name.
 double TransferCpuSeconds()
@@ -162,9 +155,9 @@ void RunFrames(benchmark::State& state, Traffic& traffic)
     for (auto _ : state) {
         std::this_thread::sleep_for(std::chrono::microseconds(16'667));
         const auto wall = std::chrono::steady_clock::now();
-        const double cpu = ThreadCpuSeconds();
+        const double cpu = bench::ThreadCpuSeconds();
         traffic.Frame();
-        frameCpu += ThreadCpuSeconds() - cpu;
+        frameCpu += bench::ThreadCpuSeconds() - cpu;
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count());
     }
@@ -198,14 +191,14 @@ void BM_RequestsPerSecondWith100InFlight(benchmark::State& state)
     Traffic traffic(BenchSite::Get());
     traffic.WarmUp();
     const auto start = std::chrono::steady_clock::now();
-    const double cpu = ThreadCpuSeconds();
+    const double cpu = bench::ThreadCpuSeconds();
     const double transferCpu = TransferCpuSeconds();
     tAllocations = 0;
     for (auto _ : state) {
         traffic.Frame();
     }
     Report(state, traffic, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-           ThreadCpuSeconds() - cpu, TransferCpuSeconds() - transferCpu, double(state.iterations()));
+           bench::ThreadCpuSeconds() - cpu, TransferCpuSeconds() - transferCpu, double(state.iterations()));
 }
 BENCHMARK(BM_RequestsPerSecondWith100InFlight)->Unit(benchmark::kMicrosecond)->MinTime(3)->UseRealTime();
 

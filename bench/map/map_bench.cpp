@@ -1,29 +1,11 @@
 // Frames of the map screen with thousands of pins: one pinch frame, and the frame CPU of a scripted
 // pan, pinch and taps drawn by the real renderer without the pixel raster.
-#include "backends/sdl/font_library.h"
-#include "backends/sdl/headless_screen.h"
-#include "backends/sdl/picture_cache.h"
-#include "backends/sdl/sdl_libraries.h"
-#include "backends/sdl/text_layout.h"
-#include "backends/sdl/text_textures.h"
-#include "backends/sdl/ui_hooks.h"
-#include "backends/sdl/ui_renderer.h"
-#include "backends/sim/simulated_radio.h"
-#include "data/data_manager.h"
-#include "explorer/explorer_components.h"
-#include "garden-guide/register_components.h"
-#include "map/map_components.h"
 #include "map/map_director.h"
 #include "media/media_viewer.h"
-#include "platform/devices/audio_source.h"
-#include "platform/devices/beacon_plugin.h"
-#include "platform/engine/engine.h"
-#include "platform/ui/input_queue.h"
-#include "platform/ui/panel.h"
-#include "platform/ui/ui_document.h"
-#include "sensing/sensing_components.h"
-#include "shell/shell_components.h"
-#include "support/generated_garden.h"
+#include "platform/engine/log.h"
+#include "platform/ui/element.h"
+#include "support/cpu_time.h"
+#include "support/map_screen.h"
 #include "support/percentile.h"
 
 #include <SDL.h>
@@ -31,11 +13,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <numeric>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -71,48 +52,23 @@ int __wrap_SDL_RenderClear(SDL_Renderer*)
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
-constexpr int kWidth = 1080;
-constexpr int kHeight = 1920;
+using bench::MapScreen;
 
-// The map scene with every component the app registers, a simulated radio that is never pumped
-// (the explorer's scanner idles) and the input queue the window feeds.
-struct MapScene
+constexpr double kFrame = MapScreen::kFrameSeconds;
+
+double ThreadMilliseconds()
 {
-    devices::BeaconPlugin bluetooth{std::make_unique<backends::sim::SimulatedRadio>()};
-    ui::Panel panel;
-    engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}};
-    ui::InputQueue touches{player, panel};
-    std::optional<engine::Error> error;
-
-    // With a generated garden of `pois` POIs instead of the shipped one when `pois` > 0.
-    explicit MapScene(int pois = 0)
-    {
-        ui::InstallUi(player, panel);
-        garden::RegisterComponents(player.registry());
-        player.Provide<devices::BluetoothLE>(&bluetooth);
-        player.SetScreenSize(kWidth, kHeight);
-        panel.SetScreenSize(kWidth, kHeight);
-        if (auto loaded = player.LoadScene("Map"); !loaded) {
-            error = loaded.error();
-            return;
-        }
-        if (pois > 0) {
-            // Before the pins are built and anything has looked a point up.
-            garden::DataManager::Instance()->gardenData = garden::GeneratedGardenData(pois);
-        }
-    }
-};
+    return bench::ThreadCpuSeconds() * 1e3;
+}
 
 void BM_PinchFrameWithPins(benchmark::State& state)
 {
     engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
-    MapScene scene;
-    if (scene.error) {
-        state.SkipWithError(scene.error->ToString().c_str());
+    MapScreen screen;
+    if (!screen.Usable(state)) {
         return;
     }
-    ui::Element& pins = *scene.panel.visualTree().Q("Pins");
+    ui::Element& pins = *screen.panel().visualTree().Q("Pins");
     std::srand(7);
     for (int i = 0; i < state.range(0); ++i) {
         auto pin = std::make_unique<ui::Element>("pin" + std::to_string(i));
@@ -124,17 +80,17 @@ void BM_PinchFrameWithPins(benchmark::State& state)
         pin->style().SetTransformOrigin({ui::Length::Px(47), ui::Length::Px(135), 0});
         pins.Add(std::move(pin));
     }
-    engine::Player& player = scene.player;
+    engine::Player& player = screen.player();
     player.Step(kFrame);
-    scene.touches.FingerDown(0, 400, 1000);
-    scene.touches.FingerDown(1, 680, 1000);
+    screen.touches().FingerDown(0, 400, 1000);
+    screen.touches().FingerDown(1, 680, 1000);
     player.Step(kFrame);
     player.Step(kFrame);
     float spread = 0;
     for (auto _ : state) {
         // The fingers breathe in and out so that every frame changes the scale.
         spread = spread >= 80 ? 0 : spread + 1;
-        scene.touches.FingerMove(1, 680 + spread, 1000);
+        screen.touches().FingerMove(1, 680 + spread, 1000);
         player.Step(kFrame);
     }
     state.counters["pins"] = static_cast<double>(state.range(0));
@@ -143,60 +99,28 @@ void BM_PinchFrameWithPins(benchmark::State& state)
 }
 BENCHMARK(BM_PinchFrameWithPins)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
-double ThreadMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
-}
-
-// The map scene drawn headless by the app's renderer, with a clock on every frame: the player's
-// step (input, picking, updates, tasks, layout) and the renderer's walk when something changed.
-class TimedMapScreen
+// The map screen with a clock on every frame: the player's step (input, picking, updates, tasks,
+// layout) and the renderer's walk when something changed. The walk draws through SDL's renderer
+// only, so that its raster calls reach the stand-ins.
+class TimedMapScreen : public MapScreen
 {
 public:
-    explicit TimedMapScreen(int pois)
-        : _libraries(backends::sdl::SdlLibraries::Init()),
-          _screen(backends::sdl::HeadlessScreen::Create(kWidth, kHeight)),
-          _fonts(backends::sdl::FontLibrary::Open())
+    explicit TimedMapScreen(int pois) : MapScreen(pois)
     {
-        if (!_libraries || !_screen || !_fonts) {
-            error = "no SDL libraries, screen or font";
-            return;
-        }
-        SDL_Renderer* renderer = _screen.value()->renderer();
-        _layout.emplace(*_fonts.value());
-        _textures.emplace(renderer, *_fonts.value());
-        _pictures.emplace(renderer, backends::sdl::PictureCache::AssetFolders(GARDEN_ASSETS_DIR));
-        _renderer.emplace(renderer, *_layout, *_textures, *_pictures);
-        _measurer.emplace(*_layout);
-        _source.emplace(*_pictures);
-        _scene.emplace(pois);
-        if (_scene->error) {
-            error = _scene->error->ToString();
-            return;
-        }
-        _scene->panel.SetTextMeasurer(&*_measurer);
-        _scene->panel.SetPictureSource(&*_source);
         // The devices come after every input hook: what the frame spent until then is its input.
-        _scene->player.AddFrameHook(engine::FramePhase::Devices,
-                                    [this] { _inputEnd = ThreadMilliseconds(); });
+        player().AddFrameHook(engine::FramePhase::Devices, [this] { _inputEnd = ThreadMilliseconds(); });
     }
-
-    std::optional<std::string> error;
-
-    ui::InputQueue& touches() { return _scene->touches; }
-    ui::Panel& panel() { return _scene->panel; }
 
     // One frame; its CPU time is kept while `timing` (the thread's, which other programs on a busy
     // machine do not stretch), and so is its input phase when `input` is given.
     void Frame(std::vector<double>* input = nullptr)
     {
         const double start = ThreadMilliseconds();
-        _scene->player.Step(kFrame);
-        if (_renderer->NeedsDrawing(_scene->panel)) {
-            _renderer->Draw(_scene->panel);
-            _renderer->EndFrame();
+        player().Step(kFrame);
+        backends::sdl::UiRenderer& renderer = drawing().renderer();
+        if (renderer.NeedsDrawing(panel())) {
+            renderer.Draw(panel());
+            renderer.EndFrame();
         }
         if (timing) {
             frames.push_back(ThreadMilliseconds() - start);
@@ -219,16 +143,6 @@ public:
 
 private:
     double _inputEnd = 0;
-    decltype(backends::sdl::SdlLibraries::Init()) _libraries;
-    decltype(backends::sdl::HeadlessScreen::Create(0, 0)) _screen;
-    decltype(backends::sdl::FontLibrary::Open()) _fonts;
-    std::optional<backends::sdl::TextLayout> _layout;
-    std::optional<backends::sdl::TextTextures> _textures;
-    std::optional<backends::sdl::PictureCache> _pictures;
-    std::optional<backends::sdl::UiRenderer> _renderer;
-    std::optional<backends::sdl::SdlTextMeasurer> _measurer;
-    std::optional<backends::sdl::SdlPictureSource> _source;
-    std::optional<MapScene> _scene;
 };
 
 // The panel point of the shown pin nearest to `near` (screen and panel pixels are the same here).
@@ -327,8 +241,7 @@ void BM_MapTourFrames(benchmark::State& state)
 {
     engine::Log::SetMinimumLevel(engine::LogLevel::Error);
     TimedMapScreen screen(static_cast<int>(state.range(0)));
-    if (screen.error) {
-        state.SkipWithError(screen.error->c_str());
+    if (!screen.Usable(state)) {
         return;
     }
     screen.Frames(30);  // the pins are built and the drawer closed
@@ -375,8 +288,7 @@ void BM_PhotoViewerOpening(benchmark::State& state)
     std::vector<double> afterWall;
     for (auto _ : state) {
         TimedMapScreen screen(0);
-        if (screen.error) {
-            state.SkipWithError(screen.error->c_str());
+        if (!screen.Usable(state)) {
             return;
         }
         double cpu = 0;

@@ -1,30 +1,14 @@
 // Frames of the shipped garden's map screen drawn by SDL's software renderer (what a kiosk
 // without a GPU and every headless run use): the whole frame, from the finger's move to the
 // flushed picture, while a finger pans the map at a fixed zoom.
-#include "backends/sdl/font_library.h"
 #include "backends/sdl/headless_screen.h"
 #include "backends/sdl/picture_cache.h"
 #include "backends/sdl/sdl_libraries.h"
-#include "backends/sdl/text_layout.h"
-#include "backends/sdl/text_textures.h"
 #include "backends/sdl/tiled_picture.h"
-#include "backends/sdl/ui_hooks.h"
-#include "backends/sdl/ui_renderer.h"
-#include "backends/sim/simulated_radio.h"
-#include "data/data_manager.h"
-#include "explorer/explorer_components.h"
-#include "garden-guide/register_components.h"
-#include "map/map_components.h"
 #include "map/map_director.h"
-#include "media/media_viewer.h"
-#include "platform/devices/audio_source.h"
-#include "platform/devices/beacon_plugin.h"
-#include "platform/engine/engine.h"
-#include "platform/ui/input_queue.h"
-#include "platform/ui/panel.h"
-#include "platform/ui/ui_document.h"
-#include "sensing/sensing_components.h"
-#include "shell/shell_components.h"
+#include "platform/engine/log.h"
+#include "support/cpu_time.h"
+#include "support/map_screen.h"
 #include "support/percentile.h"
 
 #include <SDL.h>
@@ -32,7 +16,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -41,85 +24,47 @@ using namespace backends::sdl;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
-constexpr int kWidth = 1080;
-constexpr int kHeight = 1920;
+constexpr int kWidth = bench::MapScreen::kWidth;
+constexpr int kHeight = bench::MapScreen::kHeight;
 
-// The Map scene with the shipped garden on a headless 1080 x 1920 screen, as the app runs it.
-struct MapScreen
+// The shipped garden's map screen as the app runs it headless, its pins shown, with the time
+// of each frame's phases.
+class RasterMapScreen : public bench::MapScreen
 {
-    explicit MapScreen(benchmark::State& state)
-        : libraries(SdlLibraries::Init()),
-          screen(HeadlessScreen::Create(kWidth, kHeight)),
-          fonts(FontLibrary::Open()),
-          bluetooth(std::make_unique<backends::sim::SimulatedRadio>())
+public:
+    RasterMapScreen()
     {
-        if (!libraries || !screen || !fonts) {
-            state.SkipWithError("no SDL libraries, screen or font");
-            return;
-        }
-        SDL_Renderer* renderer = screen.value()->renderer();
-        layout.emplace(*fonts.value());
-        textures.emplace(renderer, *fonts.value());
-        pictures.emplace(renderer, PictureCache::AssetFolders(GARDEN_ASSETS_DIR));
-        drawing.emplace(renderer, *layout, *textures, *pictures);
-        measurer.emplace(*layout);
-        source.emplace(*pictures);
-        panel.SetScreenSize(kWidth, kHeight);
-        panel.SetTextMeasurer(&*measurer);
-        panel.SetPictureSource(&*source);
-        ui::InstallUi(player, panel);
-        garden::RegisterComponents(player.registry());
-        player.Provide<devices::BluetoothLE>(&bluetooth);  // never pumped: the explorer's scanner idles
-        touches.emplace(player, panel);
-        if (auto loaded = player.LoadScene("Map"); !loaded) {
-            state.SkipWithError(loaded.error().ToString().c_str());
+        if (_problem) {
             return;
         }
         // The pins come 0.1 s after the start.
         for (int i = 0; i < 12; ++i) {
             Frame();
         }
-        ok = true;
     }
 
     void Frame()
     {
         auto t0 = std::chrono::steady_clock::now();
-        player.Step(kFrame);
+        player().Step(kFrameSeconds);
         auto t1 = std::chrono::steady_clock::now();
-        drawing->Draw(panel);
+        Draw();
         auto t2 = std::chrono::steady_clock::now();
-        SDL_RenderFlush(screen.value()->renderer());
+        Flush();
         auto t3 = std::chrono::steady_clock::now();
-        drawing->EndFrame();
+        drawing().renderer().EndFrame();
         step += std::chrono::duration<double, std::milli>(t1 - t0).count();
         draw += std::chrono::duration<double, std::milli>(t2 - t1).count();
         flush += std::chrono::duration<double, std::milli>(t3 - t2).count();
     }
     // Milliseconds spent in the player's step, the drawing and the renderer's flush.
     double step = 0, draw = 0, flush = 0;
-
-    decltype(SdlLibraries::Init()) libraries;
-    decltype(HeadlessScreen::Create(kWidth, kHeight)) screen;
-    decltype(FontLibrary::Open()) fonts;
-    std::optional<TextLayout> layout;
-    std::optional<TextTextures> textures;
-    std::optional<PictureCache> pictures;
-    std::optional<UiRenderer> drawing;
-    std::optional<SdlTextMeasurer> measurer;
-    std::optional<SdlPictureSource> source;
-    devices::BeaconPlugin bluetooth;
-    ui::Panel panel;
-    engine::Player player{engine::PlayerOptions{GARDEN_ASSETS_DIR}};
-    std::optional<ui::InputQueue> touches;
-    bool ok = false;
 };
 
 // Times `move` then a frame, once a benchmark iteration, and reports the frames' p50 and p99, the
 // phases and the memory the plan holds.
 template <class Move>
-void MeasureFrames(benchmark::State& state, MapScreen& map, Move&& move)
+void MeasureFrames(benchmark::State& state, RasterMapScreen& map, Move&& move)
 {
     std::vector<double> frames;
     map.step = map.draw = map.flush = 0;
@@ -136,14 +81,14 @@ void MeasureFrames(benchmark::State& state, MapScreen& map, Move&& move)
     state.counters["scale"] = garden::MapDirector::Instance()->currentScale();
     // What the plan's pixels take: map.png's own, its level tiles read and its screen tiles, or
     // the texture of map.png alone when it has no tiles.
-    const Picture* plan = map.pictures->Get("garden/map.png");
+    const Picture* plan = map.drawing().pictures().Get("garden/map.png");
     state.counters["plan_MB"] = !plan         ? 0
                                 : plan->tiled ? double(plan->tiled->bytes()) / 1e6
                                               : double(plan->width) * plan->height * 4 / 1e6;
     state.counters["step_ms"] = map.step / double(frames.size());
     state.counters["draw_ms"] = map.draw / double(frames.size());
     state.counters["flush_ms"] = map.flush / double(frames.size());
-    state.counters["drawCalls"] = double(map.drawing->drawCalls());
+    state.counters["drawCalls"] = double(map.drawing().renderer().drawCalls());
 }
 
 // A pan frame at the map's starting zoom (state.range(0) == 0) or pinched out to its highest zoom
@@ -151,47 +96,47 @@ void MeasureFrames(benchmark::State& state, MapScreen& map, Move&& move)
 void BM_MapPanFrame(benchmark::State& state)
 {
     engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
-    MapScreen map(state);
-    if (!map.ok) {
+    RasterMapScreen map;
+    if (!map.Usable(state)) {
         return;
     }
     auto* director = garden::MapDirector::Instance();
     if (state.range(0) == 1) {
-        map.touches->FingerDown(0, 440, 960);
-        map.touches->FingerDown(1, 640, 960);
+        map.touches().FingerDown(0, 440, 960);
+        map.touches().FingerDown(1, 640, 960);
         map.Frame();
         // The slowest frame of the pinch, while the sharper levels' tiles are read.
         double slowest = 0;
         for (int spread = 0; spread <= 800 && director->currentScale() < director->_mapMaxZoom;
              spread += 40) {
             const auto start = std::chrono::steady_clock::now();
-            map.touches->FingerMove(0, 440.f - float(spread) / 2, 960);
-            map.touches->FingerMove(1, 640.f + float(spread) / 2, 960);
+            map.touches().FingerMove(0, 440.f - float(spread) / 2, 960);
+            map.touches().FingerMove(1, 640.f + float(spread) / 2, 960);
             map.Frame();
             slowest = std::max(
                 slowest,
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
         state.counters["zoomIn_slowest_ms"] = slowest;
-        map.touches->FingerUp(0, 0, 960);
-        map.touches->FingerUp(1, 1080, 960);
+        map.touches().FingerUp(0, 0, 960);
+        map.touches().FingerUp(1, 1080, 960);
         map.Frame();
         // The pan starts from the map as it shows once its tiles are read.
-        map.drawing->Draw(map.panel, true);
-        map.drawing->EndFrame();
+        map.Draw(true);
+        map.drawing().renderer().EndFrame();
     }
     float x = 540;
     float step = 6;
-    map.touches->FingerDown(0, x, 1000);
+    map.touches().FingerDown(0, x, 1000);
     map.Frame();
     MeasureFrames(state, map, [&] {
         if (x > 840 || x < 240) {
             step = -step;
         }
         x += step;
-        map.touches->FingerMove(0, x, 1000);
+        map.touches().FingerMove(0, x, 1000);
     });
-    map.touches->FingerUp(0, x, 1000);
+    map.touches().FingerUp(0, x, 1000);
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
 }
 BENCHMARK(BM_MapPanFrame)->ArgName("highestZoom")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -201,12 +146,12 @@ BENCHMARK(BM_MapPanFrame)->ArgName("highestZoom")->Arg(0)->Arg(1)->Unit(benchmar
 void BM_MapPinchFrame(benchmark::State& state)
 {
     engine::Log::SetMinimumLevel(engine::LogLevel::Warning);
-    MapScreen map(state);
-    if (!map.ok) {
+    RasterMapScreen map;
+    if (!map.Usable(state)) {
         return;
     }
-    map.touches->FingerDown(0, 440, 960);
-    map.touches->FingerDown(1, 640, 960);
+    map.touches().FingerDown(0, 440, 960);
+    map.touches().FingerDown(1, 640, 960);
     map.Frame();
     float spread = 0;
     float step = 8;
@@ -215,19 +160,12 @@ void BM_MapPinchFrame(benchmark::State& state)
             step = -step;
         }
         spread += step;
-        map.touches->FingerMove(0, 440 - spread / 2, 960);
-        map.touches->FingerMove(1, 640 + spread / 2, 960);
+        map.touches().FingerMove(0, 440 - spread / 2, 960);
+        map.touches().FingerMove(1, 640 + spread / 2, 960);
     });
     engine::Log::SetMinimumLevel(engine::LogLevel::Info);
 }
 BENCHMARK(BM_MapPinchFrame)->Unit(benchmark::kMillisecond);
-
-double ThreadMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
-}
 
 // What the plan costs the frame thread in the map's first frame: taking the picture its prefetch
 // decoded (given time to finish first) and drawing it at the starting zoom, in thread CPU time.
@@ -250,18 +188,18 @@ void BM_MapPlanFirstFrame(benchmark::State& state)
         pictures->Prefetch("garden/map");
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         state.ResumeTiming();
-        const double start = ThreadMilliseconds();
+        const double start = bench::ThreadCpuSeconds();
         const Picture* plan = pictures->Get("garden/map");
-        const double taken = ThreadMilliseconds();
+        const double taken = bench::ThreadCpuSeconds();
         if (!plan || !plan->tiled) {
             state.SkipWithError("the plan has no tiles");
             return;
         }
         plan->tiled->Draw(toScreen, float(plan->width), float(plan->height), {255, 255, 255, 255},
                           {0, 0, kWidth, kHeight});
-        const double drawn = ThreadMilliseconds();
-        take += taken - start;
-        draw += drawn - taken;
+        const double drawn = bench::ThreadCpuSeconds();
+        take += (taken - start) * 1e3;
+        draw += (drawn - taken) * 1e3;
         state.PauseTiming();
         pictures.reset();
         state.ResumeTiming();

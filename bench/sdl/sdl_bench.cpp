@@ -1,16 +1,10 @@
-#include "backends/sdl/font_library.h"
 #include "backends/sdl/geometry_batch.h"
-#include "backends/sdl/headless_screen.h"
 #include "backends/sdl/picture_cache.h"
-#include "backends/sdl/sdl_libraries.h"
-#include "backends/sdl/text_layout.h"
 #include "backends/sdl/text_painter.h"
-#include "backends/sdl/text_textures.h"
-#include "backends/sdl/ui_hooks.h"
-#include "backends/sdl/ui_renderer.h"
 #include "platform/ui/image.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/text_element.h"
+#include "support/headless_drawing.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -21,15 +15,14 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 using namespace backends::sdl;
 
 namespace {
 
-constexpr int kWidth = 1080;
-constexpr int kHeight = 1920;
+constexpr int kWidth = bench::HeadlessDrawing::kWidth;
+constexpr int kHeight = bench::HeadlessDrawing::kHeight;
 
 std::string PageOfText()
 {
@@ -43,51 +36,23 @@ std::string PageOfText()
     return page;
 }
 
-// A headless 1080 x 1920 screen with the fonts and the asset pictures; `ok` false (and the
-// benchmark skipped) when any of them is missing.
-struct HeadlessDrawing
-{
-    explicit HeadlessDrawing(benchmark::State& state)
-        : libraries(SdlLibraries::Init()),
-          screen(HeadlessScreen::Create(kWidth, kHeight)),
-          fonts(FontLibrary::Open())
-    {
-        ok = libraries && screen && fonts;
-        if (!ok) {
-            state.SkipWithError("no SDL libraries, screen or font");
-            return;
-        }
-        renderer = screen.value()->renderer();
-        pictures.emplace(renderer, PictureCache::AssetFolders(GARDEN_ASSETS_DIR));
-    }
-
-    decltype(SdlLibraries::Init()) libraries;
-    decltype(HeadlessScreen::Create(kWidth, kHeight)) screen;
-    decltype(FontLibrary::Open()) fonts;
-    bool ok = false;
-    SDL_Renderer* renderer = nullptr;
-    std::optional<PictureCache> pictures;
-};
-
 // The drawing of one map frame without the UI tree: a full-screen picture, 500 pins and a page
 // of text, straight into the batch.
 void BM_HeadlessFramePrimitives(benchmark::State& state)
 {
-    HeadlessDrawing drawing(state);
-    if (!drawing.ok) {
+    bench::HeadlessDrawing drawing;
+    if (!drawing.Usable(state)) {
         return;
     }
-    SDL_Renderer* renderer = drawing.renderer;
-    PictureCache& pictures = *drawing.pictures;
-    auto& fonts = drawing.fonts;
-    const Picture* map = pictures.Get("garden/map");
-    const Picture* pin = pictures.Get("thumbs/olive_tree_thumb");
+    SDL_Renderer* renderer = drawing.sdlRenderer();
+    const Picture* map = drawing.drawing().pictures().Get("garden/map");
+    const Picture* pin = drawing.drawing().pictures().Get("thumbs/olive_tree_thumb");
     if (!map || !pin) {
         state.SkipWithError("the garden's map or thumbnails are missing");
         return;
     }
-    TextLayout layout(*fonts.value());
-    TextTextures textures(renderer, *fonts.value());
+    TextLayout& layout = drawing.drawing().layout();
+    TextTextures& textures = drawing.drawing().textures();
     GeometryBatch batch(renderer);
     TextPainter painter(layout, textures, batch);
     const std::string page = PageOfText();
@@ -172,26 +137,18 @@ ui::Element* Place(ui::Element* element, float left, float top, float width, flo
 // picture, 500 pins and a drawer with a page of text, laid out, drawn and flushed.
 void BM_HeadlessFrameUiTree(benchmark::State& state)
 {
-    HeadlessDrawing drawing(state);
-    if (!drawing.ok) {
+    bench::HeadlessDrawing drawing;
+    if (!drawing.Usable(state)) {
         return;
     }
-    SDL_Renderer* renderer = drawing.renderer;
-    PictureCache& pictures = *drawing.pictures;
-    auto& fonts = drawing.fonts;
+    PictureCache& pictures = drawing.drawing().pictures();
     if (!pictures.Get("garden/map") || !pictures.Get("ui/map/pin")) {
         state.SkipWithError("the garden's map or the pin picture is missing");
         return;
     }
-    TextLayout layout(*fonts.value());
-    TextTextures textures(renderer, *fonts.value());
-    UiRenderer ui(renderer, layout, textures, pictures);
-    SdlTextMeasurer measurer(layout);
-    SdlPictureSource source(pictures);
     ui::Panel panel;
     panel.SetScreenSize(kWidth, kHeight);
-    panel.SetTextMeasurer(&measurer);
-    panel.SetPictureSource(&source);
+    drawing.drawing().Attach(panel);
 
     auto* map = Place(panel.visualTree().Add(std::make_unique<ui::Element>("Map")), 0, 0, kWidth, kHeight);
     map->style().SetBackgroundImage(ui::Picture("garden/map"));
@@ -215,10 +172,11 @@ void BM_HeadlessFrameUiTree(benchmark::State& state)
     text->style().SetColor(ui::Color::Rgba8(20, 20, 20));
     panel.UpdateLayout();
 
+    UiRenderer& ui = drawing.drawing().renderer();
     for (auto _ : state) {
         panel.UpdateLayout();
-        ui.Draw(panel);
-        SDL_RenderFlush(renderer);
+        drawing.Draw(panel);
+        drawing.Flush();
         ui.EndFrame();
     }
     state.counters["drawCalls"] = double(ui.drawCalls());
@@ -230,18 +188,18 @@ BENCHMARK(BM_HeadlessFrameUiTree)->Unit(benchmark::kMillisecond);
 template <class Write>
 void ScreenshotBenchmark(benchmark::State& state, Write write)
 {
-    HeadlessDrawing drawing(state);
-    if (!drawing.ok) {
+    bench::HeadlessDrawing drawing;
+    if (!drawing.Usable(state)) {
         return;
     }
-    const Picture* map = drawing.pictures->Get("garden/map");
+    const Picture* map = drawing.drawing().pictures().Get("garden/map");
     if (!map) {
         state.SkipWithError("the garden's map is missing");
         return;
     }
     // The whole picture (a tiled one has no texture of its own until asked for it).
     SDL_Texture* whole = map->Whole();
-    if (!whole || SDL_RenderCopy(drawing.renderer, whole, nullptr, nullptr) != 0) {
+    if (!whole || SDL_RenderCopy(drawing.sdlRenderer(), whole, nullptr, nullptr) != 0) {
         state.SkipWithError(("the map was not drawn: " + std::string(SDL_GetError())).c_str());
         return;
     }
@@ -249,7 +207,7 @@ void ScreenshotBenchmark(benchmark::State& state, Write write)
         (std::filesystem::temp_directory_path() / ("garden_bench_shot_" + std::to_string(getpid()) + ".png"))
             .string();
     for (auto _ : state) {
-        if (!write(*drawing.screen.value(), file)) {
+        if (!write(drawing.screen(), file)) {
             state.SkipWithError("the screenshot was not written");
             break;
         }

@@ -1,13 +1,13 @@
 // The garden site over keep-alive HTTPS with libcurl: token requests and customer searches, the
 // whole process (server and client) on one core, and latency with 50 clients at once.
 #include "support/bench_site.h"
+#include "support/cpu_time.h"
 #include "support/percentile.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <fmt/format.h>
 #include <sched.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,14 +39,6 @@ const int pinnedCpu = [] {
     CPU_SET(cpu, &one);
     return sched_setaffinity(0, sizeof one, &one) == 0 ? cpu : -1;
 }();
-
-// CPU seconds the whole process (server and client) has used, which a loaded machine does not inflate.
-double ProcessCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 size_t Discard(char*, size_t size, size_t count, void*)
 {
@@ -112,7 +104,7 @@ void Sequential(benchmark::State& state, Request (*make)(const Bench&))
     curl_slist* headers =
         request.header.empty() ? nullptr : curl_slist_append(nullptr, request.header.c_str());
     Send(curl, request, headers);  // the TLS handshake is not what is measured
-    double cpu = ProcessCpuSeconds();
+    double cpu = bench::ProcessCpuSeconds();
     for (auto _ : state) {
         if (!Send(curl, request, headers)) {
             state.SkipWithError("request failed");
@@ -121,7 +113,7 @@ void Sequential(benchmark::State& state, Request (*make)(const Bench&))
     }
     state.counters["requests/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["cpu_ms/request"] = (ProcessCpuSeconds() - cpu) * 1000 / double(state.iterations());
+    state.counters["cpu_ms/request"] = (bench::ProcessCpuSeconds() - cpu) * 1000 / double(state.iterations());
     state.counters["cpu"] = pinnedCpu;
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
@@ -159,7 +151,7 @@ void Concurrent(benchmark::State& state, Request (*make)(const Bench&), int perC
         }
         ready.arrive_and_wait();
         auto start = std::chrono::steady_clock::now();
-        double cpu = ProcessCpuSeconds();
+        double cpu = bench::ProcessCpuSeconds();
         for (std::thread& t : clients) {
             t.join();
         }
@@ -173,7 +165,7 @@ void Concurrent(benchmark::State& state, Request (*make)(const Bench&), int perC
         state.counters["p99_ms"] = bench::Percentile(all, 0.99);
         state.counters["requests/s"] = double(all.size()) / seconds;
         state.counters["failures"] = failures.load();
-        state.counters["cpu_ms/request"] = (ProcessCpuSeconds() - cpu) * 1000 / double(all.size());
+        state.counters["cpu_ms/request"] = (bench::ProcessCpuSeconds() - cpu) * 1000 / double(all.size());
     }
 }
 
