@@ -17,6 +17,9 @@ namespace event = devices::browser_event;
 
 constexpr const char* kAppTitle = "Garden Guide";
 constexpr std::string_view kTokenParameter = "mo_jwt_token=";
+// How often a host's certificate, trusted for the site, is allowed and its page loaded again
+// before the page is taken as not loadable.
+constexpr int kMostAllowings = 3;
 
 // What a page shows, for tests: its title and text, and when it is the PDF viewer the document it
 // loaded (waiting for it up to 20 s).
@@ -222,6 +225,7 @@ void BrowserWindow::Show(const devices::OpenPage& page)
         Build(page.dataFolder);
     }
     _page = page;
+    ++_shows;
     _token = TokenOf(page.url);
     Apply(page.options);
     Place(page.options);
@@ -458,20 +462,20 @@ gboolean BrowserWindow::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char
     return TRUE;
 }
 
-gboolean BrowserWindow::OnTlsErrors(WebKitWebView* view, const char* uri, GTlsCertificate* certificate,
+gboolean BrowserWindow::OnTlsErrors(WebKitWebView*, const char* uri, GTlsCertificate* certificate,
                                     GTlsCertificateFlags, BrowserWindow* self)
 {
     std::string why;
     std::string host;
     int port = 0;
-    if (HostAndPort(uri, host, port) && !self->_allowedHosts.count(host) &&
+    if (HostAndPort(uri, host, port) && self->_allowings[host] < kMostAllowings &&
         TrustedForSite(certificate, uri, self->_page.site, why)) {
         // The site's own authority vouches for it: WebKit accepts this certificate for this host
-        // from now on, and the page loads again.
-        self->_allowedHosts.insert(host);
+        // from now on, and the page loads again. Allowed again if a load still refuses it.
+        ++self->_allowings[host];
         webkit_web_context_allow_tls_certificate_for_host(self->_context, certificate, host.c_str());
         self->_failedLoad = true;
-        webkit_web_view_load_uri(view, uri);
+        self->ReloadWhenAllowed(uri);
         return TRUE;
     }
     if (why.empty()) {
@@ -479,6 +483,35 @@ gboolean BrowserWindow::OnTlsErrors(WebKitWebView* view, const char* uri, GTlsCe
     }
     self->ShowProblem(uri, "This page's certificate is not trusted", why);
     return TRUE;
+}
+
+// WebKit hands the allowed certificate to its network process on one channel, and the web page's
+// loads reach that process on another; a load sent at once could overtake the certificate there
+// and fail again. An answer from the network process on the first channel comes after it has
+// taken everything sent before on that channel.
+void BrowserWindow::ReloadWhenAllowed(const std::string& uri)
+{
+    struct Reload
+    {
+        BrowserWindow* window;  // lives until the program ends
+        std::string uri;
+        int shows;
+    };
+    webkit_website_data_manager_fetch(
+        _data, WEBKIT_WEBSITE_DATA_COOKIES, nullptr,
+        +[](GObject* data, GAsyncResult* result, gpointer pending) {
+            std::unique_ptr<Reload> reload(static_cast<Reload*>(pending));
+            GList* found =
+                webkit_website_data_manager_fetch_finish(WEBKIT_WEBSITE_DATA_MANAGER(data), result, nullptr);
+            g_list_free_full(
+                found,
+                +[](gpointer item) { webkit_website_data_unref(static_cast<WebKitWebsiteData*>(item)); });
+            // A page shown meanwhile stays.
+            if (reload->shows == reload->window->_shows) {
+                webkit_web_view_load_uri(reload->window->_view, reload->uri.c_str());
+            }
+        },
+        new Reload{this, uri, _shows});
 }
 
 gboolean BrowserWindow::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,

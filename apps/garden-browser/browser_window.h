@@ -6,7 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
-#include <set>
+#include <map>
 #include <string>
 
 namespace browser {
@@ -49,12 +49,15 @@ private:
                                    WebKitPolicyDecisionType type, BrowserWindow* self);
     struct Probe;
     static void OnProbed(GObject* view, GAsyncResult* result, gpointer probe);
+    // Loads `uri` again once WebKit's network process has taken the certificates allowed so far.
+    void ReloadWhenAllowed(const std::string& uri);
 
     std::function<void(const engine::Json&)> _report;
     std::function<void()> _closed;
     devices::OpenPage _page;
-    std::string _token;  // of the page's address, never shown
-    std::set<std::string> _allowedHosts;
+    std::string _token;                     // of the page's address, never shown
+    std::map<std::string, int> _allowings;  // a host's certificate allowed this often
+    int _shows = 0;                         // pages shown so far
     bool _failedLoad = false;
     bool _shownReported = false;
     bool _closing = false;
