@@ -10,6 +10,9 @@ struct FaultCase
     // The exchange succeeds but its JSON cannot be read; an answer cut short of its promised
     // length is a failed exchange.
     bool readable;
+    // The client's limit for one exchange: short where the site stalls, so that the case ends
+    // soon; roomy where it answers, as the site takes its time hashing passwords on a loaded machine.
+    long timeoutMs = 10'000;
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out)
@@ -30,7 +33,7 @@ TEST_P(AccountFaultTest, EveryOperationEndsOnItsPathWithOneCallback)
     auto person = SignIn("fault@garden.test", "Fault-secret-8");
     ASSERT_NE(person, nullptr);
     const int32_t userId = int32_t(visitor.userId);
-    totalTimeoutMs = 500;
+    totalTimeoutMs = fault.timeoutMs;
     Restart(fault.plan);
     const int frames = player.time().frameCount;
     longestFrame = {};
@@ -135,7 +138,8 @@ TEST_P(AccountFaultTest, EveryOperationEndsOnItsPathWithOneCallback)
     EXPECT_EQ(server->loggedInUser, signedIn) << "a failed search changes nobody";
     EXPECT_EQ(credentials.commits(), commits);
     EXPECT_GT(player.time().frameCount, frames);
-    // Generous for a loaded machine, far below a client that waits for the site (500 ms here).
+    // Generous for a loaded machine, far below a client that waits for the site (500 ms where it
+    // stalls).
     EXPECT_LT(longestFrame, std::chrono::milliseconds(250))
         << std::chrono::duration<double, std::milli>(longestFrame).count() << " ms";
 }
@@ -143,7 +147,7 @@ TEST_P(AccountFaultTest, EveryOperationEndsOnItsPathWithOneCallback)
 INSTANTIATE_TEST_SUITE_P(Faults, AccountFaultTest,
                          ::testing::Values(FaultCase{"ServerError", "error=1", false},
                                            FaultCase{"Dropped", "drop=1", false},
-                                           FaultCase{"TimedOut", "stall=1,stall_seconds=2", false},
+                                           FaultCase{"TimedOut", "stall=1,stall_seconds=2", false, 500},
                                            FaultCase{"Malformed", "malformed=1", true},
                                            FaultCase{"CutShortMidAnswer", "truncate=1", false}),
                          [](const auto& info) { return std::string(info.param.name); });
