@@ -86,25 +86,26 @@ BENCHMARK(BM_HeadlessFramePrimitives)->Unit(benchmark::kMillisecond);
 // (1). Counter: microseconds a pin, the screen's clear left out.
 void BM_PinsBlended(benchmark::State& state)
 {
-    HeadlessDrawing drawing(state);
-    if (!drawing.ok) {
+    bench::HeadlessDrawing drawing;
+    if (!drawing.Usable(state)) {
         return;
     }
-    const Picture* pin = drawing.pictures->Get("ui/map/pin");
+    SDL_Renderer* renderer = drawing.sdlRenderer();
+    const Picture* pin = drawing.drawing().pictures().Get("ui/map/pin");
     if (!pin) {
         state.SkipWithError("the pin's picture is missing");
         return;
     }
     constexpr int kPins = 2000;
-    GeometryBatch batch(drawing.renderer);
-    batch.SetTarget(state.range(0) ? drawing.screen.value()->softwareSurface() : nullptr);
+    GeometryBatch batch(renderer);
+    batch.SetTarget(state.range(0) ? drawing.screen().softwareSurface() : nullptr);
     const float w = float(pin->width);
     const float h = float(pin->height);
     const UvMap whole{0, 0, 1 / w, 1 / h};
     std::chrono::nanoseconds pinsTime{0};
     for (auto _ : state) {
-        SDL_SetRenderDrawColor(drawing.renderer, 200, 220, 180, 255);
-        SDL_RenderClear(drawing.renderer);
+        SDL_SetRenderDrawColor(renderer, 200, 220, 180, 255);
+        SDL_RenderClear(renderer);
         const auto start = std::chrono::steady_clock::now();
         batch.Use(pin->Whole(), pin->opaque, true);
         for (int i = 0; i < kPins; ++i) {
@@ -113,7 +114,7 @@ void BM_PinsBlended(benchmark::State& state)
             batch.FillBox(Affine{1, 0, 0, 1, x, y}, w, h, {}, {255, 255, 255, 255}, &whole);
         }
         batch.Flush();
-        SDL_RenderFlush(drawing.renderer);
+        SDL_RenderFlush(renderer);
         pinsTime += std::chrono::steady_clock::now() - start;
         batch.EndFrame();
     }
