@@ -354,6 +354,7 @@ void BrowserWindow::ShowProblem(const std::string& url, const std::string& headl
                                 const std::string& reason)
 {
     _failedLoad = true;
+    _reloading.clear();
     std::string host;
     int port = 0;
     HostAndPort(url, host, port);
@@ -441,6 +442,9 @@ void BrowserWindow::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, Browser
             self->_failedLoad = false;
             gtk_widget_set_visible(self->_loading, !self->_page.options.hideSpinner);
             break;
+        case WEBKIT_LOAD_COMMITTED:
+            self->_reloading.clear();  // the page's certificate was taken
+            break;
         case WEBKIT_LOAD_FINISHED:
             gtk_widget_set_visible(self->_loading, false);
             if (!self->_failedLoad) {
@@ -458,6 +462,14 @@ gboolean BrowserWindow::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char
     if (IsCancel(error)) {
         return FALSE;
     }
+    // Under load, the load again of a page whose certificate was just allowed has been seen
+    // cancelled with nothing loading in its place: it is loaded again, as often as a refused one.
+    if (uri == self->_reloading && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) &&
+        self->AllowedAgain(uri)) {
+        self->_failedLoad = true;
+        self->ReloadWhenAllowed(uri);
+        return TRUE;
+    }
     self->ShowProblem(uri, "The garden's site cannot be reached", error->message);
     return TRUE;
 }
@@ -468,11 +480,10 @@ gboolean BrowserWindow::OnTlsErrors(WebKitWebView*, const char* uri, GTlsCertifi
     std::string why;
     std::string host;
     int port = 0;
-    if (HostAndPort(uri, host, port) && self->_allowings[host] < kMostAllowings &&
-        TrustedForSite(certificate, uri, self->_page.site, why)) {
+    if (HostAndPort(uri, host, port) && TrustedForSite(certificate, uri, self->_page.site, why) &&
+        self->AllowedAgain(uri)) {
         // The site's own authority vouches for it: WebKit accepts this certificate for this host
         // from now on, and the page loads again. Allowed again if a load still refuses it.
-        ++self->_allowings[host];
         webkit_web_context_allow_tls_certificate_for_host(self->_context, certificate, host.c_str());
         self->_failedLoad = true;
         self->ReloadWhenAllowed(uri);
@@ -508,10 +519,22 @@ void BrowserWindow::ReloadWhenAllowed(const std::string& uri)
                 +[](gpointer item) { webkit_website_data_unref(static_cast<WebKitWebsiteData*>(item)); });
             // A page shown meanwhile stays.
             if (reload->shows == reload->window->_shows) {
+                reload->window->_reloading = reload->uri;
                 webkit_web_view_load_uri(reload->window->_view, reload->uri.c_str());
             }
         },
         new Reload{this, uri, _shows});
+}
+
+bool BrowserWindow::AllowedAgain(const std::string& uri)
+{
+    std::string host;
+    int port = 0;
+    if (!HostAndPort(uri, host, port) || _allowings[host] >= kMostAllowings) {
+        return false;
+    }
+    ++_allowings[host];
+    return true;
 }
 
 gboolean BrowserWindow::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,

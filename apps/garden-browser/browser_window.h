@@ -51,6 +51,8 @@ private:
     static void OnProbed(GObject* view, GAsyncResult* result, gpointer probe);
     // Loads `uri` again once WebKit's network process has taken the certificates allowed so far.
     void ReloadWhenAllowed(const std::string& uri);
+    // Counts one more allowing for `uri`'s host; false when it has had its share.
+    bool AllowedAgain(const std::string& uri);
 
     std::function<void(const engine::Json&)> _report;
     std::function<void()> _closed;
@@ -58,6 +60,7 @@ private:
     std::string _token;                     // of the page's address, never shown
     std::map<std::string, int> _allowings;  // a host's certificate allowed this often
     int _shows = 0;                         // pages shown so far
+    std::string _reloading;                 // loaded again after its certificate, until committed
     bool _failedLoad = false;
     bool _shownReported = false;
     bool _closing = false;
