@@ -253,12 +253,12 @@ const char* kDescription =
 // Breaking a description no frame laid out before (a drawer opening on a new point).
 void BM_BreakNewParagraph(benchmark::State& state)
 {
-    HeadlessDrawing drawing(state);
-    if (!drawing.ok) {
+    bench::HeadlessDrawing drawing;
+    if (!drawing.Usable(state)) {
         return;
     }
     for (auto _ : state) {
-        TextLayout layout(*drawing.fonts.value());
+        TextLayout layout(drawing.fonts());
         benchmark::DoNotOptimize(layout.Lay(kDescription, 32, true, 984).lines.size());
     }
 }
@@ -267,14 +267,14 @@ BENCHMARK(BM_BreakNewParagraph)->Unit(benchmark::kMicrosecond);
 // Making the textures of that description's lines, none made before.
 void BM_NewLineTextures(benchmark::State& state)
 {
-    HeadlessDrawing drawing(state);
-    if (!drawing.ok) {
+    bench::HeadlessDrawing drawing;
+    if (!drawing.Usable(state)) {
         return;
     }
-    TextLayout layout(*drawing.fonts.value());
+    TextLayout layout(drawing.fonts());
     const TextBlock& block = layout.Lay(kDescription, 32, true, 984);
     for (auto _ : state) {
-        TextTextures textures(drawing.renderer, *drawing.fonts.value());
+        TextTextures textures(drawing.sdlRenderer(), drawing.fonts());
         for (const TextLine& line : block.lines) {
             benchmark::DoNotOptimize(textures.Get(line.text, 32, {60, 60, 60, 255}));
         }

@@ -33,6 +33,7 @@ public:
 
     backends::sdl::HeadlessScreen& screen() { return *_screen.value(); }
     SDL_Renderer* sdlRenderer() { return _screen.value()->renderer(); }
+    backends::sdl::FontLibrary& fonts() { return *_fonts.value(); }
     backends::sdl::UiDrawing& drawing() { return *_drawing; }
 
 protected:
