@@ -107,42 +107,57 @@ void GeometryBatch::FillBox(const Affine& toScreen, float w, float h, const Radi
         return;
     }
     _translucent |= color.a < 255;
-    const Radii r = radii.Any() ? FitRadii(radii, w, h) : Radii{};
+    // Square corners (a pin) need no measure of the screen's scale.
+    const bool rounded = radii.Any();
+    const Radii r = rounded ? FitRadii(radii, w, h) : Radii{};
     float rx[4] = {r.topLeft, r.topRight, r.bottomRight, r.bottomLeft};
-    int segments =
-        SegmentsFor(std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft}) * ScaleOf(toScreen));
+    const int segments =
+        rounded
+            ? SegmentsFor(std::max({r.topLeft, r.topRight, r.bottomRight, r.bottomLeft}) * ScaleOf(toScreen))
+            : 0;
     if (!uv && Upright(toScreen)) {
         FillUprightBox(toScreen, w, h, r, color, segments);
         return;
     }
-    // Texture coordinates follow the local position. The software renderer drops a triangle whose
-    // coordinates leave 0..1 by a rounding error, so they are kept inside.
-    auto vertex = [&](ui::Vec2 local) {
-        ui::Vec2 at = toScreen.Apply(local);
-        SDL_Vertex v{{at.x, at.y}, color, {0, 0}};
-        if (uv) {
-            v.tex_coord = {std::clamp(uv->u0 + local.x * uv->du, 0.0f, 1.0f),
-                           std::clamp(uv->v0 + local.y * uv->dv, 0.0f, 1.0f)};
-        }
-        return v;
-    };
     if (uv && _copies && _textureLasting && _texture && Upright(toScreen) &&
         CopyScaled(toScreen, w, h, r, segments, color, *uv)) {
         return;
     }
-    int base = int(_vertices.size());
+    // Texture coordinates follow the local position. The software renderer drops a triangle whose
+    // coordinates leave 0..1 by a rounding error, so they are kept inside. Written in place.
+    auto vertex = [&](SDL_Vertex& v, ui::Vec2 local) {
+        const ui::Vec2 at = toScreen.Apply(local);
+        v.position = {at.x, at.y};
+        v.color = color;
+        v.tex_coord = uv ? SDL_FPoint{std::clamp(uv->u0 + local.x * uv->du, 0.0f, 1.0f),
+                                      std::clamp(uv->v0 + local.y * uv->dv, 0.0f, 1.0f)}
+                         : SDL_FPoint{0, 0};
+    };
+    const int base = int(_vertices.size());
     if (segments == 0) {
         // Two triangles: the software renderer draws an upright one as a plain rectangle copy.
-        for (ui::Vec2 p : {ui::Vec2{0, 0}, ui::Vec2{w, 0}, ui::Vec2{w, h}, ui::Vec2{0, h}}) {
-            _vertices.push_back(vertex(p));
-        }
-        _indices.insert(_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        _vertices.resize(size_t(base) + 4);
+        SDL_Vertex* quad = &_vertices[size_t(base)];
+        vertex(quad[0], {0, 0});
+        vertex(quad[1], {w, 0});
+        vertex(quad[2], {w, h});
+        vertex(quad[3], {0, h});
+        const size_t at = _indices.size();
+        _indices.resize(at + 6);
+        int* index = &_indices[at];
+        index[0] = base;
+        index[1] = base + 1;
+        index[2] = base + 2;
+        index[3] = base;
+        index[4] = base + 2;
+        index[5] = base + 3;
         return;
     }
     Outline(0, 0, w, h, rx, rx, segments, _outer);
-    _vertices.push_back(vertex({w / 2, h / 2}));
-    for (ui::Vec2 p : _outer) {
-        _vertices.push_back(vertex(p));
+    _vertices.resize(size_t(base) + 1 + _outer.size());
+    vertex(_vertices[size_t(base)], {w / 2, h / 2});
+    for (size_t i = 0; i < _outer.size(); ++i) {
+        vertex(_vertices[size_t(base) + 1 + i], _outer[i]);
     }
     int count = int(_outer.size());
     for (int i = 0; i < count; ++i) {

@@ -4,6 +4,7 @@
 #include "backends/sdl/text_layout.h"
 #include "backends/sdl/text_textures.h"
 #include "backends/sdl/tiled_picture.h"
+#include "platform/ui/child_bounds.h"
 #include "platform/ui/element.h"
 #include "platform/ui/panel.h"
 
@@ -14,9 +15,13 @@
 namespace backends::sdl {
 namespace {
 
+// Rounded half away from zero, as lround does, without a call per channel of every pin: the
+// fraction of a value in 0..255 is exact.
 Uint8 Channel(float value)
 {
-    return Uint8(std::lround(std::clamp(value, 0.0f, 1.0f) * 255));
+    const float scaled = std::clamp(value, 0.0f, 1.0f) * 255;
+    const int whole = int(scaled);
+    return Uint8(whole + (scaled - float(whole) >= 0.5f ? 1 : 0));
 }
 
 SDL_Color ToSdl(ui::Color color, float opacity)
@@ -245,9 +250,26 @@ void UiRenderer::DrawElement(const ui::Element& element, const Affine& parentToS
         SetClip(clip);
     }
     const ui::Element* top = element.topChild();
-    for (const ui::Element* child : element.HierarchyChildren()) {
-        if (child != top) {
-            DrawElement(*child, toScreen, opacity);
+    if (const ui::ChildBounds* bounds = element.childBounds()) {
+        // Many children (the map's pins): those whose subtrees lie off the clip are left unvisited.
+        // The area has the pixel of slack that Visible allows.
+        const ui::Rect area{float(_clip.x) - 1, float(_clip.y) - 1, float(_clip.w) + 2, float(_clip.h) + 2};
+        const std::vector<int>& shown = bounds->Shown(toScreen, area);
+        constexpr size_t kAhead = 4;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            if (i + kAhead < shown.size()) {
+                ui::PrefetchForWalk(element.HierarchyChildAt(shown[i + kAhead]));
+            }
+            const ui::Element* child = element.HierarchyChildAt(shown[i]);
+            if (child != top) {
+                DrawElement(*child, toScreen, opacity);
+            }
+        }
+    } else {
+        for (const ui::Element* child : element.HierarchyChildren()) {
+            if (child != top) {
+                DrawElement(*child, toScreen, opacity);
+            }
         }
     }
     if (top) {

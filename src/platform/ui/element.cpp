@@ -1,5 +1,6 @@
 #include "platform/ui/element.h"
 
+#include "platform/ui/child_bounds.h"
 #include "platform/ui/pick_grid.h"
 
 #include "platform/ui/event_dispatcher.h"
@@ -60,6 +61,12 @@ bool MovesPicking(Property property)
     }
 }
 
+bool IsTransform(Property property)
+{
+    return property == Property::Translate || property == Property::Scale || property == Property::Rotate ||
+           property == Property::TransformOrigin;
+}
+
 }  // namespace
 
 ElementRef::ElementRef(Element* element) : _element(element)
@@ -69,7 +76,7 @@ ElementRef::ElementRef(Element* element) : _element(element)
     }
 }
 
-Element::Element() : _inline(*this), _life(std::make_shared<char>(0))
+Element::Element() : _inline(*this, _computed), _life(std::make_shared<char>(0))
 {}
 
 Element::Element(std::string name) : Element()
@@ -164,13 +171,16 @@ void Element::AddStyleSheet(std::shared_ptr<const StyleSheet> sheet)
 
 void Element::ResolveStyle() const
 {
+    // The parent's first: the inline values are put aside meanwhile.
+    const ComputedStyle* inherited = _parent ? &_parent->computedStyle() : nullptr;
+    ComputedStyle aside;
+    _inline.PutAside(aside);
     // Into the style kept, so that its texts (picture paths) keep their buffers.
     ComputedStyle& style = _computed;
     style = InitialStyle();
-    if (_parent) {
-        const ComputedStyle& inherited = _parent->computedStyle();
+    if (inherited) {
         for (Property p : InheritedProperties()) {
-            CopyProperty(p, inherited, style);
+            CopyProperty(p, *inherited, style);
         }
     }
     // Sheets of outer elements first, so that inner ones win at equal specificity.
@@ -194,7 +204,7 @@ void Element::ResolveStyle() const
             match.values->ApplyTo(style);
         }
     }
-    _inline.declared().ApplyTo(style);
+    _inline.PutBack(aside);
     ResolvePicture(style.backgroundImage);
     _styleDirty = false;
 }
@@ -210,16 +220,14 @@ void Element::InlineChanged(Property property)
 {
     const std::uint8_t flags = InfoOf(property).flags;
     if (_panel && MovesPicking(property)) {
-        _panel->GeometryChangedIn(_parent);
+        _panel->GeometryChangedIn(_parent, IsTransform(property) ? this : nullptr);
     }
     if (!_inline.IsSet(property)) {
         MarkStyleDirty();  // the sheets' value comes back: resolve again
-    } else if (!_styleDirty) {
-        // An inline value always wins, so it can be put in place without a new cascade.
-        _inline.declared().ApplyTo(property, _computed);
-        if (property == Property::BackgroundImage) {
-            ResolvePicture(_computed.backgroundImage);
-        }
+    } else if (!_styleDirty && property == Property::BackgroundImage) {
+        // The inline value is in place already (it always wins); a picture is resolved first.
+        _computed.backgroundImage = _inline.backgroundImage();
+        ResolvePicture(_computed.backgroundImage);
     }
     if (flags & kInherited) {
         for (auto& child : _children) {
@@ -257,6 +265,9 @@ void Element::MarkStylesDirtyDown()
     _layoutDirty = true;
     if (_pickGrid) {
         _pickGrid->Invalidate();
+    }
+    if (_childBounds) {
+        _childBounds->Invalidate();
     }
     for (auto& child : _children) {
         child->MarkStylesDirtyDown();
@@ -407,6 +418,21 @@ void Element::SetTopChild(Element* child)
     MarkChanged();  // the children are drawn in another order
 }
 
+const ChildBounds* Element::childBounds() const
+{
+    if (!_panel || hierarchyChildCount() < ChildBounds::kMinChildren) {
+        return nullptr;
+    }
+    if (!_childBounds) {
+        _childBounds = std::make_unique<ChildBounds>();
+    }
+    if (!_childBounds->IsCurrent()) {
+        _childBounds->Build(*this);
+        _panel->WatchChildBounds(*this);
+    }
+    return _childBounds.get();
+}
+
 Element* Element::HierarchyChildAt(int index) const
 {
     return index >= 0 && index < hierarchyChildCount() ? _children[static_cast<size_t>(index)].get()
@@ -462,6 +488,7 @@ void Element::SetPanel(Panel* panel)
             e->_styleDirty = true;  // pictures are resolved by the panel
             e->_layoutDirty = true;
             e->_pickGrid.reset();  // made from geometry this panel did not watch
+            e->_childBounds.reset();
         }
     }
     for (const ElementRef& ref : subtree) {
@@ -472,7 +499,7 @@ void Element::SetPanel(Panel* panel)
             }
             // So does an inline one (a drawer's thumbnail): the thumbnails of a new subtree decode
             // side by side, not one after another as the next layout resolves their styles.
-            const Picture& picture = e->_inline.declared().backgroundImage();
+            const Picture& picture = e->_inline.backgroundImage();
             if (!picture.empty() && !picture.sizeKnown()) {
                 panel->PrefetchPicture(picture.path);
             }

@@ -17,6 +17,7 @@
 
 namespace ui {
 
+class ChildBounds;
 class LivePicture;
 class Panel;
 class PickGrid;
@@ -175,6 +176,9 @@ public:
     ChildRange HierarchyChildren() const { return {_children.begin(), _children.end()}; }
     // Whether `other` is this element or lies inside it.
     bool Contains(const Element* other) const;
+    // On a panel, for an element with many children (the map's pins): where each child's subtree
+    // lies in this element's local space, current; null otherwise.
+    const ChildBounds* childBounds() const;
 
     // ---- Stacking ----
     // The child drawn over its siblings and picked before them, without moving it among them
@@ -422,25 +426,31 @@ private:
     int _dispatching = 0;              // dispatches running handlers of this element
     bool _callbacksToCompact = false;
 
-    // Picking's index of many children, made by the panel when first needed.
+    // Picking's index of many children, made by the panel when first needed, and drawing's.
     mutable std::unique_ptr<PickGrid> _pickGrid;
+    mutable std::unique_ptr<ChildBounds> _childBounds;
     ElementRef _topChild;
 };
 
 // A walk over thousands of children (the map's pins) waits on memory for each: the start of the
 // child a few steps ahead (what a frame reads of each: its flags, tree, box and the style fields
 // drawing reads, about 300 bytes) is asked for meanwhile.
+inline void PrefetchForWalk(const Element* element)
+{
+    constexpr int kCacheLine = 64;
+    constexpr int kLines = 5;
+    const char* start = reinterpret_cast<const char*>(element);
+    for (int line = 0; line < kLines; ++line) {
+        __builtin_prefetch(start + line * kCacheLine);
+    }
+}
+
 ChildRange::Iterator& ChildRange::Iterator::operator++()
 {
     constexpr std::ptrdiff_t kAhead = 4;
-    constexpr int kCacheLine = 64;
-    constexpr int kLines = 5;
     ++_it;
     if (_end - _it > kAhead) {
-        const char* ahead = reinterpret_cast<const char*>(_it[kAhead].get());
-        for (int line = 0; line < kLines; ++line) {
-            __builtin_prefetch(ahead + line * kCacheLine);
-        }
+        PrefetchForWalk(_it[kAhead].get());
     }
     return *this;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/utf8.h"
 
+#include "platform/ui/child_bounds.h"
 #include "platform/ui/event_dispatcher.h"
 #include "platform/ui/layout_engine.h"
 #include "platform/ui/pick_grid.h"
@@ -218,10 +219,10 @@ void Panel::NoteChangeAt(const Element* element)
 
 // ---- Picking ----
 
-void Panel::GeometryChangedIn(const Element* container)
+void Panel::GeometryChangedIn(const Element* container, const Element* moved)
 {
     ++_geometryEpoch;
-    if (!container || _currentPickGrids.empty()) {
+    if (!container) {
         return;
     }
     // Few elements have an index (the map's pins); a change under none of them costs a walk up.
@@ -236,6 +237,29 @@ void Panel::GeometryChangedIn(const Element* container)
         holder->_pickGrid->Invalidate();
         return true;
     });
+    std::erase_if(_currentChildBounds, [&](const ElementRef& ref) {
+        Element* holder = ref.get();
+        if (!holder || holder->_panel != this || !holder->_childBounds ||
+            !holder->_childBounds->IsCurrent()) {
+            return true;
+        }
+        if (moved && holder == container && holder->_childBounds->Follow(*holder, *moved)) {
+            return false;
+        }
+        if (!holder->Contains(container)) {
+            return false;
+        }
+        holder->_childBounds->Invalidate();
+        return true;
+    });
+}
+
+void Panel::WatchChildBounds(const Element& element) const
+{
+    if (std::find(_currentChildBounds.begin(), _currentChildBounds.end(), &element) ==
+        _currentChildBounds.end()) {
+        _currentChildBounds.emplace_back(const_cast<Element*>(&element));
+    }
 }
 
 Element* Panel::Pick(Vec2 panelPoint)

@@ -117,8 +117,11 @@ public:
     // Geometry inside `container` changed where picking sees it: a child's box (a layout pass
     // moved it), transform, display or overflow, or the children themselves. The pick indexes of
     // the container and of its ancestors are stale; those of other elements hold. Null: the
-    // root's own box.
-    void GeometryChangedIn(const Element* container);
+    // root's own box. `moved`: the change is that child's own transform (its bound then moves in
+    // the container's ChildBounds).
+    void GeometryChangedIn(const Element* container, const Element* moved = nullptr);
+    // The child bounds of `element` were built: they are kept current from now on.
+    void WatchChildBounds(const Element& element) const;
 
     // ---- Drawing ----
     // Counts the changes that can show on the screen: of the tree, a style, a text, a picture,
@@ -257,8 +260,9 @@ private:
     bool _layoutDirty = true;
     bool _layoutEverything = true;
     int _layoutPasses = 0;
-    std::uint64_t _geometryEpoch = 1;           // geometry changes anywhere so far
-    std::vector<ElementRef> _currentPickGrids;  // elements whose pick index may be current
+    std::uint64_t _geometryEpoch = 1;                     // geometry changes anywhere so far
+    std::vector<ElementRef> _currentPickGrids;            // elements whose pick index may be current
+    mutable std::vector<ElementRef> _currentChildBounds;  // and whose child bounds may be
     int _pickGridBuilds = 0;
     std::uint64_t _revision = 1;
     mutable bool _revisionRead = true;  // since its last change

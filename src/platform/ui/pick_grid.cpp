@@ -1,5 +1,6 @@
 #include "platform/ui/pick_grid.h"
 
+#include "platform/ui/child_bounds.h"
 #include "platform/ui/element.h"
 
 #include <algorithm>
@@ -13,29 +14,6 @@ Rect Union(const Rect& a, const Rect& b)
     const float x = std::min(a.x, b.x);
     const float y = std::min(a.y, b.y);
     return {x, y, std::max(a.xMax(), b.xMax()) - x, std::max(a.yMax(), b.yMax()) - y};
-}
-
-// The box around `element` and every descendant that may be hit, in its parent's space; a child
-// of an element that clips lies inside the element's own box. Null size for display none.
-Rect SubtreeBoundsInParent(const Element& element)
-{
-    const ComputedStyle& s = element.computedStyle();
-    if (s.display == Display::None) {
-        return {};
-    }
-    const Rect& box = element.layout();
-    Rect bounds{0, 0, box.width, box.height};
-    if (s.overflow != Overflow::Hidden) {
-        for (const Element* child : element.HierarchyChildren()) {
-            const Rect inner = SubtreeBoundsInParent(*child);
-            if (inner.width > 0 || inner.height > 0) {
-                bounds = Union(bounds, inner);
-            }
-        }
-    }
-    // A pixel of slack on each side keeps rounding in the transforms from losing a hit.
-    const Rect mapped = element.LocalToParent().ApplyToRect(bounds);
-    return {mapped.x - 1, mapped.y - 1, mapped.width + 2, mapped.height + 2};
 }
 
 // `value` as an integer within lo..hi; NaN, infinities and anything too big for an int (geometry far
@@ -70,7 +48,7 @@ void PickGrid::Build(const Element& element)
     std::vector<Rect>& childBounds = _childBounds;
     childBounds.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        childBounds[i] = SubtreeBoundsInParent(*element.HierarchyChildAt(i));
+        childBounds[i] = SubtreeBoundsInParent(*element.HierarchyChildAt(i)).value_or(Rect{});
         _bounds = i == 0 ? childBounds[i] : Union(_bounds, childBounds[i]);
     }
     // About one child a cell, in cells as square as the bounds allow, but no smaller than a child

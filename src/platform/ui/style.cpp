@@ -257,20 +257,64 @@ std::optional<std::string> StyleValues::DeclareBlock(std::string_view block, siz
 
 void InlineStyle::Unset(Property p)
 {
-    if (!_values.IsSet(p)) {
+    if (!IsSet(p)) {
         return;
     }
-    _values.Unset(p);
+    _set &= ~Bit(p);
+    if (p == Property::BackgroundImage) {
+        _picture.reset();
+    }
     Changed(p);
+}
+
+StyleValues InlineStyle::declared() const
+{
+    StyleValues values;
+#define GARDEN_UI_X(id, field, css, type, init, flags, parser) \
+    if (IsSet(Property::id)) {                                 \
+        values.Set##id(field());                               \
+    }
+    GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
+#undef GARDEN_UI_X
+    return values;
 }
 
 void InlineStyle::Assign(const StyleValues& values)
 {
-    _values.Merge(values);
-    for (int i = 0; i < kPropertyCount; ++i) {
-        if (values.IsSet(static_cast<Property>(i))) {
-            Changed(static_cast<Property>(i));
-        }
+#define GARDEN_UI_X(id, field, css, type, init, flags, parser) \
+    if (values.IsSet(Property::id)) {                          \
+        Keep(_computed.field, values.field());                 \
+        _set |= Bit(Property::id);                             \
+        Changed(Property::id);                                 \
+    }
+    GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
+#undef GARDEN_UI_X
+}
+
+void InlineStyle::PutAside(ComputedStyle& aside) const
+{
+    for (std::uint64_t bits = _set & ~Bit(Property::BackgroundImage); bits != 0; bits &= bits - 1) {
+        CopyProperty(static_cast<Property>(std::countr_zero(bits)), _computed, aside);
+    }
+}
+
+void InlineStyle::PutBack(const ComputedStyle& aside) const
+{
+    for (std::uint64_t bits = _set & ~Bit(Property::BackgroundImage); bits != 0; bits &= bits - 1) {
+        CopyProperty(static_cast<Property>(std::countr_zero(bits)), aside, _computed);
+    }
+    if (_picture) {
+        _computed.backgroundImage = *_picture;
+    }
+}
+
+void InlineStyle::Keep(Picture& /*computedField*/, const Picture& value)
+{
+    // The computed picture follows as the owner resolves it.
+    if (_picture) {
+        *_picture = value;
+    } else {
+        _picture = std::make_unique<Picture>(value);
     }
 }
 

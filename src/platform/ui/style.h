@@ -6,9 +6,11 @@
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -198,50 +200,78 @@ void CopyProperty(Property p, const ComputedStyle& from, ComputedStyle& to);
 
 // An element's inline style: values set here win over every style sheet. Each setter takes
 // effect at once for transforms, and by the next layout pass for sizes and places.
+//
+// An inline value always wins, so it is kept where it applies: in the owner's computed style,
+// which a new cascade leaves alone for the properties set here. Setting a value (the map
+// counter-scales every pin in each pinch frame) then touches the element only. A picture is kept
+// as declared as well, since the computed one is what the panel resolved it to.
 class InlineStyle
 {
 public:
-    explicit InlineStyle(Element& owner) : _owner(owner) {}
+    InlineStyle(Element& owner, ComputedStyle& computed) : _owner(owner), _computed(computed) {}
     InlineStyle(const InlineStyle&) = delete;
     InlineStyle& operator=(const InlineStyle&) = delete;
 
-    bool IsSet(Property p) const { return _values.IsSet(p); }
+    bool IsSet(Property p) const { return _set & Bit(p); }
     // Drops the inline value; the sheets' value (or the initial one) applies again.
     void Unset(Property p);
-    const StyleValues& declared() const { return _values; }
+    // The values set here.
+    StyleValues declared() const;
     // Declares every value of `values` (a document's style attribute).
     void Assign(const StyleValues& values);
 
     // SetWidth(Length::Percent(100)), SetDisplay(Display::None), SetTranslate({x, y, 0}), ...;
     // width(), display(), translate(), ...: the inline value, or the initial value when unset.
     // Setting the value already set changes nothing (and asks for no layout or drawing).
-    // A value declared already is replaced in its place (the map counter-scales every pin in each
-    // pinch frame); a new one is added.
-#define GARDEN_UI_X(id, field, css, type, init, flags, parser)   \
-    void Set##id(const type& value)                              \
-    {                                                            \
-        if (type* declared = _values.Find<type>(Property::id)) { \
-            if (*declared == value) {                            \
-                return;                                          \
-            }                                                    \
-            *declared = value;                                   \
-        } else {                                                 \
-            _values.Set##id(value);                              \
-        }                                                        \
-        Changed(Property::id);                                   \
-    }                                                            \
-    const type& field() const                                    \
-    {                                                            \
-        return _values.field();                                  \
+#define GARDEN_UI_X(id, field, css, type, init, flags, parser)                         \
+    void Set##id(const type& value)                                                    \
+    {                                                                                  \
+        if (IsSet(Property::id) && Declared(_computed.field) == value) {               \
+            return;                                                                    \
+        }                                                                              \
+        Keep(_computed.field, value);                                                  \
+        _set |= Bit(Property::id);                                                     \
+        Changed(Property::id);                                                         \
+    }                                                                                  \
+    const type& field() const                                                          \
+    {                                                                                  \
+        return IsSet(Property::id) ? Declared(_computed.field) : InitialStyle().field; \
     }
     GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
 #undef GARDEN_UI_X
 
+    // A new cascade of the owner's style starts from scratch: the values set here are copied into
+    // `aside` before it and put back into the computed style after it.
+    void PutAside(ComputedStyle& aside) const;
+    void PutBack(const ComputedStyle& aside) const;
+
 private:
+    static std::uint64_t Bit(Property p)
+    {
+        return std::uint64_t(1) << static_cast<int>(p);
+    }
+    // Where a set value is kept: in its computed field, but a picture as declared on its own.
+    template <class T>
+    const T& Declared(const T& computedField) const
+    {
+        return computedField;
+    }
+    const Picture& Declared(const Picture&) const
+    {
+        return *_picture;
+    }
+    template <class T>
+    void Keep(T& computedField, const T& value)
+    {
+        computedField = value;
+    }
+    void Keep(Picture& computedField, const Picture& value);
     void Changed(Property p);
 
     Element& _owner;
-    StyleValues _values;
+    ComputedStyle& _computed;           // the owner's
+    std::uint64_t _set = 0;             // one bit per property set
+    std::unique_ptr<Picture> _picture;  // as declared, while set
 };
 
 }  // namespace ui

@@ -6,11 +6,13 @@
 #include "backends/sdl/text_textures.h"
 #include "backends/sdl/ui_hooks.h"
 #include "platform/engine/log.h"
+#include "platform/ui/child_bounds.h"
 #include "platform/ui/document.h"
 #include "platform/ui/element.h"
 #include "platform/ui/image.h"
 #include "platform/ui/live_picture.h"
 #include "platform/ui/panel.h"
+#include "platform/ui/style_sheet.h"
 #include "platform/ui/text_element.h"
 #include "platform/ui/text_field.h"
 #include "sdl_fixture.h"
@@ -596,6 +598,211 @@ TEST_F(UiRendererTest, AFrameIsAsIfTheScreenWasClearedFirst)
         const std::vector<Uint32> cleared = frame(UiRenderer::kLetterbox);
         EXPECT_TRUE(frame({255, 0, 255, 255}) == cleared) << "the old frame shows through";
     }
+}
+
+// A plan of 332 pins in a clipping viewport, 32 of them reaching just into it at its edges, each pin placed,
+// sized, coloured and styled from its index: some rotated, rounded, translucent, hidden (with a shown flag),
+// not displayed, transparent, clipping a flag, or with a flag standing out of their box. With `groupSize`,
+// the pins sit in groups of that many, each a box over the whole plan that draws nothing, so that no element
+// has children enough for an index and every pin is walked.
+struct PinPlan
+{
+    static constexpr int kPins = 332;
+    static constexpr int kEdgePins = 32;
+    ui::Element* plan = nullptr;
+    std::vector<ui::Element*> pins;
+    std::vector<ui::Element*> flags;
+
+    PinPlan(ui::Element& root, int groupSize)
+    {
+        auto box = [](ui::Element& parent, float left, float top, float width, float height) {
+            auto* e = parent.Add(std::make_unique<ui::Element>());
+            auto& s = e->style();
+            s.SetPosition(ui::Position::Absolute);
+            s.SetLeft(ui::Length::Px(left));
+            s.SetTop(ui::Length::Px(top));
+            s.SetWidth(ui::Length::Px(width));
+            s.SetHeight(ui::Length::Px(height));
+            return e;
+        };
+        ui::Element* viewport = box(root, 20, 60, 1040, 1800);
+        viewport->style().SetOverflow(ui::Overflow::Hidden);
+        plan = box(*viewport, 0, 0, 2000, 1600);
+        plan->style().SetTransformOrigin({ui::Length::Px(0), ui::Length::Px(0), 0});
+        ui::Element* group = plan;
+        std::uint32_t random = 12345;
+        auto next = [&](int range) {
+            random = random * 1103515245u + 12345u;
+            return float((random >> 8) % std::uint32_t(range));
+        };
+        for (int i = 0; i < kPins; ++i) {
+            if (groupSize > 0 && i % groupSize == 0) {
+                group = box(*plan, 0, 0, 2000, 1600);
+            }
+            float left = next(2300) - 150;
+            float top = next(1900) - 150;
+            const float width = 30 + float(i % 5) * 10;
+            if (i >= kPins - kEdgePins) {
+                // Into the viewport by a fraction of a pixel or a few, at each of its edges, as laid
+                // out (the plan at -400, -100).
+                const int k = i - (kPins - kEdgePins);
+                const float overlap = 0.5f * float(k / 4 + 1);
+                const float side[4][2] = {{400 - width + overlap, 500},
+                                          {1440 - overlap, 700},
+                                          {600, 40 + overlap},
+                                          {800, 1900 - overlap}};
+                left = side[k % 4][0] + float(k % 4 >= 2) * 45 * float(k / 4);
+                top = side[k % 4][1] + float(k % 4 < 2) * 65 * float(k / 4);
+            }
+            ui::Element* pin = box(*group, left, top, width, 60);
+            auto& s = pin->style();
+            s.SetTransformOrigin({ui::Length::Percent(50), ui::Length::Percent(100), 0});
+            s.SetBackgroundColor(ui::Color::Rgba8(i * 37 % 256, i * 91 % 256, i * 53 % 256, 128 + i % 128));
+            if (i % 7 == 0) {
+                s.SetRotate(float(i * 13 % 90));
+            }
+            if (i % 5 == 0) {
+                s.SetBorderTopLeftRadius(12);
+                s.SetBorderBottomRightRadius(8);
+            }
+            if (i % 11 == 0 || i % 29 == 0) {
+                // A flag above and beside the pin's box; cut away where the pin clips.
+                ui::Element* flag = box(*pin, 35, -70, 20, 20);
+                flag->style().SetBackgroundColor(ui::Color::Rgba8(0, 0, 255));
+                flag->style().SetVisibility(ui::Visibility::Visible);
+                flags.push_back(flag);
+                if (i % 29 == 0) {
+                    s.SetOverflow(ui::Overflow::Hidden);
+                }
+            }
+            if (i % 17 == 0) {
+                s.SetVisibility(ui::Visibility::Hidden);
+            }
+            if (i % 19 == 0) {
+                s.SetDisplay(ui::Display::None);
+            }
+            if (i % 23 == 0) {
+                s.SetOpacity(0);
+            }
+            pins.push_back(pin);
+        }
+    }
+
+    // The plan moved and scaled as the map does, each pin counter-scaled to keep its size.
+    void View(float x, float y, float scale, float degrees)
+    {
+        plan->style().SetTranslate({x, y, 0});
+        plan->style().SetScale(scale);
+        plan->style().SetRotate(degrees);
+        for (ui::Element* pin : pins) {
+            pin->SetScale(1 / scale);
+        }
+    }
+};
+
+// The children that an index leaves unvisited draw nothing: frames of a plan with many pins are
+// those of the same pins walked one by one, seen from afar, near, at each edge and turned, and
+// after the pins change in every way that moves them.
+TEST_F(UiRendererTest, ManyChildrenOffTheClipAreLeftOutAsIfEveryOneWasWalked)
+{
+    ui::Panel walked;
+    walked.SetScreenSize(540, 960);
+    PinPlan indexed(panel.visualTree(), 0);
+    PinPlan grouped(walked.visualTree(), 32);
+    auto sheet = ui::StyleSheet::Parse(
+        "pins.uss", ".big { translate: 300px -200px; } .shifted .big { translate: -300px 250px; }");
+    ASSERT_TRUE(sheet.ok()) << sheet.error().ToString();
+    panel.visualTree().AddStyleSheet(std::make_shared<const ui::StyleSheet>(std::move(sheet).value()));
+    walked.visualTree().AddStyleSheet(panel.visualTree().styleSheets()[0]);
+    auto frame = [&](ui::Panel& drawn) {
+        drawn.UpdateLayout();
+        renderer->Draw(drawn);
+        std::vector<Uint32> pixels(540 * 960);
+        EXPECT_EQ(
+            SDL_RenderReadPixels(screen->renderer(), nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), 540 * 4),
+            0);
+        return pixels;
+    };
+    struct View
+    {
+        const char* what;
+        float x, y, scale, degrees;
+    };
+    // Near first, so that pins grow from one view to the next.
+    const View views[] = {
+        {"zoomed in", -3500, -2600, 3, 0},
+        {"as laid out", -400, -100, 1, 0},
+        {"the whole plan", 0, 0, 0.5f, 0},
+        {"pins at the left edge", 980, 0, 1, 0},
+        {"at the right edge", -1930, 200, 1, 0},
+        {"at the top edge", -300, 1760, 1, 0},
+        {"at the bottom edge", 0, -1570, 1, 0},
+        {"turned", 300, -200, 0.8f, 25},
+        {"zoomed out over the edge", -500, 200, 0.4f, 0},
+        {"zoomed far out", 400, 600, 0.1f, 0},
+        {"far off", 5000, 5000, 1, 0},
+    };
+    // Changes after the pins were drawn, each seen from every view.
+    using Change = std::function<void(PinPlan&)>;
+    const std::pair<const char*, Change> changes[] = {
+        {"none", [](PinPlan&) {}},
+        {"pins moved by a layout",
+         [](PinPlan& p) {
+             for (size_t i = 0; i < p.pins.size(); i += 9) {
+                 p.pins[i]->style().SetLeft(ui::Length::Px(float(i * 7 % 2000)));
+             }
+         }},
+        {"pins hidden and shown",
+         [](PinPlan& p) {
+             for (size_t i = 0; i < p.pins.size(); i += 4) {
+                 const bool gone = p.pins[i]->style().display() == ui::Display::None;
+                 p.pins[i]->style().SetDisplay(gone ? ui::Display::Flex : ui::Display::None);
+             }
+         }},
+        {"flags moved inside their pins",
+         [](PinPlan& p) {
+             for (ui::Element* flag : p.flags) {
+                 flag->style().SetTranslate({-400, 300, 0});
+             }
+         }},
+        {"pins grown by a class",
+         [](PinPlan& p) {
+             for (size_t i = 3; i < p.pins.size(); i += 10) {
+                 p.pins[i]->AddClass("big");
+             }
+         }},
+        {"pins moved by a class of the viewport", [](PinPlan& p) { p.plan->parent()->AddClass("shifted"); }},
+        {"pins taken out, one put back last",
+         [](PinPlan& p) {
+             ui::Element* last = p.pins.back()->parent();
+             p.pins[60]->RemoveFromParent();
+             std::unique_ptr<ui::Element> taken = p.pins[40]->RemoveFromParent();
+             p.pins[40] = last->Add(std::move(taken));
+             p.pins.erase(p.pins.begin() + 60);
+         }},
+    };
+    auto compare = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        const std::vector<Uint32> fast = frame(panel);
+        ASSERT_NE(indexed.plan->childBounds(), nullptr);
+        EXPECT_TRUE(fast == frame(walked)) << "an index left out or added something";
+    };
+    // Each change is seen first from where the plan was, then from every view.
+    indexed.View(-400, -100, 1, 0);
+    grouped.View(-400, -100, 1, 0);
+    for (const auto& [what, change] : changes) {
+        change(indexed);
+        change(grouped);
+        compare(what);
+        for (const View& v : views) {
+            indexed.View(v.x, v.y, v.scale, v.degrees);
+            grouped.View(v.x, v.y, v.scale, v.degrees);
+            compare(std::string(what) + ", " + v.what);
+        }
+        indexed.View(-400, -100, 1, 0);
+        grouped.View(-400, -100, 1, 0);
+    }
+    EXPECT_EQ(grouped.plan->childBounds(), nullptr);
 }
 
 // Idle frames are not drawn: only a change of the panel or new pixels of a live picture that was
