@@ -56,10 +56,16 @@ GardenPreload::Files& GardenPreload::files()
 template <class Data>
 std::optional<GardenPreload::Read<Data>> GardenPreload::Take(File<Data>& file, const std::string& path)
 {
-    if (path != file.path || !file.read || StampOf(path) != file.stamp) {
+    if (path != file.path) {
         return std::nullopt;
     }
-    return std::exchange(file.read, std::nullopt);
+    // Asked for once: a read of a file changed since would never be taken, so it goes too, rather
+    // than keeping a garden's records for the rest of the run.
+    std::optional<Read<Data>> read = std::exchange(file.read, std::nullopt);
+    if (!read || StampOf(path) != file.stamp) {
+        return std::nullopt;
+    }
+    return read;
 }
 
 std::optional<GardenPreload::Read<GardenData>> GardenPreload::TakeGarden(const std::string& path)

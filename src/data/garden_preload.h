@@ -32,7 +32,8 @@ public:
     GardenPreload& operator=(const GardenPreload&) = delete;
 
     // The read of the file at `path` (as the player resolves it), waiting for it: once, and only
-    // while the file is as it was read. Nothing for another file, or one taken or changed since.
+    // while the file is as it was read. Nothing for another file, or one taken or changed since;
+    // either way the preload lets go of that file's records.
     std::optional<Read<GardenData>> TakeGarden(const std::string& path);
     std::optional<Read<QRSignData>> TakeSigns(const std::string& path);
 

@@ -108,12 +108,18 @@ TEST_F(GardenPreloadTest, AFileChangedSinceTheReadIsReadAgain)
     Write();
     GardenPreload preload(temp.path().string());
     ASSERT_TRUE(preload.TakeSigns(player.AssetPath("garden/qrsigns.json")));  // the read is done
+    const fs::file_time_type read = fs::last_write_time(GardenFile());
     Write("malformed/garden_ok.json");
-    fs::last_write_time(GardenFile(), fs::last_write_time(GardenFile()) + std::chrono::hours(1));
+    fs::last_write_time(GardenFile(), read + std::chrono::hours(1));
     player.Provide<GardenPreload>(&preload);
     DataManager* data = AddDataManager();
     ASSERT_EQ(data->gardenData.categories.size(), 1u);
     EXPECT_EQ(data->gardenData.categories[0].pois.size(), 1u);
+
+    // The stale read was let go: with the file put back as it was read, it is not handed out.
+    Write();
+    fs::last_write_time(GardenFile(), read);
+    EXPECT_EQ(preload.TakeGarden(GardenFile()), std::nullopt);
 }
 
 TEST_F(GardenPreloadTest, OneNobodyTakesEndsWithItsRead)
