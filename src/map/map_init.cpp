@@ -67,29 +67,46 @@ void MapInit::AddAllPoisToPins()
         return;
     }
     const auto& categories = DataManager::Instance()->gardenData.categories;
+    const std::unique_ptr<ui::Element> prototype = MakePinPrototype();
     for (const GardenCategory& category : categories) {
-        AddPoisOfCategoryToPins(category);
+        if (!AddPoisOfCategoryToPins(category, *prototype)) {
+            return;
+        }
     }
 }
 
-void MapInit::AddPoisOfCategoryToPins(const GardenCategory& gc)
+// The template's button with what every pin has alike, so that a pin is a copy of it: making each
+// from the template cost most of the pins' building.
+std::unique_ptr<ui::Element> MapInit::MakePinPrototype() const
 {
-    const ui::Rect& map = _mymap->layout();
+    const std::unique_ptr<ui::Element> instance = _pinTemplate->Instantiate();
+    std::unique_ptr<ui::Element> pin = instance->Q(kPinButton)->RemoveFromParent();
+    pin->style().SetBackgroundImage(ui::Picture(_marker));
     // Counter-scaled from the start: the map already shows at the controller's scale.
     const MapDirector* director = MapDirector::Instance();
-    const float pinScale = director ? 1 / director->currentScale() : 1;
-    const ui::Picture marker(_marker);
+    pin->SetScale(director ? 1 / director->currentScale() : 1);
+    // Declared now, so that each pin puts its own in their places.
+    pin->style().SetLeft(ui::Length::Px(0));
+    pin->style().SetTop(ui::Length::Px(0));
+    return pin;
+}
+
+bool MapInit::AddPoisOfCategoryToPins(const GardenCategory& gc, const ui::Element& prototype)
+{
+    const ui::Rect& map = _mymap->layout();
     std::vector<ui::Element*>& pins = _pinsOfCategory[&gc];
     pins.reserve(pins.size() + gc.pois.size());
     for (const GardenPOI& poi : gc.pois) {
         if (!PinnableOnMap(poi.position)) {
             continue;  // the garden's reader reported it
         }
-        const std::unique_ptr<ui::Element> instance = _pinTemplate->Instantiate();
-        std::unique_ptr<ui::Element> pin = instance->Q(kPinButton)->RemoveFromParent();
-        pin->style().SetBackgroundImage(marker);
+        std::unique_ptr<ui::Element> pin = prototype.Clone();
+        if (!pin) {
+            engine::Log::Error("MapInit: the element \"{}\" of {} cannot be copied into pins: it is a {}",
+                               kPinButton, _pinTemplate->path(), prototype.typeName());
+            return false;
+        }
         pin->SetName(poi.title);
-        pin->SetScale(pinScale);
         pin->style().SetLeft(ui::Length::Px(poi.position.x * map.width - market_offset_x));
         pin->style().SetTop(ui::Length::Px(poi.position.y * map.height - market_offset_y));
         pin->RegisterCallback<ui::ClickEvent>([](ui::ClickEvent& event) {
@@ -99,6 +116,7 @@ void MapInit::AddPoisOfCategoryToPins(const GardenCategory& gc)
         });
         pins.push_back(_pins->Add(std::move(pin)));
     }
+    return true;
 }
 
 // A filter run sets, for each toggle in child order, the pins of every point of its category by

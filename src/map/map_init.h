@@ -44,7 +44,9 @@ public:
 private:
     void LazyInit();
     void AddAllPoisToPins();
-    void AddPoisOfCategoryToPins(const GardenCategory& gc);
+    std::unique_ptr<ui::Element> MakePinPrototype() const;
+    // False when the prototype cannot be copied (reported): no more pins are made.
+    bool AddPoisOfCategoryToPins(const GardenCategory& gc, const ui::Element& prototype);
     void ResolveTogglePins();
     void CategoryToggleButtonChanged();
 

@@ -2,6 +2,9 @@
 
 #include "map/map_components.h"
 #include "map_screen_fixture.h"
+#include "platform/ui/button.h"
+#include "platform/ui/document.h"
+#include "platform/ui/ui_test_support.h"
 #include "shell/shell_components.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using garden::ToggleButton;
@@ -92,6 +96,121 @@ TEST_F(MapInitTest, PinsAreCounterScaledFromTheirCreation)
         EXPECT_FLOAT_EQ(p->scale(), 1 / 1.1f) << p->name();
         EXPECT_NEAR(p->worldBound().width, 94, 0.01) << p->name();
     }
+}
+
+// Each pin is a copy of one made from the template. A pin made the long way, as the template's
+// button taken out of an instance of its own, must be the same in every respect and behave alike.
+class PinCopyTest : public MapInitTest
+{
+protected:
+    std::unique_ptr<ui::Element> PinFromTheTemplate(const std::string& title, garden::Vector2 position)
+    {
+        auto document = player.Find<ui::DocumentLibrary>()->Template(player.AssetPath("ui/map/pin.uxml"));
+        EXPECT_TRUE(document) << document.error().ToString();
+        std::unique_ptr<ui::Element> pin = document.value()->Instantiate()->Q("MyPIn11")->RemoveFromParent();
+        const ui::Rect& map = Find("QuilloGardenMap")->layout();
+        pin->style().SetBackgroundImage(ui::Picture(screen->GetComponent<garden::MapInit>()->_marker));
+        pin->SetName(title);
+        pin->SetScale(1 / director->currentScale());
+        pin->style().SetLeft(ui::Length::Px(position.x * map.width - garden::MapInit::market_offset_x));
+        pin->style().SetTop(ui::Length::Px(position.y * map.height - garden::MapInit::market_offset_y));
+        pin->RegisterCallback<ui::ClickEvent>([](ui::ClickEvent& event) {
+            garden::MapDirector::Instance()->ClickOnMarker(event.currentTarget()->name());
+        });
+        return pin;
+    }
+
+    // What the pin does, fact by fact: taps on it, selections of it and of another pin, and the
+    // drawer closing.
+    using Facts = std::vector<std::pair<std::string, std::string>>;
+    Facts Behaviour(ui::Element& pin)
+    {
+        Facts facts;
+        auto note = [&](std::string fact, std::string value) {
+            facts.emplace_back(std::move(fact), std::move(value));
+        };
+        auto joined = [](const std::vector<std::string>& names) {
+            std::string all;
+            for (const std::string& name : names) {
+                all += (all.empty() ? "" : ", ") + name;
+            }
+            return all;
+        };
+        int clicks = 0, clicked = 0;
+        pin.RegisterCallback<ui::ClickEvent>([&](ui::ClickEvent&) { ++clicks; });
+        auto* button = dynamic_cast<ui::Button*>(&pin);
+        note("a button", button ? "yes" : "no");
+        if (button) {
+            button->clicked.Add([&] { ++clicked; });
+        }
+        note("picked at its centre", panel.Pick(pin.worldBound().center()) == &pin ? "yes" : "no");
+        Tap(pin);
+        StepSeconds(0.2);
+        note("clicks and raised clicks of a tap", std::to_string(clicks) + " " + std::to_string(clicked));
+        note("selected after a tap", director->selectedMarker() == &pin ? "yes" : "no");
+        note("highlighted after a tap", joined(HighlightedPins()));
+        note("picture after a tap", pin.computedStyle().backgroundImage.path);
+        note("drawer after a tap", drawerOpen() ? Text("Title") : "closed");
+        director->ClickOnMarker("Olive");
+        StepSeconds(0.2);
+        note("highlighted after another pin", joined(HighlightedPins()));
+        note("picture after another pin", pin.computedStyle().backgroundImage.path);
+        director->ClickOnMarker(pin.name());
+        StepSeconds(0.2);
+        note("highlighted when selected by name", joined(HighlightedPins()));
+        director->HideDrawer();
+        Step();
+        note("highlighted after the drawer closed", joined(HighlightedPins()));
+        note("picture after the drawer closed", pin.computedStyle().backgroundImage.path);
+        return facts;
+    }
+};
+
+TEST_F(PinCopyTest, ACopiedPinIsThePinItsTemplateMakes)
+{
+    Open();
+    const garden::GardenPOI& rose = garden::DataManager::Instance()->gardenData.categories[0].pois[0];
+    ui::Element* copied = pin(rose.title);
+    ASSERT_NE(copied, nullptr);
+    const int index = pins()->IndexOf(copied);
+    ui::Element* made = pins()->Insert(index + 1, PinFromTheTemplate(rose.title, rose.position));
+    Step();
+    ui::ExpectSameElement(*copied, *made, "pin");
+
+    // One at a time in the same place among the pins.
+    std::unique_ptr<ui::Element> madeAside = pins()->Remove(made);
+    Step();
+    const Facts ofCopy = Behaviour(*copied);
+    std::unique_ptr<ui::Element> copyAside = pins()->Remove(copied);
+    pins()->Insert(index, std::move(madeAside));
+    Step();
+    const Facts ofMade = Behaviour(*made);
+    EXPECT_EQ(ofCopy, ofMade);
+    // And they are the facts of a pin.
+    EXPECT_EQ(ofCopy, (Facts{{"a button", "yes"},
+                             {"picked at its centre", "yes"},
+                             {"clicks and raised clicks of a tap", "1 1"},
+                             {"selected after a tap", "yes"},
+                             {"highlighted after a tap", "Damask Rose"},
+                             {"picture after a tap", director->_markerSelected},
+                             {"drawer after a tap", "Damask Rose"},
+                             {"highlighted after another pin", "Olive"},
+                             {"picture after another pin", "ui/map/pin"},
+                             {"highlighted when selected by name", "Damask Rose"},
+                             {"highlighted after the drawer closed", ""},
+                             {"picture after the drawer closed", "ui/map/pin"}}));
+}
+
+TEST_F(MapInitTest, APinTemplateThatCannotBeCopiedIsAnErrorAndBuildsNoPins)
+{
+    // Its "MyPIn11" is a text field, a control with parts of its own.
+    screen->GetComponent<garden::MapInit>()->pinAsset = "../tests/map/data/field_pin.uxml";
+    Open();
+    EXPECT_EQ(pins()->childCount(), 0);
+    EXPECT_EQ(Find("CategoryButtons")->childCount(), 3);
+    EXPECT_EQ(log.CountContaining("MapInit: the element \"MyPIn11\" of "), 1) << log.Dump();
+    EXPECT_EQ(log.CountContaining("field_pin.uxml cannot be copied into pins: it is a TextField"), 1)
+        << log.Dump();
 }
 
 struct FilterCase

@@ -16,6 +16,9 @@ public:
     explicit Button(std::string text = {});
     std::string_view typeName() const override { return "Button"; }
 
+protected:
+    std::unique_ptr<Element> CloneKind() const override { return NewOfKind<Button>(text()); }
+
 private:
     // Kept alive by a running raise, so a handler may destroy the button (close its card).
     std::shared_ptr<engine::Event<>> _clicked = std::make_shared<engine::Event<>>();

@@ -299,6 +299,40 @@ void Element::MarkChanged()
     }
 }
 
+// ---- Copies ----
+
+std::unique_ptr<Element> Element::Clone() const
+{
+    std::unique_ptr<Element> copy = CloneKind();
+    if (!copy) {
+        return nullptr;
+    }
+    // A new element has no panel, parent or resolved style yet: its fields are set directly.
+    copy->_name = _name;
+    copy->_classes = _classes;
+    copy->_inline.Assign(_inline);
+    copy->_sheets = _sheets;
+    copy->_pickingMode = _pickingMode;
+    copy->_focusable = _focusable;
+    const Element* top = topChild();
+    for (const auto& child : _children) {
+        std::unique_ptr<Element> part = child->Clone();
+        if (!part) {
+            return nullptr;
+        }
+        Element* added = copy->InsertHierarchy(copy->hierarchyChildCount(), std::move(part));
+        if (child.get() == top) {
+            copy->_topChild = added;
+        }
+    }
+    return copy;
+}
+
+std::unique_ptr<Element> Element::CloneKind() const
+{
+    return NewOfKind<Element>();
+}
+
 // ---- Tree ----
 
 Element* Element::Add(std::unique_ptr<Element> child)

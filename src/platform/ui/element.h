@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -191,6 +193,16 @@ public:
         return top && top->_parent == this ? top : nullptr;
     }
 
+    // ---- Copies ----
+    // A new element of the same kind with everything set on it and copies of its children: name,
+    // classes, inline style, sheets, picking mode, focusability, the child on top, and what the
+    // kind holds (a text, a picture). Not copied: the handlers registered on it (a kind's own,
+    // such as a button's click, come with the new element), its panel and its layout. Much cheaper
+    // than making the same element from a document (the map copies one pin thousands of times).
+    // Null when this kind, or that of an element inside, cannot be copied: a control that makes
+    // parts of its own (a scroll view, a text field) or a kind that does not say how.
+    std::unique_ptr<Element> Clone() const;
+
     // ---- Lookup, in tree order (depth first, children in order), descendants only ----
     // The first descendant of kind T with this name (empty: any) and this class (empty: any).
     template <class T = Element>
@@ -328,6 +340,16 @@ protected:
     void MarkChanged();
     // Kinds of element whose content() may describe something say so, at the latest when it does.
     void SetMayHaveContent() { _mayHaveContent = true; }
+    // A new element of exactly this kind holding what the kind adds to an Element, for Clone; null
+    // for a kind that cannot be copied. Every kind that can be copied overrides it, so that a kind
+    // derived from it without saying how is not copied as its base.
+    virtual std::unique_ptr<Element> CloneKind() const;
+    // A new T made from `args` when this element is exactly a T, else null: what CloneKind makes.
+    template <class T, class... Args>
+    std::unique_ptr<Element> NewOfKind(Args&&... args) const
+    {
+        return typeid(*this) == typeid(T) ? std::make_unique<T>(std::forward<Args>(args)...) : nullptr;
+    }
     // Called after this element joined a panel or before it leaves one.
     virtual void OnAttachedToPanel() {}
     virtual void OnDetachingFromPanel() {}

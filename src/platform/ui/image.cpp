@@ -75,6 +75,19 @@ void Image::OnAttachedToPanel()
     ResolveSize();
 }
 
+std::unique_ptr<Element> Image::CloneKind() const
+{
+    std::unique_ptr<Element> copy = NewOfKind<Image>();
+    if (auto* image = static_cast<Image*>(copy.get())) {
+        image->_picture = _picture;
+        image->_livePicture = _livePicture;
+        image->_scaleMode = _scaleMode;
+        image->_tint = _tint;
+        image->_flippedVertically = _flippedVertically;
+    }
+    return copy;
+}
+
 std::optional<Vec2> Image::MeasureContent(float) const
 {
     if (_livePicture) {

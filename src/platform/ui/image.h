@@ -40,6 +40,7 @@ public:
 protected:
     std::optional<Vec2> MeasureContent(float maxWidth) const override;
     void OnAttachedToPanel() override;
+    std::unique_ptr<Element> CloneKind() const override;
 
 private:
     void ResolveSize();

@@ -279,7 +279,8 @@ StyleValues InlineStyle::declared() const
     return values;
 }
 
-void InlineStyle::Assign(const StyleValues& values)
+template <class Values>
+void InlineStyle::AssignAll(const Values& values)
 {
 #define GARDEN_UI_X(id, field, css, type, init, flags, parser) \
     if (values.IsSet(Property::id)) {                          \
@@ -289,6 +290,16 @@ void InlineStyle::Assign(const StyleValues& values)
     }
     GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
 #undef GARDEN_UI_X
+}
+
+void InlineStyle::Assign(const StyleValues& values)
+{
+    AssignAll(values);
+}
+
+void InlineStyle::Assign(const InlineStyle& other)
+{
+    AssignAll(other);
 }
 
 void InlineStyle::PutAside(ComputedStyle& aside) const

@@ -219,6 +219,8 @@ public:
     StyleValues declared() const;
     // Declares every value of `values` (a document's style attribute).
     void Assign(const StyleValues& values);
+    // Sets every value set in `other` (a copy of an element takes its original's).
+    void Assign(const InlineStyle& other);
 
     // SetWidth(Length::Percent(100)), SetDisplay(Display::None), SetTranslate({x, y, 0}), ...;
     // width(), display(), translate(), ...: the inline value, or the initial value when unset.
@@ -266,6 +268,8 @@ private:
         computedField = value;
     }
     void Keep(Picture& computedField, const Picture& value);
+    template <class Values>
+    void AssignAll(const Values& values);
     void Changed(Property p);
 
     Element& _owner;

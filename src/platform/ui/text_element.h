@@ -27,6 +27,7 @@ public:
 
 protected:
     std::optional<Vec2> MeasureContent(float maxWidth) const override;
+    std::unique_ptr<Element> CloneKind() const override { return NewOfKind<TextElement>(_text); }
 
 private:
     std::string _text;
@@ -37,6 +38,9 @@ class Label : public TextElement
 public:
     using TextElement::TextElement;
     std::string_view typeName() const override { return "Label"; }
+
+protected:
+    std::unique_ptr<Element> CloneKind() const override { return NewOfKind<Label>(text()); }
 };
 
 }  // namespace ui

@@ -1,10 +1,14 @@
-// The element tree, lookups and coordinate conversions.
+// The element tree, lookups, copies and coordinate conversions.
 #include "platform/ui/element.h"
 
 #include "platform/ui/button.h"
+#include "platform/ui/document.h"
+#include "platform/ui/image.h"
 #include "platform/ui/panel.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text_element.h"
+#include "platform/ui/text_field.h"
+#include "platform/ui/toggle.h"
 #include "platform/ui/ui_test_support.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +118,146 @@ TEST(ElementLookup, FirstMatchInTreeOrderByNameKindAndClass)
 }
 
 // Boxes placed absolutely on a panel, so that their layout is known.
+// ---- Copies ----
+
+struct CopyCase
+{
+    const char* name;
+    const char* element;  // the document's one top element
+};
+void PrintTo(const CopyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ElementCopy : public ::testing::TestWithParam<CopyCase>
+{
+protected:
+    // The case's element as a new instance of its document makes it, taken out of the instance.
+    std::unique_ptr<Element> Made()
+    {
+        if (!_document) {
+            const std::string text = std::string("<UXML>") + GetParam().element + "</UXML>";
+            // In the test data's folder, so that a <Style> finds its sheet.
+            auto parsed = DocumentTemplate::Parse(GARDEN_TEST_DATA_DIR "/ui/copy.uxml", text, _library);
+            EXPECT_TRUE(parsed) << parsed.error().ToString();
+            _document = parsed.value();
+        }
+        return _document->Instantiate()->ChildAt(0)->RemoveFromParent();
+    }
+
+private:
+    DocumentLibrary _library;
+    std::shared_ptr<const DocumentTemplate> _document;
+};
+
+TEST_P(ElementCopy, IsTheElementADocumentMakes)
+{
+    std::unique_ptr<Element> original = Made();
+    std::unique_ptr<Element> copy = original->Clone();
+    ASSERT_NE(copy, nullptr);
+    ExpectSameElement(*copy, *Made(), "copy");
+    // The two change apart.
+    copy->SetName("Renamed");
+    copy->style().SetLeft(Length::Px(3));
+    copy->AddClass("extra");
+    ExpectSameElement(*original, *Made(), "original");
+
+    // Side by side on a panel, in boxes of the same size.
+    Panel panel;
+    const char* box = "position: absolute; width: 300px; height: 200px";
+    Element* laidCopy = AddChild(panel.visualTree(), "Left", box)->Add(original->Clone());
+    Element* laidMade = AddChild(panel.visualTree(), "Right", box)->Add(Made());
+    panel.UpdateLayout();
+    ExpectSameElement(*laidCopy, *laidMade, "on a panel");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ElementCopy,
+    ::testing::Values(
+        CopyCase{"PlainWithChildren",
+                 R"(<VisualElement name="Box" class="row wide" picking-mode="ignore" focusable="true"
+                        style="width: 120px; height: 40px; background-color: #ff000080; flex-direction: row">
+                        <VisualElement name="Inner" style="flex-grow: 1"/>
+                        <Label name="Note" text="Two&#10;lines" picking-mode="ignore"/>
+                        <TextElement name="Plain" text="x"/>
+                    </VisualElement>)"},
+        CopyCase{"ButtonWithItsSheet",
+                 R"(<Button name="Go" class="title map-pin" text="Go"
+                        style="position: absolute; left: 5px; top: 7px; transform-origin: 47px 135px; scale: 0.5">
+                        <Style src="sheets/buttons.uss"/>
+                        <Image name="Icon" picture="thumbs/rose_thumb" scale-mode="scale-to-fit" tint="#80ff80"/>
+                    </Button>)"},
+        CopyCase{"EmptyButton", R"(<Button name="MyPIn11" class="map-pin"
+            style="position: absolute; width: 94px; height: 135px; background-scale-mode: stretch-to-fill"/>)"},
+        CopyCase{"Image", R"(<Image name="Thumb" picture="thumbs/rose_thumb" tint="#102030"/>)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ElementCopyState, KeepsWhatSettersGaveAndTheChildOnTop)
+{
+    Image image;
+    image.SetPicture(Picture("photos/rose", 40, 30));
+    image.SetFlippedVertically(true);
+    image.SetScaleMode(ScaleMode::ScaleAndCrop);
+    Element* a = image.Add(Named("a"));
+    Element* b = image.Add(Named("b"));
+    image.SetTopChild(a);
+    std::unique_ptr<Element> copy = image.Clone();
+    ASSERT_NE(copy, nullptr);
+    const auto& copied = dynamic_cast<const Image&>(*copy);
+    EXPECT_EQ(copied.picture(), image.picture());
+    EXPECT_TRUE(copied.flippedVertically());
+    EXPECT_EQ(copied.scaleMode(), ScaleMode::ScaleAndCrop);
+    ASSERT_NE(copy->topChild(), nullptr);
+    EXPECT_EQ(copy->topChild()->name(), "a");
+    EXPECT_NE(copy->topChild(), a);
+    EXPECT_EQ(ChildNames(*copy), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(b->parent(), &image);
+}
+
+// A handler registered on an element is its own; a button's click, which it registers itself,
+// raises the copy's own event.
+TEST(ElementCopyState, TakesNoHandlersButAButtonClicksItself)
+{
+    Button button("Go");
+    int registered = 0, clickedOriginal = 0, clickedCopy = 0;
+    button.RegisterCallback<ClickEvent>([&](ClickEvent&) { ++registered; });
+    button.clicked.Add([&] { ++clickedOriginal; });
+    std::unique_ptr<Element> copy = button.Clone();
+    ASSERT_NE(copy, nullptr);
+    auto* copied = dynamic_cast<Button*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    copied->clicked.Add([&] { ++clickedCopy; });
+    for (int i = 0; i < 2; ++i) {
+        ClickEvent click(0, {});
+        copy->SendEvent(click);
+    }
+    EXPECT_EQ(clickedCopy, 2);
+    EXPECT_EQ(clickedOriginal, 0);
+    EXPECT_EQ(registered, 0);
+
+    Element plain;
+    plain.RegisterCallback<ClickEvent>([&](ClickEvent&) { ++registered; });
+    EXPECT_FALSE(plain.Clone()->HasCallbacks(EventType::Click));
+}
+
+// Kinds that make parts of their own, or do not say how to copy themselves, are not copied,
+// nor is anything holding one.
+TEST(ElementCopyState, KindsThatCannotBeCopiedGiveNothing)
+{
+    class SpecialButton : public Button
+    {
+    };
+    EXPECT_EQ(ScrollView().Clone(), nullptr);
+    EXPECT_EQ(TextField().Clone(), nullptr);
+    EXPECT_EQ(Toggle().Clone(), nullptr);
+    EXPECT_EQ(SpecialButton().Clone(), nullptr);
+    Element holder;
+    holder.Add(Named("fine"));
+    holder.Add(std::make_unique<ScrollView>());
+    EXPECT_EQ(holder.Clone(), nullptr);
+}
+
 class Coordinates : public ::testing::Test
 {
 protected:

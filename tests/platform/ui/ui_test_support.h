@@ -38,6 +38,39 @@ T* AddChild(Element& parent, const std::string& name, const std::string& style, 
     return parent.Add(std::move(child));
 }
 
+// Fails the test where `copy` and `made` differ in anything a document or a setter gives an
+// element: kind, name, classes, every declared inline value and, once resolved, every computed
+// one, sheets, picking, focus, content, layout, and the same down their children.
+inline void ExpectSameElement(const Element& copy, const Element& made, const std::string& where)
+{
+    ASSERT_EQ(copy.typeName(), made.typeName()) << where;
+    EXPECT_EQ(copy.name(), made.name()) << where;
+    EXPECT_EQ(copy.classes(), made.classes()) << where;
+#define GARDEN_UI_X(id, field, css, type, init, flags, parser)                                         \
+    EXPECT_EQ(copy.style().IsSet(Property::id), made.style().IsSet(Property::id)) << where << " " css; \
+    EXPECT_TRUE(copy.style().field() == made.style().field()) << where << " inline " css;              \
+    EXPECT_TRUE(copy.computedStyle().field == made.computedStyle().field) << where << " computed " css;
+    GARDEN_UI_STYLE_PROPERTIES(GARDEN_UI_X)
+#undef GARDEN_UI_X
+    EXPECT_EQ(copy.styleSheets(), made.styleSheets()) << where;
+    EXPECT_EQ(copy.pickingMode(), made.pickingMode()) << where;
+    EXPECT_EQ(copy.focusable(), made.focusable()) << where;
+    EXPECT_EQ(copy.mayHaveContent(), made.mayHaveContent()) << where;
+    const ElementContent a = copy.content(), b = made.content();
+    EXPECT_EQ(a.kind, b.kind) << where;
+    EXPECT_EQ(a.text, b.text) << where;
+    EXPECT_EQ(a.picture ? a.picture->path : "", b.picture ? b.picture->path : "") << where;
+    EXPECT_EQ(a.scaleMode, b.scaleMode) << where;
+    EXPECT_EQ(a.tint, b.tint) << where;
+    EXPECT_EQ(copy.layout(), made.layout()) << where;
+    EXPECT_EQ(copy.HasCallbacks(EventType::Click), made.HasCallbacks(EventType::Click)) << where;
+    ASSERT_EQ(copy.hierarchyChildCount(), made.hierarchyChildCount()) << where;
+    for (int i = 0; i < copy.hierarchyChildCount(); ++i) {
+        ExpectSameElement(*copy.HierarchyChildAt(i), *made.HierarchyChildAt(i),
+                          where + "/" + made.HierarchyChildAt(i)->name());
+    }
+}
+
 inline ::testing::AssertionResult NearRect(const Rect& actual, const Rect& expected, float tolerance = 0.01f)
 {
     auto near = [&](float a, float b) { return std::abs(a - b) <= tolerance; };
