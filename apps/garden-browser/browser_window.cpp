@@ -20,6 +20,8 @@ constexpr std::string_view kTokenParameter = "mo_jwt_token=";
 // How often a host's certificate, trusted for the site, is allowed and its page loaded again
 // before the page is taken as not loadable.
 constexpr int kMostAllowings = 3;
+// How often a page's load that GIO cancelled is tried again.
+constexpr int kMostCancelledLoads = 3;
 
 // What a page shows, for tests: its title and text, and when it is the PDF viewer the document it
 // loaded (waiting for it up to 20 s).
@@ -226,6 +228,7 @@ void BrowserWindow::Show(const devices::OpenPage& page)
     }
     _page = page;
     ++_shows;
+    _cancelledLoads = 0;
     _token = TokenOf(page.url);
     Apply(page.options);
     Place(page.options);
@@ -354,7 +357,6 @@ void BrowserWindow::ShowProblem(const std::string& url, const std::string& headl
                                 const std::string& reason)
 {
     _failedLoad = true;
-    _reloading.clear();
     std::string host;
     int port = 0;
     HostAndPort(url, host, port);
@@ -442,9 +444,6 @@ void BrowserWindow::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, Browser
             self->_failedLoad = false;
             gtk_widget_set_visible(self->_loading, !self->_page.options.hideSpinner);
             break;
-        case WEBKIT_LOAD_COMMITTED:
-            self->_reloading.clear();  // the page's certificate was taken
-            break;
         case WEBKIT_LOAD_FINISHED:
             gtk_widget_set_visible(self->_loading, false);
             if (!self->_failedLoad) {
@@ -462,10 +461,12 @@ gboolean BrowserWindow::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char
     if (IsCancel(error)) {
         return FALSE;
     }
-    // Under load, the load again of a page whose certificate was just allowed has been seen
-    // cancelled with nothing loading in its place: it is loaded again, as often as a refused one.
-    if (uri == self->_reloading && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) &&
-        self->AllowedAgain(uri)) {
+    // Under load, WebKit has been seen to give up a page's load as "cancelled" by GIO with nothing
+    // loading in its place (a newer load cancels with WebKit's own error): it is loaded again, a
+    // few times a page.
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) &&
+        self->_cancelledLoads < kMostCancelledLoads) {
+        ++self->_cancelledLoads;
         self->_failedLoad = true;
         self->ReloadWhenAllowed(uri);
         return TRUE;
@@ -519,7 +520,6 @@ void BrowserWindow::ReloadWhenAllowed(const std::string& uri)
                 +[](gpointer item) { webkit_website_data_unref(static_cast<WebKitWebsiteData*>(item)); });
             // A page shown meanwhile stays.
             if (reload->shows == reload->window->_shows) {
-                reload->window->_reloading = reload->uri;
                 webkit_web_view_load_uri(reload->window->_view, reload->uri.c_str());
             }
         },

@@ -60,7 +60,7 @@ private:
     std::string _token;                     // of the page's address, never shown
     std::map<std::string, int> _allowings;  // a host's certificate allowed this often
     int _shows = 0;                         // pages shown so far
-    std::string _reloading;                 // loaded again after its certificate, until committed
+    int _cancelledLoads = 0;                // of the page shown, loaded again since
     bool _failedLoad = false;
     bool _shownReported = false;
     bool _closing = false;
