@@ -261,8 +261,21 @@ void PictureCache::Prefetch(std::string_view path)
     auto decode = std::make_shared<std::packaged_task<Decoded()>>(
         [this, file, header = header.value()] { return Decode(file, header); });
     std::future<Decoded> decoded = decode->get_future();
-    if (_decoders.Post([decode] { (*decode)(); })) {
-        _decoding.emplace(std::string(path), Decoding{file, std::move(decoded)});
+    auto dropped = std::make_shared<std::atomic<bool>>(false);
+    if (!_decoders.Post([decode, dropped] {
+            if (!dropped->load()) {
+                (*decode)();
+            }
+        })) {
+        return;
+    }
+    _decoding.emplace(std::string(path), Decoding{file, std::move(decoded), ++_prefetches, dropped});
+    if (_decoding.size() > kPrefetchesKept) {
+        const auto oldest =
+            std::min_element(_decoding.begin(), _decoding.end(),
+                             [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
+        oldest->second.dropped->store(true);
+        _decoding.erase(oldest);  // a decode under way ends unseen; Get decodes the picture if asked
     }
 }
 

@@ -4,6 +4,7 @@
 #include "backends/sdl/worker_threads.h"
 #include "platform/engine/result.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -135,9 +136,15 @@ private:
     {
         std::string file;
         std::future<Decoded> decoded;
+        std::uint64_t order = 0;                     // the how-manieth prefetch it was
+        std::shared_ptr<std::atomic<bool>> dropped;  // a decode dropped before it started is not made
     };
-    // Prefetched pictures being decoded, until their Load takes them.
+    // Prefetched pictures being decoded, until their Load takes them. A prefetch is a guess (a
+    // drawer's photos may never be viewed), so only the latest are kept: a full photo decoded
+    // takes megabytes.
+    static constexpr std::size_t kPrefetchesKept = 24;
     std::map<std::string, Decoding, std::less<>> _decoding;
+    std::uint64_t _prefetches = 0;
     // Two decoders beside the frame, like the tiles' readers. Last, so that a cache going drops
     // the decodes not started and waits for the others before anything they use goes.
     static constexpr int kDecoders = 2;

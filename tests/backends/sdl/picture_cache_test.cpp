@@ -175,6 +175,36 @@ TEST_F(PictureCacheTest, ManyPrefetchesShareTwoWorkersBelowTheCallersPriority)
     EXPECT_LE(threads.size(), 2u);
 }
 
+// Prefetches are guesses (a drawer's photos may never be viewed): only the latest are kept, so
+// opening drawer after drawer does not pile up decoded photos. An older one is decoded when asked.
+TEST_F(PictureCacheTest, OnlyTheLatestPrefetchesAreKept)
+{
+    constexpr int kPictures = 30;
+    SurfacePtr image(SDL_CreateRGBSurfaceWithFormat(0, 40, 30, 32, SDL_PIXELFORMAT_ABGR8888));
+    for (int i = 0; i < kPictures; ++i) {
+        ASSERT_EQ(IMG_SavePNG(image.get(), (folder / fmt::format("photos/photo{}.png", i)).c_str()), 0);
+    }
+    PictureCache cache(screen->renderer(), {folder.string()});
+    auto decodes = Decodes::Watch(cache);
+    for (int i = 0; i < kPictures; ++i) {
+        cache.Prefetch(fmt::format("photos/photo{}", i));
+    }
+    for (int i = kPictures - 1; i >= 0; --i) {
+        ASSERT_NE(cache.Get(fmt::format("photos/photo{}", i)), nullptr) << i;
+    }
+    constexpr int kKept = 24;
+    for (int i = 0; i < kPictures; ++i) {
+        const auto [all, here] = decodes->Of(fmt::format("photo{}.png", i));
+        if (i >= kPictures - kKept) {
+            EXPECT_EQ(all, 1) << i;
+            EXPECT_EQ(here, 0) << i << ": kept, so decoded beside the caller";
+        } else {
+            EXPECT_EQ(here, 1) << i << ": dropped, so decoded when asked for";
+            EXPECT_LE(all, 2) << i;
+        }
+    }
+}
+
 // A cache that goes with pictures still being decoded waits for them, and drops those its workers
 // had not started: when it is gone every decode has ended, and none comes later.
 TEST_F(PictureCacheTest, ACacheGoesSafelyWithPicturesBeingDecoded)
