@@ -221,22 +221,25 @@ void Panel::NoteChangeAt(const Element* element)
 
 void Panel::GeometryChangedIn(const Element* container, const Element* moved)
 {
-    ++_geometryEpoch;
     if (!container) {
         return;
     }
-    // Few elements have an index (the map's pins); a change under none of them costs a walk up.
-    std::erase_if(_currentPickGrids, [&](const ElementRef& ref) {
-        Element* holder = ref.get();
-        if (!holder || holder->_panel != this || !holder->_pickGrid || !holder->_pickGrid->IsCurrent()) {
-            return true;
-        }
-        if (!holder->Contains(container)) {
+    if (_pickGridsWatching) {
+        // Few elements have an index (the map's pins); a change under none of them costs a walk up.
+        _pickGridsWatching = false;
+        std::erase_if(_pickGridHolders, [&](const ElementRef& ref) {
+            Element* holder = ref.get();
+            if (!holder || holder->_panel != this || !holder->_pickGrid) {
+                return true;
+            }
+            PickGrid& grid = *holder->_pickGrid;
+            if (holder == container || holder->Contains(container)) {
+                grid.Invalidate();
+            }
+            _pickGridsWatching = _pickGridsWatching || grid.Watching();
             return false;
-        }
-        holder->_pickGrid->Invalidate();
-        return true;
-    });
+        });
+    }
     std::erase_if(_currentChildBounds, [&](const ElementRef& ref) {
         Element* holder = ref.get();
         if (!holder || holder->_panel != this || !holder->_childBounds ||
@@ -295,16 +298,17 @@ Element* Panel::PickIn(Element& element, Vec2 parentPoint)
         // hold the point are walked.
         if (!element._pickGrid) {
             element._pickGrid = std::make_unique<PickGrid>();
-        }
-        grid = element._pickGrid.get();
-        if (!grid->IsCurrent() && grid->WorthBuilding(_geometryEpoch)) {
-            grid->Build(element);
-            ++_pickGridBuilds;
-            if (std::find(_currentPickGrids.begin(), _currentPickGrids.end(), &element) ==
-                _currentPickGrids.end()) {
-                _currentPickGrids.emplace_back(&element);
+            if (std::find(_pickGridHolders.begin(), _pickGridHolders.end(), &element) ==
+                _pickGridHolders.end()) {
+                _pickGridHolders.emplace_back(&element);
             }
         }
+        grid = element._pickGrid.get();
+        if (!grid->IsCurrent() && grid->WorthBuilding()) {
+            grid->Build(element);
+            ++_pickGridBuilds;
+        }
+        _pickGridsWatching = true;
     }
     if (grid && grid->IsCurrent()) {
         grid->VisitCandidates(local, [&](int index) {

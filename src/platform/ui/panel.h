@@ -260,9 +260,11 @@ private:
     bool _layoutDirty = true;
     bool _layoutEverything = true;
     int _layoutPasses = 0;
-    std::uint64_t _geometryEpoch = 1;                     // geometry changes anywhere so far
-    std::vector<ElementRef> _currentPickGrids;            // elements whose pick index may be current
-    mutable std::vector<ElementRef> _currentChildBounds;  // and whose child bounds may be
+    std::vector<ElementRef> _pickGridHolders;  // elements with a pick index, current or stale
+    // Whether an index is current or has counted picks: most geometry changes come in runs (every
+    // pin of a pinch frame), and only the first after a pick has an index to tell.
+    bool _pickGridsWatching = false;
+    mutable std::vector<ElementRef> _currentChildBounds;  // elements whose child bounds may be current
     int _pickGridBuilds = 0;
     std::uint64_t _revision = 1;
     mutable bool _revisionRead = true;  // since its last change

@@ -22,20 +22,20 @@ public:
 
     void Build(const Element& element);
     bool IsCurrent() const { return _current; }
-    void Invalidate() { _current = false; }
-    // Picks of one geometry walked before the grid is built: building costs a few walks, and a
-    // pinch, which changes the geometry every frame, picks once or twice a frame.
-    static constexpr int kWalksBeforeBuilding = 3;
-    // Whether to build the grid for a pick in `epoch` (the panel's count of geometry changes):
-    // once that geometry has been walked enough.
-    bool WorthBuilding(std::uint64_t epoch)
+    // The geometry inside the element changed: the grid is stale, and its picks are counted anew.
+    void Invalidate()
     {
-        if (_askedEpoch != epoch) {
-            _askedEpoch = epoch;
-            _walks = 0;
-        }
-        return ++_walks > kWalksBeforeBuilding;
+        _current = false;
+        _walks = 0;
     }
+    // Picks walked before the grid is built, since the geometry inside its element last changed:
+    // building costs a few walks, and a pinch, which changes the pins every frame, picks once or
+    // twice a frame. Changes elsewhere (the drawer, the map moved as a whole) do not count.
+    static constexpr int kWalksBeforeBuilding = 3;
+    // Whether to build the grid for a pick: once the geometry has been walked enough.
+    bool WorthBuilding() { return ++_walks > kWalksBeforeBuilding; }
+    // Whether a change of the geometry inside would undo anything: the grid or picks counted.
+    bool Watching() const { return _current || _walks > 0; }
 
     // Calls `visit(childIndex)` for the children that may hold `local`, topmost first, until it
     // returns true.
@@ -56,8 +56,7 @@ public:
 private:
     int CellOf(Vec2 local) const;
 
-    std::uint64_t _askedEpoch = 0;
-    int _walks = 0;  // picks of _askedEpoch so far
+    int _walks = 0;  // picks walked since the last change
     bool _current = false;
     Rect _bounds;  // around every child's subtree
     int _columns = 1;

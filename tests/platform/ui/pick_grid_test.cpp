@@ -1,3 +1,4 @@
+#include "platform/ui/pick_grid.h"
 #include "platform/ui/panel.h"
 
 #include <gtest/gtest.h>
@@ -302,5 +303,40 @@ TEST(PickGrid, IsBuiltAgainOnlyAfterChangesThatMoveWhatItHolds)
         panel.UpdateLayout();
         pickEverywhere(c.change);
         EXPECT_EQ(panel.pickGridBuilds() - before, c.rebuilds ? 1 : 0);
+    }
+}
+
+// A stale index is built once its pins held still for a few picks, whatever moves elsewhere
+// meanwhile (the drawer, the map as a whole); picks between changes to the pins (a pinch) build
+// nothing.
+TEST(PickGrid, IsBuiltOnceItsOwnGeometryHeldStillForAFewPicks)
+{
+    std::mt19937 random(5);
+    Panel panel;
+    Element* map = panel.visualTree().Add(std::make_unique<Element>("map"));
+    map->style().SetPosition(Position::Absolute);
+    std::vector<Element*> pins;
+    for (int i = 0; i < 200; ++i) {
+        pins.push_back(AddBox(*map, random, 1000));
+    }
+    Element* drawer = panel.visualTree().Add(std::make_unique<Element>("drawer"));
+    drawer->style().SetHeight(Length::Px(40));
+    panel.UpdateLayout();
+    const Vec2 point{500, 500};
+
+    for (int frame = 0; frame < 20; ++frame) {
+        pins[frame]->SetScale(1.5f);  // every frame of a pinch changes the pins
+        ASSERT_EQ(panel.Pick(point), ExpectedPick(panel, point));
+        ASSERT_EQ(panel.Pick(point), ExpectedPick(panel, point));
+    }
+    EXPECT_EQ(panel.pickGridBuilds(), 0);
+
+    pins[0]->SetScale(1.2f);  // the pinch's last frame
+    for (int pick = 1; pick <= PickGrid::kWalksBeforeBuilding + 1; ++pick) {
+        drawer->style().SetHeight(Length::Px(float(40 + pick)));
+        map->SetTranslate({float(pick), 0, 0});
+        panel.UpdateLayout();
+        ASSERT_EQ(panel.Pick(point), ExpectedPick(panel, point));
+        EXPECT_EQ(panel.pickGridBuilds(), pick > PickGrid::kWalksBeforeBuilding ? 1 : 0) << pick;
     }
 }
