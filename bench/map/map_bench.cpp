@@ -22,7 +22,8 @@
 
 // The pixel raster is left out of the tour's frames: the program is linked with the renderer's
 // raster calls wrapped (see CMakeLists.txt), and these stand in for them, drawing nothing. A tiled
-// picture gets no texture to resample its tiles into, so its software scaling is left out too.
+// picture gets no texture to resample its tiles into, so it is drawn whole (into nothing), and its
+// software scaling is left out too.
 extern "C" {
 int __wrap_SDL_RenderCopy(SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*)
 {

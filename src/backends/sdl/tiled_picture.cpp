@@ -381,21 +381,24 @@ std::size_t TiledPicture::ViewNeed(int width, int height) const
     return pixels * kPixelBytes;
 }
 
-void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color color, const SDL_Rect& clip,
+bool TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color color, const SDL_Rect& clip,
                         bool settled)
 {
+    if (_tilesFailed) {
+        return false;
+    }
     Collect();
     // The size shown, apart from where: a pan keeps the screen tiles made.
     const ui::Vec2 corner = toScreen.Apply({0, 0});
     const ui::Rect box{corner.x, corner.y, w * toScreen.a, h * toScreen.d};
     if (box.width <= 0 || box.height <= 0 || color.a == 0) {
-        return;
+        return true;
     }
     const SDL_Rect area{int(std::lround(box.x)), int(std::lround(box.y)),
                         std::max(1, int(std::lround(box.width))), std::max(1, int(std::lround(box.height)))};
     SDL_Rect visible;
     if (!SDL_IntersectRect(&area, &clip, &visible)) {
-        return;
+        return true;
     }
     NoteView(visible.w, visible.h);
     // The screen tiles on the screen.
@@ -424,11 +427,11 @@ void TiledPicture::Draw(const ui::Affine& toScreen, float w, float h, SDL_Color 
     // A few tiles are made a frame, the tiles before stretched under those not made yet. Resting
     // while a sharper level is read, only where nothing else would show but the overview: the rest
     // are made again from that level soon.
-    DrawTiles(area, visible, sharpen,
-              settled  ? INT_MAX
-              : moving ? kRoughTilesPerFrame
-                       : kSharpTilesPerFrame,
-              sharpen || moving);
+    return DrawTiles(area, visible, sharpen,
+                     settled  ? INT_MAX
+                     : moving ? kRoughTilesPerFrame
+                              : kSharpTilesPerFrame,
+                     sharpen || moving);
 }
 
 void TiledPicture::NoteView(int width, int height)
@@ -544,17 +547,24 @@ bool TiledPicture::DrawTiles(const SDL_Rect& area, const SDL_Rect& visible, bool
     // Made first where nothing else would show but the overview.
     std::stable_partition(_holes.begin(), _holes.end(), [](const Hole& hole) { return !hole.covered; });
     std::size_t kept = 0;
-    for (const Hole& hole : _holes) {
+    for (Hole& hole : _holes) {
         ScreenTile* tile = Find(_screenTiles, hole.column, hole.row);
         if (budget > 0 && (coveredToo || !hole.covered)) {
             --budget;
-            const bool remade = tile != nullptr;
+            const int remade = tile ? int(tile - _screenTiles.data()) : -1;
             tile = Make(tile, hole.column, hole.row,
                         std::min(kScreenTile, set.width - hole.column * kScreenTile),
                         std::min(kScreenTile, set.height - hole.row * kScreenTile), sharp);
+            if (_tilesFailed) {
+                return false;  // nothing copied yet: the picture is drawn whole instead
+            }
             // A new tile of a size stretched may reach level tiles not read: the overview shows there.
-            if (!tile && remade) {
-                return false;
+            // A tile made again that failed is gone, and those listed after it moved down one.
+            if (!tile && remade >= 0) {
+                for (auto& drawn : _drawList) {
+                    drawn.first -= drawn.first > remade;
+                }
+                hole.covered = covered(hole.target);
             }
         }
         if (tile) {
@@ -789,8 +799,9 @@ TiledPicture::ScreenTile* TiledPicture::Make(ScreenTile* tile, int column, int r
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture.get(), nullptr, &pixels, &pitch) != 0) {
-        engine::Log::Warning("Cannot draw a tiled picture: {}", SDL_GetError());
-        return fail();
+        fail();
+        TilesFailed();
+        return nullptr;
     }
     Level& level = _levels[size_t(_shown.level)];
     const bool made = Resample(level, column * kScreenTile, row * kScreenTile, width, height, sharp,
@@ -809,6 +820,18 @@ TiledPicture::ScreenTile* TiledPicture::Make(ScreenTile* tile, int column, int r
     return tile;
 }
 
+void TiledPicture::TilesFailed()
+{
+    engine::Log::Warning("Cannot make the screen tiles of a tiled picture, drawn whole from now on: {}",
+                         SDL_GetError());
+    _tilesFailed = true;
+    // What they held is of no more use.
+    for (auto* tiles : {&_screenTiles, &_backdropTiles}) {
+        tiles->clear();
+    }
+    _spare.clear();
+}
+
 TexturePtr TiledPicture::TakeTexture()
 {
     if (!_spare.empty()) {
@@ -819,7 +842,7 @@ TexturePtr TiledPicture::TakeTexture()
     TexturePtr texture(SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                          kScreenTile, kScreenTile));
     if (!texture) {
-        engine::Log::Warning("Cannot draw a tiled picture: {}", SDL_GetError());
+        TilesFailed();
         return texture;
     }
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);  // stretched only while the size moves
@@ -936,9 +959,10 @@ const std::uint32_t* TiledPicture::Source(Level& level, int x0, int y0, int x1, 
 
 SDL_Texture* TiledPicture::Whole()
 {
-    if (!_whole) {
+    if (!_whole && !_wholeFailed) {
         _whole = WholeTexture(_renderer, *_base);
-        if (!_whole) {
+        _wholeFailed = !_whole;  // not tried again every frame
+        if (_wholeFailed) {
             engine::Log::Warning("Cannot draw a tiled picture: {}", SDL_GetError());
         }
     }

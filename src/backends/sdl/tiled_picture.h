@@ -74,8 +74,9 @@ public:
     // Draws the picture stretched over the upright box (0,0)-(w,h) of `toScreen` in `color` (tint
     // and opacity), as far as it lies within `clip`. `settled`: as it shows once nothing moves,
     // from the level its zoom needs (waiting for the reads of its tiles) and every tile resampled
-    // sharply, the same whatever was drawn before; for captures.
-    void Draw(const ui::Affine& toScreen, float w, float h, SDL_Color color, const SDL_Rect& clip,
+    // sharply, the same whatever was drawn before; for captures. False, drawing nothing, once its
+    // screen tiles cannot be made (warned once): from then on it is to be drawn Whole().
+    bool Draw(const ui::Affine& toScreen, float w, float h, SDL_Color color, const SDL_Rect& clip,
               bool settled = false);
     // The whole picture as one texture, for drawing it other than upright and stretched; made when
     // first asked for. Null when it cannot be made.
@@ -212,6 +213,8 @@ private:
     // The level's pixels of the rectangle (x0, y0)-(x1, y1), inclusive; null when a tile is missing.
     const std::uint32_t* Source(Level& level, int x0, int y0, int x1, int y1, int& pitch);
     TexturePtr TakeTexture();
+    // A screen tile's texture could not be made or written: warns, and leaves the tiles for good.
+    void TilesFailed();
     static void Samples(int start, int count, double step, int size, std::vector<Sample>& out);
 
     SDL_Renderer* _renderer;
@@ -229,6 +232,8 @@ private:
     std::vector<Level> _levels;
     SurfacePtr _base;
     TexturePtr _whole;
+    bool _wholeFailed = false;
+    bool _tilesFailed = false;   // screen tiles cannot be made: drawn whole
     SurfacePtr _overviewPixels;  // until its texture is made
     TexturePtr _overview;
     SDL_Point _overviewSize{};

@@ -330,11 +330,14 @@ void UiRenderer::DrawPicture(const Picture* picture, ui::ScaleMode mode, ui::Col
         Upright(toScreen)) {
         _batch.Flush();
         // Its tile copies (and the tiles it makes for a new size) are raster time.
+        bool drawn = false;
         _batch.rasterTime().Count([&] {
-            picture->tiled->Draw(toScreen, w, h, color, _clip, _settled);
+            drawn = picture->tiled->Draw(toScreen, w, h, color, _clip, _settled);
             return 0;
         });
-        return;
+        if (drawn) {
+            return;
+        }
     }
     _batch.Use(picture->Whole(), picture->opaque, !picture->tiled && picture->handle != 0);
     switch (mode) {

@@ -4,6 +4,7 @@
 #include "backends/sdl/text_layout.h"
 #include "backends/sdl/text_textures.h"
 #include "backends/sdl/ui_renderer.h"
+#include "failing_textures.h"
 #include "platform/engine/log.h"
 #include "platform/ui/element.h"
 #include "platform/ui/panel.h"
@@ -694,6 +695,69 @@ TEST_F(TiledPictureTest, TheRendererDrawsATiledPictureFromItsTilesOrTurnedWhole)
     const ui::Vec2 middle = panel.PanelToScreenTopLeft(box->worldBound().center());
     EXPECT_EQ(screen->PixelAt(int(middle.x), int(middle.y)).b, 0);
 }
+
+struct TextureFailure
+{
+    const char* name;
+    bool* fails;
+    int goodFrames;  // drawn before it fails
+};
+
+class TiledPictureWithoutTextures : public TiledPictureTest,
+                                    public ::testing::WithParamInterface<TextureFailure>
+{
+};
+
+// Where screen tiles cannot be made, whether none ever could or those made so far cannot be made
+// again sharp, every frame shows the picture drawn whole, and one warning says so.
+TEST_P(TiledPictureWithoutTextures, IsDrawnWholeEveryFrameWithOneWarning)
+{
+    engine::CaptureLog log;
+    PictureCache cache(screen->renderer(), {folder.string()});
+    const Picture* picture = cache.Get("plan");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(picture->tiled, nullptr);
+    FontLibrary& font = *fonts;
+    TextLayout layout(font);
+    TextTextures textures(screen->renderer(), font);
+    UiRenderer renderer(screen->renderer(), layout, textures, cache);
+    ui::Panel panel;
+    panel.SetScreenSize(kScreenWidth, kScreenHeight);
+    auto* box = panel.visualTree().Add(std::make_unique<ui::Element>("Plan"));
+    box->style().SetPosition(ui::Position::Absolute);
+    box->style().SetWidth(ui::Length::Px(kWidth));
+    box->style().SetHeight(ui::Length::Px(kHeight));
+    box->style().SetBackgroundImage(ui::Picture("plan"));
+    // A screen pixel a picture pixel, at the top left.
+    box->SetScale(1 / panel.scaleFactor());
+    box->SetTransformOrigin({ui::Length::Px(0), ui::Length::Px(0), 0});
+    panel.UpdateLayout();
+
+    struct Restore
+    {
+        bool& fails;
+        ~Restore() { fails = false; }
+    } restore{*GetParam().fails};
+    for (int frame = 0; frame < 30; ++frame) {
+        SCOPED_TRACE(frame);
+        *GetParam().fails = frame >= GetParam().goodFrames;
+        renderer.Draw(panel);
+        const SDL_Color shown = screen->PixelAt(100, 50);
+        EXPECT_NEAR(shown.r, 100, 2);
+        EXPECT_NEAR(shown.g, 50, 2);
+        EXPECT_EQ(shown.b, 0);
+        renderer.EndFrame();
+    }
+    EXPECT_EQ(picture->tiled->tilesDrawn(), 0);
+    EXPECT_EQ(log.CountContaining("tiled picture"), 1) << log.Dump();
+    EXPECT_EQ(log.CountContaining("Out of memory (a test)"), 1) << log.Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, TiledPictureWithoutTextures,
+                         ::testing::Values(TextureFailure{"NoneCanBeCreated", &failing_textures::creation, 0},
+                                           TextureFailure{"TheirPixelsCannotBeWrittenAgain",
+                                                          &failing_textures::locks, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The shipped plan as the map screen draws it, 2270 x 1920 panel pixels at a zoom, centred on a
 // 1080 x 1920 headless screen; and the same drawn from map.png alone, as it was before the plan had
