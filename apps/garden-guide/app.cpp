@@ -303,12 +303,17 @@ App::FrameEnd App::Frame(double seconds)
     // drawn as a window would draw them.
     const bool capture = _script && _script->WantsScreenshot();
     const bool awaited = ShowsAwaitedElement();
-    const bool draw =
-        capture || awaited ||
+    const bool changed =
+        awaited ||
         ((_screen->realTime() || _stats) &&
          (_screen->TakeFrameLost() || _drawing->renderer().NeedsDrawing(*_panel) || PulseNeedsDrawing()));
-    if (draw) {
-        DrawFrame(capture);
+    // The render hooks and the look at what changed: the start of the draw walk in a frame that
+    // draws, else the end of the UI's pass.
+    Mark(changed ? engine::FramePart::DrawWalk : engine::FramePart::Layout);
+    // Timed, a captured frame is drawn as it would be without the capture; the capture's own drawing
+    // (settled: it waits for the picture tiles it shows) is no part of the frame.
+    if (changed && (!capture || _stats)) {
+        DrawFrame(false);
         Mark(engine::FramePart::DrawWalk);
         if (_stats) {
             _stats->Move(engine::FramePart::DrawWalk, engine::FramePart::Raster,
@@ -317,11 +322,16 @@ App::FrameEnd App::Frame(double seconds)
         _screen->Flush();  // what the renderer queued rather than rastered at once
         Mark(engine::FramePart::Raster);
     }
+    if (capture) {
+        DrawFrame(true);
+        _screen->Flush();
+        _drawing->renderer().rasterTime().Take();
+        Skip();
+    }
+    const bool draw = changed || capture;
     if (_script) {
         _script->AfterFrame();
-        if (_stats) {
-            _stats->Skip();  // screenshots and dumps are no part of the frame
-        }
+        Skip();  // screenshots and dumps are no part of the frame
         if (_script->error()) {
             engine::Log::Error("{}", _script->error()->ToString());
             return FrameEnd::Failed;
@@ -330,7 +340,11 @@ App::FrameEnd App::Frame(double seconds)
     if (draw) {
         _screen->Present();
         _drawing->renderer().EndFrame();  // the text caches age with the frames drawn
-        Mark(engine::FramePart::Present);
+        if (changed) {
+            Mark(engine::FramePart::Present);
+        } else {
+            Skip();  // showing what was drawn only for a capture
+        }
     }
     if (_stats) {
         _stats->EndFrame();

@@ -82,6 +82,13 @@ private:
             _stats->Mark(part);
         }
     }
+    // The time since the last mark is no part of the frame: captures.
+    void Skip()
+    {
+        if (_stats) {
+            _stats->Skip();
+        }
+    }
 
     // ScriptHost
     ui::InputSink& input() override { return *_input; }

@@ -12,6 +12,11 @@ engine::Result<std::unique_ptr<HeadlessScreen>> HeadlessScreen::Create(int width
         return engine::Error{fmt::format("bad headless screen size {}x{}", width, height), ""};
     }
     std::unique_ptr<HeadlessScreen> screen(new HeadlessScreen());
+    // SDL's events catch SIGINT and SIGTERM, so that a stopped run ends as at the end of its frames.
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+        return engine::Error{std::string("no events: ") + SDL_GetError(), ""};
+    }
+    screen->_events = true;
     screen->_width = width;
     screen->_height = height;
     screen->_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -32,6 +37,20 @@ HeadlessScreen::~HeadlessScreen()
     if (_surface) {
         SDL_FreeSurface(_surface);
     }
+    if (_events) {
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    }
+}
+
+bool HeadlessScreen::PumpEvents(InputSink&, double)
+{
+    // Nothing but a stop comes in; the rest is dropped.
+    SDL_Event event;
+    bool running = true;
+    while (SDL_PollEvent(&event)) {
+        running = running && event.type != SDL_QUIT;
+    }
+    return running;
 }
 
 void HeadlessScreen::Present()

@@ -6,11 +6,15 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 using namespace garden;
 
@@ -202,6 +206,54 @@ TEST_F(AppTest, StatsReportEachFramePhaseOfAHeadlessRun)
     EXPECT_LE(stats["drawn"]["max"].get<double>(), frame["max"].get<double>());
     EXPECT_EQ(stats["phases"]["raster"]["frames"], drawn);
     EXPECT_EQ(stats["phases"]["present"]["frames"], drawn);
+}
+
+// A script's screenshots are no part of the frames timed: with them in frames that show nothing
+// new, the same frames are drawn as without them, and the screenshots are still written.
+TEST_F(AppTest, StatsLeaveAScriptsScreenshotsOutOfTheFrames)
+{
+    auto drawn = [&](const std::string& between) {
+        AppOptions options;
+        options.script = Script("frames 10\n" + between + "frames 5\n" + between + "frames 5\n");
+        options.stats = File("stats.json");
+        EXPECT_EQ(Run(options), 0) << log.Dump();
+        const auto stats = ReadJson(options.stats);
+        std::vector<int> frames;
+        for (const char* phase : {"drawWalk", "raster", "present"}) {
+            frames.push_back(stats["phases"][phase]["frames"]);
+        }
+        frames.push_back(stats["drawn"]["frames"]);
+        return frames;
+    };
+    const std::vector<int> plain = drawn("frames 1\n");
+    const std::vector<int> captured = drawn("screenshot " + File("shot.png") + "\n");
+    EXPECT_EQ(captured, plain);
+    EXPECT_GT(std::filesystem::file_size(File("shot.png")), 0u);
+}
+
+// A headless run stopped by SIGTERM ends as at the end of its frames: the figures of the frames run
+// are written.
+TEST_F(AppTest, AHeadlessRunStoppedBySigtermWritesTheStatsOfItsFrames)
+{
+    using namespace std::chrono_literals;
+    AppOptions options;
+    options.script = Script("frames 3\nscreenshot " + File("shot.png") + "\n");
+    options.frames = 100000;
+    options.stats = File("stats.json");
+    // Sent once the screenshot shows that frames run.
+    std::thread stopper([&] {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!std::filesystem::exists(File("shot.png")) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        kill(getpid(), SIGTERM);
+    });
+    const int code = Run(options);
+    stopper.join();
+    EXPECT_EQ(code, 0) << log.Dump();
+    const auto stats = ReadJson(options.stats);
+    EXPECT_GE(stats["frames"].get<int>(), 4) << stats.dump(2);
+    EXPECT_LT(stats["frames"].get<int>(), 100000) << stats.dump(2);
 }
 
 TEST_F(AppTest, AStatsFileThatCannotBeWrittenStopsTheStart)

@@ -8,6 +8,7 @@
 #include <SDL_image.h>
 
 #include <array>
+#include <csignal>
 #include <fstream>
 
 using namespace backends::sdl;
@@ -54,6 +55,28 @@ TEST_F(HeadlessScreenTest, BadSizeOrUnwritableFileIsAnError)
     auto saved = screen.value()->SaveScreenshot((folder / "file/shot.png").string());
     ASSERT_FALSE(saved.ok());
     EXPECT_EQ(saved.error().where, (folder / "file/shot.png").string());
+}
+
+// A stopped run ends as a closed window does: the next events say so, for either signal.
+TEST_F(HeadlessScreenTest, SigintOrSigtermEndsTheRun)
+{
+    struct NoInput : InputSink
+    {
+        void FingerDown(int, float, float) override {}
+        void FingerMove(int, float, float) override {}
+        void FingerUp(int, float, float) override {}
+        void KeyDown(ui::KeyCode) override {}
+        void TextInput(std::string_view) override {}
+        void Scroll(float, float, float, float) override {}
+    } input;
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        auto screen = HeadlessScreen::Create(90, 160);
+        ASSERT_TRUE(screen.ok()) << screen.error().ToString();
+        EXPECT_TRUE(screen.value()->PumpEvents(input, 0.02));
+        ASSERT_EQ(std::raise(signal), 0);
+        EXPECT_FALSE(screen.value()->PumpEvents(input, 0.02));
+    }
 }
 
 }  // namespace
