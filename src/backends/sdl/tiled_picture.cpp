@@ -17,8 +17,6 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace backends::sdl {
@@ -118,31 +116,18 @@ public:
         std::string error;  // why there is no surface
     };
 
-    ~Reader()
-    {
-        {
-            std::lock_guard lock(_mutex);
-            _stop = true;
-            _jobs.clear();
-        }
-        _work.notify_all();
-        for (std::thread& thread : _threads) {
-            thread.join();
-        }
-    }
-
     void Ask(Job job)
     {
-        Start();
-        if (_threads.empty()) {
-            Finish(Perform(job));  // no thread could start: read here
-            return;
-        }
         {
             std::lock_guard lock(_mutex);
             _jobs.push_back(std::move(job));
         }
-        _work.notify_one();
+        if (!_threads.Post([this] { ReadLatest(); })) {
+            // No thread could start, so nothing else reads the jobs: read here.
+            Job here = std::move(_jobs.back());
+            _jobs.pop_back();
+            Finish(Perform(here));
+        }
     }
     // Drops the jobs not started yet that `stale` picks, handing each to `dropped`.
     template <class Stale, class Dropped>
@@ -175,38 +160,23 @@ public:
     }
 
 private:
-    void Start()
+    // One read on a reader thread: the latest job asked for, unless every job was dropped.
+    void ReadLatest()
     {
-        while (!_started && int(_threads.size()) < kReaders) {
-            try {
-                _threads.emplace_back([this] { Run(); });
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        _started = true;
-    }
-    void Run()
-    {
-        // The frame thread must not wait for tiles.
-        LowerThisThreadsPriority(kReaderNiceness);
         std::unique_lock lock(_mutex);
-        while (true) {
-            _work.wait(lock, [&] { return _stop || !_jobs.empty(); });
-            if (_stop) {
-                return;
-            }
-            Job job = std::move(_jobs.back());
-            _jobs.pop_back();
-            ++_busy;
-            lock.unlock();
-            Read read = Perform(job);
-            lock.lock();
-            --_busy;
-            _done.push_back(std::move(read));
-            _finished.store(true, std::memory_order_release);
-            _finishedOne.notify_all();
+        if (_jobs.empty()) {
+            return;
         }
+        Job job = std::move(_jobs.back());
+        _jobs.pop_back();
+        ++_busy;
+        lock.unlock();
+        Read read = Perform(job);
+        lock.lock();
+        --_busy;
+        _done.push_back(std::move(read));
+        _finished.store(true, std::memory_order_release);
+        _finishedOne.notify_all();
     }
     void Finish(Read read)
     {
@@ -231,15 +201,14 @@ private:
     }
 
     std::mutex _mutex;
-    std::condition_variable _work;         // a job was asked for, or the reader stops
     std::condition_variable _finishedOne;  // a read finished
     std::vector<Job> _jobs;
     std::vector<Read> _done;
     int _busy = 0;  // jobs being read
-    bool _stop = false;
     std::atomic<bool> _finished{false};
-    bool _started = false;
-    std::vector<std::thread> _threads;
+    // Below the frame thread's priority: the frame must not wait for tiles. Last, so that a reader
+    // going drops the reads not started and waits for the others before anything they use goes.
+    WorkerThreads _threads{kReaders, kReaderNiceness};
 };
 
 engine::Result<std::unique_ptr<TiledPicture>> TiledPicture::Open(SDL_Renderer* renderer,
